@@ -1,0 +1,6 @@
+#include "app/shell/Application.h"
+
+int main(int argc, char* argv[])
+{
+    return pelimo::runApplication(argc, argv);
+}

@@ -1,0 +1,52 @@
+# Build helpers shared by every folder.
+#
+# Each capability folder is its own static library, so that a module builds and tests with only
+# what it depends on.
+
+# pelimo_module(<name> SOURCES ... [LINK ...])
+#   Declares the static library pelimo-<name>. Headers are included from the repository root,
+#   e.g. #include "core/model/InboxItem.h".
+function(pelimo_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(pelimo-${name} STATIC ${ARG_SOURCES})
+  target_include_directories(pelimo-${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_link_libraries(pelimo-${name} PUBLIC ${ARG_LINK})
+endfunction()
+
+# pelimo_test(<name> LABEL <core|platform|app|e2e> SOURCES ... [LINK ...] [ENV ...] [WRAPPER ...])
+#   A GoogleTest program registered with ctest under its label. WRAPPER runs it through another
+#   program (dbus-run-session, xvfb-run).
+function(pelimo_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINK;ENV;WRAPPER" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+  set(env "PELIMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${ARG_ENV})
+  if(ARG_LABEL STREQUAL "app" OR ARG_LABEL STREQUAL "e2e")
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# pelimo_bench(<name> SOURCES ... [LINK ...])
+function(pelimo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+macro(pelimo_add_subfolders)
+  file(GLOB _pelimo_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _pelimo_children)
+  foreach(_child IN LISTS _pelimo_children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
