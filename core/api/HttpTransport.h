@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pelimo {
+
+// One HTTP exchange, as the API client, the update checker and the image prefetcher need it.
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Time allowed with no progress at all (connecting, or no byte moving); not a limit on the
+    // whole exchange, so a slow but steady download is not cut.
+    std::chrono::seconds idleTimeout{60};
+    // Upper bound on the response body; 0 means no bound. A larger body fails with tooLarge.
+    std::size_t maxResponseBytes = 0;
+    // Whether credentials (Authorization, Cookie) may be sent at all; never across a redirect.
+    bool allowCredentials = true;
+};
+
+struct HttpResponse {
+    int status = 0;
+    std::vector<std::pair<std::string, std::string>> headers; // in arrival order, names as sent
+    std::string body;
+
+    // The first header of that name, compared case-insensitively.
+    std::optional<std::string> header(std::string_view name) const;
+    // Every header of that name (Set-Cookie may come several times).
+    std::vector<std::string> headers_named(std::string_view name) const;
+};
+
+// A failure below HTTP: no answer was received.
+class TransportError : public std::runtime_error {
+public:
+    enum class Kind { timedOut, cannotConnect, tooLarge, refusedScheme, cancelled, other };
+    TransportError(Kind kind, const std::string& what)
+        : std::runtime_error(what), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// Sends one request and waits for its answer. Any HTTP status is an answer; only failures to get
+// one throw TransportError. Implementations are safe to call from several threads at once.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    virtual HttpResponse send(const HttpRequest& request) = 0;
+};
+
+} // namespace pelimo
