@@ -1,0 +1,274 @@
+// The token store's rules without a keyring: a scripted Secret Service stands in, the fallback
+// file is real.
+#include "core/identity/InMemoryTokenStore.h"
+#include "platform/secrets/SecretServiceTokenStore.h"
+#include "tests/platform/secrets/TokenStoreContract.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace pelimo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A Secret Service whose answers the test sets.
+struct ScriptedService {
+    bool reachable = true;
+    bool acceptsWrites = true;
+    bool locked = false;
+    std::optional<std::string> stored;
+    int writes = 0;
+};
+
+class ScriptedEntry final : public SecretEntry {
+public:
+    explicit ScriptedEntry(std::shared_ptr<ScriptedService> service) : m_service(std::move(service)) {}
+
+    Read read() const override
+    {
+        if (!m_service->reachable)
+            return {TokenLoad::absent(), false};
+        if (m_service->locked)
+            return {TokenLoad::unavailable(), true};
+        return {m_service->stored ? TokenLoad::found(*m_service->stored) : TokenLoad::absent(), true};
+    }
+    bool write(const std::string& secret) override
+    {
+        ++m_service->writes;
+        if (!m_service->reachable || !m_service->acceptsWrites || m_service->locked)
+            return false;
+        m_service->stored = secret;
+        return true;
+    }
+    bool erase() override
+    {
+        if (!m_service->reachable || m_service->locked)
+            return false;
+        m_service->stored.reset();
+        return true;
+    }
+
+private:
+    std::shared_ptr<ScriptedService> m_service;
+};
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "pelimo-secrets-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(m_path); }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+mode_t permissionsOf(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+class TokenStoreFallback : public ::testing::Test {
+protected:
+    std::unique_ptr<SecretServiceTokenStore> makeStore()
+    {
+        return std::make_unique<SecretServiceTokenStore>(
+            std::make_unique<ScriptedEntry>(service), TokenFile(folder.path() / "device_token.token"));
+    }
+    fs::path filePath() const { return folder.path() / "device_token.token"; }
+
+    TempFolder folder;
+    std::shared_ptr<ScriptedService> service = std::make_shared<ScriptedService>();
+};
+
+TEST_F(TokenStoreFallback, WorkingServiceKeepsTheTokenAndNoFile)
+{
+    auto store = makeStore();
+    EXPECT_TRUE(store->save("abc"));
+    EXPECT_EQ(service->stored, "abc");
+    EXPECT_FALSE(fs::exists(filePath()));
+    EXPECT_EQ(store->load(), TokenLoad::found("abc"));
+}
+
+// Both ways the Secret Service can fail a write end in the same owner-only file.
+TEST_F(TokenStoreFallback, TokenGoesToAnOwnerOnlyFileWhenTheServiceCannotKeepIt)
+{
+    struct Case {
+        const char* name;
+        bool reachable;
+        bool acceptsWrites;
+    };
+    for (const Case& c : {Case{"no service on the bus", false, true}, Case{"service refuses the item", true, false}}) {
+        SCOPED_TRACE(c.name);
+        service = std::make_shared<ScriptedService>();
+        service->reachable = c.reachable;
+        service->acceptsWrites = c.acceptsWrites;
+        ::umask(022); // the file must not follow a permissive umask
+        auto store = makeStore();
+
+        EXPECT_TRUE(store->save("tok-1"));
+        ASSERT_TRUE(fs::exists(filePath()));
+        EXPECT_EQ(permissionsOf(filePath()), 0600);
+        EXPECT_EQ(readFile(filePath()), "tok-1");
+        EXPECT_EQ(store->load(), TokenLoad::found("tok-1"));
+
+        EXPECT_TRUE(store->save("tok-2"));
+        EXPECT_EQ(permissionsOf(filePath()), 0600);
+        EXPECT_EQ(store->load(), TokenLoad::found("tok-2"));
+        // No temporary files are left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+
+        store->clear();
+        EXPECT_FALSE(fs::exists(filePath()));
+    }
+}
+
+// A keyring that still holds an older token must not win over the newer one in the file.
+TEST_F(TokenStoreFallback, FileShadowsAnOlderTokenInTheService)
+{
+    service->stored = "old";
+    service->acceptsWrites = false;
+    auto store = makeStore();
+    EXPECT_TRUE(store->save("new"));
+    EXPECT_EQ(store->load(), TokenLoad::found("new"));
+}
+
+TEST_F(TokenStoreFallback, WhyThereIsNoToken)
+{
+    struct Case {
+        const char* name;
+        bool reachable;
+        bool locked;
+        TokenLoad expected;
+    };
+    const Case cases[] = {
+        {"nothing stored anywhere", true, false, TokenLoad::absent()},
+        // With no Secret Service the file is the only place a token can be.
+        {"no service and no file", false, false, TokenLoad::absent()},
+        // A locked keyring may well hold the token: the caller must not register anew.
+        {"locked keyring", true, true, TokenLoad::unavailable()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service = std::make_shared<ScriptedService>();
+        service->reachable = c.reachable;
+        service->locked = c.locked;
+        EXPECT_EQ(makeStore()->load(), c.expected);
+    }
+}
+
+TEST_F(TokenStoreFallback, FileThatIsNotTextReadsAsAbsent)
+{
+    writeFile(filePath(), std::string("\xff\xfe\x00", 3));
+    service->acceptsWrites = false; // keeps the file where it is
+    EXPECT_EQ(makeStore()->load(), TokenLoad::absent());
+}
+
+TEST_F(TokenStoreFallback, LaterRunMovesTheFileIntoAWorkingService)
+{
+    service->reachable = false;
+    ASSERT_TRUE(makeStore()->save("kept-in-file"));
+    ASSERT_TRUE(fs::exists(filePath()));
+
+    service->reachable = true; // the next run finds the keyring
+    auto nextRun = makeStore();
+    EXPECT_EQ(nextRun->load(), TokenLoad::found("kept-in-file"));
+    EXPECT_EQ(service->stored, "kept-in-file");
+    EXPECT_FALSE(fs::exists(filePath()));
+}
+
+TEST_F(TokenStoreFallback, MoveIsTriedOnceARunAndKeepsTheFileWhenTheServiceStillRefuses)
+{
+    writeFile(filePath(), "kept-in-file");
+    service->acceptsWrites = false;
+    auto store = makeStore();
+    EXPECT_EQ(store->load(), TokenLoad::found("kept-in-file"));
+    EXPECT_EQ(store->load(), TokenLoad::found("kept-in-file"));
+    EXPECT_TRUE(fs::exists(filePath()));
+    EXPECT_EQ(service->writes, 1);
+}
+
+// The first operation of a run may be a save: the older file token must not come back after it.
+TEST_F(TokenStoreFallback, SaveAfterAFallbackRunLeavesOnlyTheNewToken)
+{
+    writeFile(filePath(), "from-last-run");
+    auto store = makeStore();
+    EXPECT_TRUE(store->save("fresh"));
+    EXPECT_FALSE(fs::exists(filePath()));
+    EXPECT_EQ(store->load(), TokenLoad::found("fresh"));
+}
+
+// This program runs with a session bus address that leads nowhere (see CMakeLists.txt): the real
+// Secret Service client must take that as "no service", not as a locked keyring.
+TEST_F(TokenStoreFallback, NoSessionBusFallsBackToTheFile)
+{
+    SecretServiceTokenStore store("device_token", folder.path());
+    EXPECT_EQ(store.load(), TokenLoad::absent());
+    EXPECT_TRUE(store.save("no-bus"));
+    EXPECT_EQ(permissionsOf(store.fallbackPath()), 0600);
+    EXPECT_EQ(store.load(), TokenLoad::found("no-bus"));
+}
+
+TEST(TokenStoreAccounts, AccountThatCannotBeAFileNameIsRefused)
+{
+    for (const char* account : {"", "../device_token", "a/b", "."})
+        EXPECT_THROW(SecretServiceTokenStore(account, "/tmp"), std::invalid_argument) << account;
+}
+
+TEST_P(TokenStoreContract, RoundTrips)
+{
+    auto store = GetParam().make();
+    expectRoundTrips(*store);
+}
+
+TEST(InMemoryTokenStore, StartsWithTheGivenToken)
+{
+    InMemoryTokenStore store("from-environment");
+    EXPECT_EQ(store.load(), TokenLoad::found("from-environment"));
+}
+
+std::shared_ptr<TempFolder> sharedFolder()
+{
+    static auto folder = std::make_shared<TempFolder>();
+    return folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, TokenStoreContract,
+    ::testing::Values(
+        TokenStoreMaker{"InMemory", [] { return std::make_unique<InMemoryTokenStore>(); }},
+        TokenStoreMaker{"ScriptedKeyring",
+            [] {
+                return std::make_unique<SecretServiceTokenStore>(
+                    std::make_unique<ScriptedEntry>(std::make_shared<ScriptedService>()),
+                    TokenFile(sharedFolder()->path() / "contract-a.token"));
+            }},
+        TokenStoreMaker{"FileOnly",
+            [] {
+                auto unreachable = std::make_shared<ScriptedService>();
+                unreachable->reachable = false;
+                return std::make_unique<SecretServiceTokenStore>(std::make_unique<ScriptedEntry>(unreachable),
+                    TokenFile(sharedFolder()->path() / "contract-b.token"));
+            }}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace pelimo::test

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Runs a test program against a private gnome-keyring-daemon on the current session bus (start it
+# inside dbus-run-session). A throw-away home keeps the user's own keyrings out of reach; the login
+# collection is created and unlocked with a fixed test password, as a desktop login would.
+set -eu
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelimo-keyring-XXXXXX")
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
+export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/run"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+printf '%s' 'pelimo-test-password' | gnome-keyring-daemon --foreground --unlock --components=secrets \
+    >"$scratch/keyring.log" 2>&1 &
+keyring=$!
+cleanup() {
+    kill "$keyring" 2>/dev/null || true
+    wait "$keyring" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT INT TERM
+
+# Wait (up to 10 s) until the daemon owns the Secret Service name, so the test never starts one
+# of its own through D-Bus activation.
+i=0
+until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; do
+    i=$((i + 1))
+    if [ "$i" -ge 100 ]; then
+        echo "gnome-keyring-daemon did not start:" >&2
+        cat "$scratch/keyring.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+
+status=0
+"$@" || status=$?
+exit "$status"
