@@ -1,0 +1,39 @@
+#include "core/api/APIBase.h"
+
+#include <unistd.h>
+
+namespace pelimo::APIBase {
+
+const BaseUrl& production()
+{
+    static const BaseUrl url = *BaseUrl::parse("https://api.pelimo.app");
+    return url;
+}
+
+const BaseUrl& local()
+{
+    static const BaseUrl url = *BaseUrl::parse("http://127.0.0.1:8080");
+    return url;
+}
+
+BaseUrl resolve(const std::map<std::string, std::string>& environment, bool useLocal)
+{
+    if (const auto it = environment.find("PELIMO_API"); it != environment.end()) {
+        if (auto url = BaseUrl::parse(it->second))
+            return *url;
+    }
+    return useLocal ? local() : production();
+}
+
+std::map<std::string, std::string> processEnvironment()
+{
+    std::map<std::string, std::string> result;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        if (const auto equals = text.find('='); equals != std::string::npos)
+            result.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return result;
+}
+
+} // namespace pelimo::APIBase

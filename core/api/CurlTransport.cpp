@@ -1,0 +1,258 @@
+#include "core/api/CurlTransport.h"
+
+#include "core/api/Url.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+namespace pelimo {
+
+namespace {
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+bool isCredentialHeader(std::string_view name)
+{
+    return sameName(name, "Authorization") || sameName(name, "Cookie");
+}
+
+bool carriesCredentials(const HttpRequest& request)
+{
+    return std::any_of(request.headers.begin(), request.headers.end(),
+                       [](const auto& header) { return isCredentialHeader(header.first); });
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty()
+           && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+struct Exchange {
+    HttpResponse response;
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* context)
+{
+    auto* exchange = static_cast<Exchange*>(context);
+    const size_t length = size * count;
+    if (exchange->maxBytes != 0 && exchange->response.body.size() + length > exchange->maxBytes) {
+        exchange->tooLarge = true;
+        return 0; // makes libcurl stop with CURLE_WRITE_ERROR
+    }
+    exchange->response.body.append(data, length);
+    return length;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* context)
+{
+    auto* exchange = static_cast<Exchange*>(context);
+    const size_t length = size * count;
+    const std::string_view line = trim(std::string_view(data, length));
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line: interim answers (100 Continue) must not leave their headers behind.
+        exchange->response.headers.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+        exchange->response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                                std::string(trim(line.substr(colon + 1))));
+    }
+    return length;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+TransportError::Kind kindOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransportError::Kind::timedOut;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return TransportError::Kind::cannotConnect;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return TransportError::Kind::refusedScheme;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TransportError::Kind::cancelled;
+    default:
+        return TransportError::Kind::other;
+    }
+}
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+CurlTransport::CurlTransport()
+    : CurlTransport(Options{})
+{
+}
+
+CurlTransport::CurlTransport(Options options)
+    : options_(std::move(options))
+{
+    initialiseCurlOnce();
+}
+
+HttpResponse CurlTransport::send(const HttpRequest& request)
+{
+    HttpRequest current = request;
+    if (!current.allowCredentials) {
+        std::erase_if(current.headers, [](const auto& header) { return isCredentialHeader(header.first); });
+    }
+    const bool followRedirects = !carriesCredentials(current);
+
+    for (int hop = 0;; ++hop) {
+        std::string redirectUrl;
+        HttpResponse response = perform(current, redirectUrl);
+        if (!followRedirects || !isRedirect(response.status) || redirectUrl.empty())
+            return response;
+        if (hop >= options_.maxRedirects)
+            throw TransportError(TransportError::Kind::other, "too many redirects");
+
+        current.url = redirectUrl;
+        const bool becomesGet = response.status == 303
+            || ((response.status == 301 || response.status == 302) && current.method == "POST");
+        if (becomesGet && current.method != "HEAD") {
+            current.method = "GET";
+            current.body.clear();
+            std::erase_if(current.headers, [](const auto& header) {
+                return sameName(header.first, "Content-Type");
+            });
+        }
+    }
+}
+
+HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& redirectUrl) const
+{
+    if (!isAllowedUrl(request.url)) {
+        throw TransportError(TransportError::Kind::refusedScheme,
+                             "only https, or http to this computer, is allowed");
+    }
+    for (const auto& [name, value] : request.headers) {
+        if (hasLineBreak(name) || hasLineBreak(value) || name.empty())
+            throw TransportError(TransportError::Kind::other, "request header holds a line break");
+    }
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy)
+        throw TransportError(TransportError::Kind::other, "cannot start an HTTP request");
+    CURL* h = easy.get();
+
+    char errorText[CURL_ERROR_SIZE] = {};
+    Exchange exchange;
+    exchange.maxBytes = request.maxResponseBytes;
+
+    const auto parsed = BaseUrl::parse(request.url);
+    const long idle = static_cast<long>(request.idleTimeout.count());
+
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    if (idle > 0) {
+        // An idle limit, not a total one: connecting may take that long, and afterwards the
+        // exchange fails only when fewer than one byte a second moves for that long.
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, idle);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, idle);
+    }
+    if (parsed && isLoopbackHost(parsed->host()))
+        curl_easy_setopt(h, CURLOPT_PROXY, ""); // this computer is never reached through a proxy
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+
+    const bool hasBody = !request.body.empty() || request.method == "POST" || request.method == "PUT"
+        || request.method == "PATCH";
+    if (request.method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else {
+        if (request.method != "POST")
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (hasBody) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        }
+    }
+
+    std::unique_ptr<curl_slist, ListDeleter> headerList;
+    auto append = [&headerList](const std::string& line) {
+        curl_slist* head = curl_slist_append(headerList.get(), line.c_str());
+        if (head == nullptr)
+            throw TransportError(TransportError::Kind::other, "cannot build request headers");
+        headerList.release();
+        headerList.reset(head);
+    };
+    bool hasContentType = false;
+    for (const auto& [name, value] : request.headers) {
+        hasContentType = hasContentType || sameName(name, "Content-Type");
+        append(value.empty() ? name + ";" : name + ": " + value);
+    }
+    // libcurl would otherwise label a body as a form and wait for "100 Continue" on large ones.
+    if (hasBody && !hasContentType)
+        append("Content-Type:");
+    append("Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+
+    const CURLcode result = curl_easy_perform(h);
+    if (result != CURLE_OK) {
+        if (exchange.tooLarge)
+            throw TransportError(TransportError::Kind::tooLarge, "answer is larger than allowed");
+        std::string text = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(result);
+        throw TransportError(kindOf(result), text);
+    }
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    exchange.response.status = static_cast<int>(status);
+    char* location = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
+        redirectUrl = location;
+    return std::move(exchange.response);
+}
+
+} // namespace pelimo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/api/HttpTransport.h"
+
+#include <string>
+
+namespace pelimo {
+
+// HttpTransport over libcurl: one easy handle per request, so any number of threads may send at
+// once. libcurl's cookie engine is never switched on; answers' Set-Cookie headers are only read.
+//
+// Safety rules enforced here, for every hop:
+// - only https (peer and host verified), or plain http to a loopback host; anything else fails
+//   with TransportError::Kind::refusedScheme;
+// - libcurl itself may speak only http and https;
+// - a request that carries Authorization or Cookie is never redirected: the 3xx answer is returned
+//   as it is. Requests without credentials follow up to maxRedirects hops, each hop checked again.
+class CurlTransport final : public HttpTransport {
+public:
+    struct Options {
+        int maxRedirects = 5;
+        std::string userAgent = "Pelimo";
+    };
+
+    CurlTransport();
+    explicit CurlTransport(Options options);
+
+    HttpResponse send(const HttpRequest& request) override;
+
+private:
+    HttpResponse perform(const HttpRequest& request, std::string& redirectUrl) const;
+
+    Options options_;
+};
+
+} // namespace pelimo

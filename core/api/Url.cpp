@@ -1,0 +1,217 @@
+#include "core/api/Url.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <memory>
+
+namespace pelimo {
+
+namespace {
+
+bool isUnreserved(unsigned char c)
+{
+    return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void checkFixed(std::string_view fixed)
+{
+    const bool ok = std::all_of(fixed.begin(), fixed.end(), [](char c) {
+        return isUnreserved(static_cast<unsigned char>(c)) || c == '/';
+    });
+    if (!ok || fixed.empty() || fixed.front() != '/')
+        throw std::logic_error("request path constant must be plain path text");
+}
+
+struct CurlUrlDeleter {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+std::optional<std::string> urlPart(CURLU* handle, CURLUPart part)
+{
+    char* value = nullptr;
+    if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || value == nullptr)
+        return std::nullopt;
+    std::string result(value);
+    curl_free(value);
+    return result;
+}
+
+std::string lower(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+} // namespace
+
+std::string percentEncode(std::string_view text)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string result;
+    result.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isUnreserved(c)) {
+            result += ch;
+        } else {
+            result += '%';
+            result += digits[c >> 4];
+            result += digits[c & 0x0F];
+        }
+    }
+    return result;
+}
+
+std::string percentDecode(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                result += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+std::string encodeQuery(const std::vector<QueryItem>& items)
+{
+    std::string result;
+    for (const QueryItem& item : items) {
+        if (!result.empty())
+            result += '&';
+        result += percentEncode(item.name);
+        if (item.value) {
+            result += '=';
+            result += percentEncode(*item.value);
+        }
+    }
+    return result;
+}
+
+ApiPath::ApiPath(std::string_view fixed)
+{
+    checkFixed(fixed);
+    text_ = fixed;
+}
+
+ApiPath& ApiPath::segment(std::string_view value)
+{
+    if (value.empty() || value == "." || value == "..")
+        throw InvalidAddressError("identifier cannot be used in a request path");
+    if (text_.back() != '/')
+        text_ += '/';
+    text_ += percentEncode(value);
+    return *this;
+}
+
+ApiPath& ApiPath::then(std::string_view fixed)
+{
+    checkFixed(fixed);
+    if (text_.back() == '/')
+        text_.append(fixed.substr(1));
+    else
+        text_.append(fixed);
+    return *this;
+}
+
+std::optional<BaseUrl> BaseUrl::parse(std::string_view text)
+{
+    CurlUrl handle(curl_url());
+    if (!handle)
+        return std::nullopt;
+    const std::string copy(text);
+    if (curl_url_set(handle.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    auto scheme = urlPart(handle.get(), CURLUPART_SCHEME);
+    auto host = urlPart(handle.get(), CURLUPART_HOST);
+    if (!scheme || !host || host->empty())
+        return std::nullopt;
+    BaseUrl url;
+    url.text_ = copy;
+    url.scheme_ = lower(*scheme);
+    url.host_ = *host;
+    url.origin_ = url.scheme_ + "://" + *host;
+    if (auto port = urlPart(handle.get(), CURLUPART_PORT))
+        url.origin_ += ":" + *port;
+    url.path_ = urlPart(handle.get(), CURLUPART_PATH).value_or("");
+    while (!url.path_.empty() && url.path_.back() == '/')
+        url.path_.pop_back();
+    return url;
+}
+
+std::string BaseUrl::join(const ApiPath& path, const std::vector<QueryItem>& query) const
+{
+    std::string result = origin_ + path_ + path.text();
+    if (!query.empty())
+        result += "?" + encodeQuery(query);
+    return result;
+}
+
+bool isLoopbackHost(std::string_view host)
+{
+    std::string name = lower(host);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    if (!name.empty() && name.back() == '.')
+        name.pop_back();
+    if (name == "localhost" || name == "::1" || name == "0:0:0:0:0:0:0:1")
+        return true;
+
+    // Dotted IPv4 with four decimal parts, the first 127.
+    std::array<int, 4> parts{};
+    std::size_t index = 0;
+    const char* p = name.data();
+    const char* end = name.data() + name.size();
+    while (index < parts.size()) {
+        int value = -1;
+        auto [next, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc() || next == p || value < 0 || value > 255 || next - p > 3)
+            return false;
+        parts[index++] = value;
+        p = next;
+        if (index < parts.size()) {
+            if (p == end || *p != '.')
+                return false;
+            ++p;
+        }
+    }
+    return p == end && parts[0] == 127;
+}
+
+bool isAllowedUrl(std::string_view url)
+{
+    const auto parsed = BaseUrl::parse(url);
+    if (!parsed)
+        return false;
+    if (parsed->scheme() == "https")
+        return true;
+    return parsed->scheme() == "http" && isLoopbackHost(parsed->host());
+}
+
+} // namespace pelimo
