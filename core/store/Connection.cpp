@@ -1,0 +1,56 @@
+#include "core/store/Connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace pelimo {
+
+namespace {
+// Small enough for old SQLite builds (999 parameters) and for a handful of statement shapes.
+constexpr int kPreferredIdChunk = 500;
+} // namespace
+
+Connection::Connection(SQLite::Database database)
+    : m_database(std::move(database))
+{
+    const int limit = sqlite3_limit(m_database.getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    // Leave room for the few other parameters a statement with an IN list binds.
+    m_idChunkSize = std::max(1, std::min(kPreferredIdChunk, limit - 8));
+}
+
+SQLite::Statement& Connection::statement(const std::string& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        it = m_statements.emplace(sql, std::make_unique<SQLite::Statement>(m_database, sql)).first;
+    } else {
+        it->second->reset();
+        it->second->clearBindings();
+    }
+    return *it->second;
+}
+
+void Connection::executeScript(const std::string& sql)
+{
+    m_database.exec(sql);
+}
+
+std::string Connection::placeholders(size_t count)
+{
+    std::string out;
+    out.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            out.push_back(',');
+        out.push_back('?');
+    }
+    return out;
+}
+
+DatabaseError toDatabaseError(const SQLite::Exception& error)
+{
+    return DatabaseError(error.what(), error.getErrorCode(), error.getExtendedErrorCode());
+}
+
+} // namespace pelimo

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/store/DatabaseError.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace pelimo {
+
+// The one SQLite connection of a DatabaseQueue, handed to the code that runs on the queue.
+// It caches prepared statements by their SQL text and remembers which tables the current
+// transaction changed, so that observations of those tables can be refreshed after the commit.
+// Not thread-safe by itself: only the queue's lock holder touches it.
+class Connection {
+public:
+    explicit Connection(SQLite::Database database);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // A prepared statement for `sql`, reset and with all parameters unbound. Statements are kept
+    // for the life of the connection, so `sql` must never contain outside text: values are bound.
+    SQLite::Statement& statement(const std::string& sql);
+
+    // Runs `sql` with `args` bound in order (std::nullopt and empty optionals bind NULL) and
+    // returns the number of rows it changed; when that is not zero, `table` counts as changed.
+    template <class... Args>
+    int run(const std::string& sql, std::string_view table, const Args&... args)
+    {
+        auto& stmt = statement(sql);
+        bindAll(stmt, args...);
+        stmt.exec();
+        const int changes = m_database.getChanges();
+        if (changes > 0)
+            markChanged(table);
+        return changes;
+    }
+
+    // Runs `sql` after `bind(statement)` has bound its parameters; otherwise like run().
+    template <class Bind>
+    int runBound(const std::string& sql, std::string_view table, Bind&& bind)
+    {
+        auto& stmt = statement(sql);
+        bind(stmt);
+        stmt.exec();
+        const int changes = m_database.getChanges();
+        if (changes > 0)
+            markChanged(table);
+        return changes;
+    }
+
+    // Executes statements without arguments (schema changes). Marks nothing.
+    void executeScript(const std::string& sql);
+
+    void markChanged(std::string_view table) { m_changed.emplace(table); }
+    std::set<std::string> takeChanges() { return std::exchange(m_changed, {}); }
+
+    // How many ids one IN list may carry: well under SQLite's limit of bound parameters, so a
+    // long list of ids is sent as several statements of this size.
+    int idChunkSize() const { return m_idChunkSize; }
+
+    // "?,?,?" with `count` placeholders.
+    static std::string placeholders(size_t count);
+
+    SQLite::Database& database() { return m_database; }
+
+    // Binding of one value at a 1-based index.
+    static void bindValue(SQLite::Statement& stmt, int index, const std::string& value) { stmt.bind(index, value); }
+    static void bindValue(SQLite::Statement& stmt, int index, const char* value) { stmt.bind(index, value); }
+    static void bindValue(SQLite::Statement& stmt, int index, int64_t value) { stmt.bind(index, value); }
+    static void bindValue(SQLite::Statement& stmt, int index, int value) { stmt.bind(index, value); }
+    static void bindValue(SQLite::Statement& stmt, int index, bool value) { stmt.bind(index, value ? 1 : 0); }
+    static void bindValue(SQLite::Statement& stmt, int index, std::nullopt_t) { stmt.bind(index); }
+    template <class T>
+    static void bindValue(SQLite::Statement& stmt, int index, const std::optional<T>& value)
+    {
+        if (value)
+            bindValue(stmt, index, *value);
+        else
+            stmt.bind(index);
+    }
+
+    template <class... Args>
+    static void bindAll(SQLite::Statement& stmt, const Args&... args)
+    {
+        int index = 1;
+        (bindValue(stmt, index++, args), ...);
+    }
+
+    // Resets a statement when leaving a scope, so that a half-read query holds no lock.
+    struct ResetOnExit {
+        SQLite::Statement& stmt;
+        ~ResetOnExit() { stmt.tryReset(); }
+    };
+
+    static std::optional<std::string> optionalText(const SQLite::Column& column)
+    {
+        if (column.isNull())
+            return std::nullopt;
+        return column.getString();
+    }
+
+private:
+    SQLite::Database m_database;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+    std::set<std::string> m_changed;
+    int m_idChunkSize;
+};
+
+// Converts SQLiteCpp's exception into the store's error type.
+DatabaseError toDatabaseError(const SQLite::Exception& error);
+
+} // namespace pelimo

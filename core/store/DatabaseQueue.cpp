@@ -1,0 +1,182 @@
+#include "core/store/DatabaseQueue.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace pelimo {
+
+namespace {
+// The queue whose deliveries the current thread is running, if any.
+thread_local const DatabaseQueue* t_deliveringQueue = nullptr;
+
+SQLite::Database openDatabase(const std::string& path)
+{
+    try {
+        SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        database.exec("PRAGMA foreign_keys = ON");
+        return database;
+    } catch (const SQLite::Exception& error) {
+        throw toDatabaseError(error);
+    }
+}
+} // namespace
+
+std::shared_ptr<DatabaseQueue> DatabaseQueue::openFile(const std::filesystem::path& path, Dispatcher dispatcher)
+{
+    return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(openDatabase(path.string()), std::move(dispatcher)));
+}
+
+std::shared_ptr<DatabaseQueue> DatabaseQueue::openInMemory(Dispatcher dispatcher)
+{
+    return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(openDatabase(":memory:"), std::move(dispatcher)));
+}
+
+DatabaseQueue::DatabaseQueue(SQLite::Database database, Dispatcher dispatcher)
+    : m_connection(std::move(database))
+    , m_dispatcher(dispatcher ? std::move(dispatcher) : inlineDispatcher())
+{
+}
+
+void DatabaseQueue::checkNotNested() const
+{
+    if (m_owner.load() == std::this_thread::get_id())
+        throw std::logic_error("database access started inside another database access");
+}
+
+void DatabaseQueue::runRead(const std::function<void()>& body)
+{
+    checkNotNested();
+    std::lock_guard lock(m_mutex);
+    m_owner = std::this_thread::get_id();
+    try {
+        body();
+    } catch (const SQLite::Exception& error) {
+        m_owner = std::thread::id{};
+        throw toDatabaseError(error);
+    } catch (...) {
+        m_owner = std::thread::id{};
+        throw;
+    }
+    m_owner = std::thread::id{};
+}
+
+void DatabaseQueue::runWrite(const std::function<void()>& body)
+{
+    checkNotNested();
+    std::unique_lock lock(m_mutex);
+    m_owner = std::this_thread::get_id();
+    auto rollback = [this] {
+        sqlite3* handle = m_connection.database().getHandle();
+        if (!sqlite3_get_autocommit(handle))
+            m_connection.database().tryExec("ROLLBACK");
+        m_connection.takeChanges();
+        m_owner = std::thread::id{};
+    };
+    try {
+        m_connection.statement("BEGIN IMMEDIATE").exec();
+        body();
+        m_connection.statement("COMMIT").exec();
+    } catch (const SQLite::Exception& error) {
+        rollback();
+        throw toDatabaseError(error);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    m_owner = std::thread::id{};
+    const std::set<std::string> changed = m_connection.takeChanges();
+    if (!changed.empty())
+        notify(changed, lock);
+}
+
+Observation DatabaseQueue::startObservation(std::set<std::string> tables,
+                                            std::function<Fetched(Connection&)> refetch)
+{
+    checkNotNested();
+    auto state = std::make_shared<detail::ObservationState>();
+    std::unique_lock lock(m_mutex);
+    Fetched first = refetch(m_connection);
+    if (!first.failed)
+        m_observers.push_back({std::move(tables), std::move(refetch), state});
+    const uint64_t ticket = m_nextTicket++;
+    lock.unlock();
+
+    Deliveries deliveries;
+    deliveries.emplace_back(state, std::move(first));
+    dispatchInTurn(ticket, std::move(deliveries));
+    return Observation(state);
+}
+
+void DatabaseQueue::notify(const std::set<std::string>& changed, std::unique_lock<std::mutex>& lock)
+{
+    std::erase_if(m_observers, [](const Observer& observer) { return !observer.state->active; });
+
+    Deliveries deliveries;
+    for (auto it = m_observers.begin(); it != m_observers.end();) {
+        const bool relevant = std::any_of(it->tables.begin(), it->tables.end(),
+                                          [&](const std::string& table) { return changed.count(table) > 0; });
+        if (!relevant) {
+            ++it;
+            continue;
+        }
+        Fetched fetched = it->refetch(m_connection);
+        const bool failed = fetched.failed;
+        deliveries.emplace_back(it->state, std::move(fetched));
+        it = failed ? m_observers.erase(it) : it + 1;
+    }
+    if (deliveries.empty())
+        return;
+    const uint64_t ticket = m_nextTicket++;
+    lock.unlock();
+    dispatchInTurn(ticket, std::move(deliveries));
+}
+
+void DatabaseQueue::dispatchInTurn(uint64_t ticket, Deliveries deliveries)
+{
+    auto finishTurn = [this](uint64_t done, bool outOfTurn) {
+        std::lock_guard guard(m_turnMutex);
+        if (outOfTurn) {
+            m_doneOutOfTurn.insert(done);
+        } else {
+            ++m_serving;
+        }
+        while (m_doneOutOfTurn.erase(m_serving))
+            ++m_serving;
+        m_turn.notify_all();
+    };
+
+    // A delivery that runs at once and writes again would wait for its own turn forever: its
+    // values go out immediately instead.
+    const bool nested = t_deliveringQueue == this;
+    if (!nested) {
+        std::unique_lock guard(m_turnMutex);
+        m_turn.wait(guard, [&] { return m_serving == ticket; });
+    }
+    const DatabaseQueue* previous = std::exchange(t_deliveringQueue, this);
+    try {
+        runDeliveries(deliveries);
+    } catch (...) {
+        t_deliveringQueue = previous;
+        finishTurn(ticket, nested);
+        throw;
+    }
+    t_deliveringQueue = previous;
+    finishTurn(ticket, nested);
+}
+
+void DatabaseQueue::runDeliveries(Deliveries& deliveries)
+{
+    for (auto& [state, fetched] : deliveries) {
+        m_dispatcher([state = state, delivery = std::move(fetched.delivery), failed = fetched.failed] {
+            if (!state->active)
+                return;
+            if (failed)
+                state->active = false;
+            delivery();
+        });
+    }
+}
+
+} // namespace pelimo

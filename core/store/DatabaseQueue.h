@@ -1,0 +1,141 @@
+#pragma once
+
+#include "core/store/Connection.h"
+#include "core/store/DatabaseError.h"
+#include "core/store/Observation.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace pelimo {
+
+// One SQLite connection behind a lock: every access runs on it one after another, from any
+// thread. Opened read-write with foreign keys on and SQLite's default rollback journal.
+//
+// Writes run as one immediate transaction each. After a commit, every observation whose tables
+// that transaction changed re-runs its fetch (still under the lock, so it sees exactly the
+// committed state) and its value is handed to the dispatcher in commit order. A transaction that
+// changed no row delivers nothing.
+class DatabaseQueue {
+public:
+    // Throws DatabaseError when the file cannot be opened.
+    static std::shared_ptr<DatabaseQueue> openFile(const std::filesystem::path& path, Dispatcher dispatcher);
+    static std::shared_ptr<DatabaseQueue> openInMemory(Dispatcher dispatcher);
+
+    DatabaseQueue(const DatabaseQueue&) = delete;
+    DatabaseQueue& operator=(const DatabaseQueue&) = delete;
+
+    // Runs `access(Connection&)` under the lock, outside any transaction, and returns its
+    // result. SQLite's errors come out as DatabaseError.
+    template <class Access>
+    auto read(Access&& access) -> std::invoke_result_t<Access, Connection&>
+    {
+        using Result = std::invoke_result_t<Access, Connection&>;
+        if constexpr (std::is_void_v<Result>) {
+            runRead([&] { access(m_connection); });
+        } else {
+            std::optional<Result> result;
+            runRead([&] { result.emplace(access(m_connection)); });
+            return std::move(*result);
+        }
+    }
+
+    // Runs `access(Connection&)` in one transaction: committed when it returns, rolled back
+    // entirely when it throws. Then refreshes the observations of the tables it changed.
+    template <class Access>
+    auto write(Access&& access) -> std::invoke_result_t<Access, Connection&>
+    {
+        using Result = std::invoke_result_t<Access, Connection&>;
+        if constexpr (std::is_void_v<Result>) {
+            runWrite([&] { access(m_connection); });
+        } else {
+            std::optional<Result> result;
+            runWrite([&] { result.emplace(access(m_connection)); });
+            return std::move(*result);
+        }
+    }
+
+    // Starts an observation of `tables`: `fetch` runs now and after every committed transaction
+    // that changed one of them, and each value goes to `onValue` through the dispatcher. When a
+    // fetch fails, `onError` receives the error and the observation ends.
+    template <class T>
+    Observation observe(std::set<std::string> tables, std::function<T(Connection&)> fetch,
+                        std::function<void(T)> onValue, std::function<void(const DatabaseError&)> onError)
+    {
+        auto refetch = [fetch = std::move(fetch), onValue = std::move(onValue),
+                        onError = std::move(onError)](Connection& connection) -> Fetched {
+            try {
+                auto value = std::make_shared<T>(fetch(connection));
+                return {[onValue, value] { onValue(std::move(*value)); }, false};
+            } catch (const SQLite::Exception& error) {
+                return {errorDelivery(onError, toDatabaseError(error)), true};
+            } catch (const DatabaseError& error) {
+                return {errorDelivery(onError, error), true};
+            }
+        };
+        return startObservation(std::move(tables), std::move(refetch));
+    }
+
+private:
+    struct Fetched {
+        std::function<void()> delivery;
+        bool failed = false;
+    };
+    struct Observer {
+        std::set<std::string> tables;
+        std::function<Fetched(Connection&)> refetch;
+        std::shared_ptr<detail::ObservationState> state;
+    };
+
+    DatabaseQueue(SQLite::Database database, Dispatcher dispatcher);
+
+    static std::function<void()> errorDelivery(const std::function<void(const DatabaseError&)>& onError,
+                                               const DatabaseError& error)
+    {
+        return [onError, error] {
+            if (onError)
+                onError(error);
+        };
+    }
+
+    void runRead(const std::function<void()>& body);
+    void runWrite(const std::function<void()>& body);
+    // Fails at once when the calling thread already holds the connection: an access started from
+    // inside another access would otherwise dead-lock.
+    void checkNotNested() const;
+
+    using Deliveries = std::vector<std::pair<std::shared_ptr<detail::ObservationState>, Fetched>>;
+
+    Observation startObservation(std::set<std::string> tables, std::function<Fetched(Connection&)> refetch);
+    // Refetches the observations of `changed`, releases `lock` and dispatches their values.
+    void notify(const std::set<std::string>& changed, std::unique_lock<std::mutex>& lock);
+    // Hands `deliveries` to the dispatcher once all earlier tickets have been dispatched, so that
+    // values reach the dispatcher in commit order even when several threads write.
+    void dispatchInTurn(uint64_t ticket, Deliveries deliveries);
+    void runDeliveries(Deliveries& deliveries);
+
+    std::mutex m_mutex;
+    std::atomic<std::thread::id> m_owner{};
+    Connection m_connection;
+    Dispatcher m_dispatcher;
+    std::vector<Observer> m_observers;
+    uint64_t m_nextTicket = 0; // guarded by m_mutex
+
+    std::mutex m_turnMutex;
+    std::condition_variable m_turn;
+    uint64_t m_serving = 0;                // guarded by m_turnMutex
+    std::set<uint64_t> m_doneOutOfTurn;    // guarded by m_turnMutex
+};
+
+} // namespace pelimo
