@@ -44,50 +44,20 @@ std::string convertFromSnakeCase(std::string_view key)
 
 std::string convertToSnakeCase(std::string_view name)
 {
-    if (name.empty())
-        return {};
-
-    // Word boundaries as [begin, end) pairs. An upper-case letter starts a word; a run of
-    // upper-case letters is one word up to the letter before the next lower-case one ("URLValue"
-    // is "URL" + "Value").
-    std::vector<std::string_view> words;
-    std::size_t wordStart = 0;
-    std::size_t searchFrom = 1;
-    const std::size_t end = name.size();
-    auto findFrom = [&](std::size_t from, bool (*pred)(char)) {
-        for (std::size_t i = from; i < end; ++i)
-            if (pred(name[i]))
-                return i;
-        return end;
-    };
-    while (true) {
-        const std::size_t upper = findFrom(searchFrom, isUpper);
-        if (upper == end)
-            break;
-        words.push_back(name.substr(wordStart, upper - wordStart));
-        const std::size_t lower = findFrom(upper, isLower);
-        if (lower == end) {
-            wordStart = upper; // a trailing upper-case run is one word
-            searchFrom = end;
-            break;
-        }
-        if (lower == upper + 1) {
-            wordStart = upper;
-        } else {
-            words.push_back(name.substr(upper, lower - 1 - upper));
-            wordStart = lower - 1;
-        }
-        searchFrom = lower + 1;
-    }
-    words.push_back(name.substr(wordStart));
-
+    // An upper-case letter after the first character starts a word, unless it continues a run of
+    // upper-case letters; the last letter of such a run starts the next word when a lower-case
+    // letter follows it ("myURLValue" is "my" + "URL" + "Value").
     std::string result;
-    result.reserve(name.size() + words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0)
-            result += '_';
-        for (char c : words[i])
-            result += toLower(c);
+    result.reserve(name.size() + 4);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (i > 0 && isUpper(c)) {
+            const bool continuesRun = isUpper(name[i - 1]);
+            const bool endsRun = i + 1 < name.size() && isLower(name[i + 1]);
+            if (!continuesRun || endsRun)
+                result += '_';
+        }
+        result += toLower(c);
     }
     return result;
 }
