@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/Notifier.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pelimo {
+
+// Every local notification of the application except the operator's reply alerts: new messages,
+// D-Day and to-do reminders (one-shot and repeating), their removal, and the permission state.
+// It decides titles, texts, identifiers and user info; the centre decides how they reach the
+// desktop. It keeps no state, so any number may share one centre.
+//
+// When the centre reports no notification service, every operation does nothing and the status
+// is `unsupported`.
+class UNNotifier final : public Notifier {
+public:
+    // `currentCalendar` is the calendar whose wall clock one-shot reminders are set in.
+    explicit UNNotifier(NotificationCenter& center, TriggerCalendar currentCalendar = TriggerCalendar::current());
+
+    void requestAuthorization() override;
+    // Identifier: the message id. Title: the message's title, or the channel's name when it has
+    // none or an empty one. User info "messageId" and "appId". Time-sensitive when high priority.
+    void notify(const InboxItem& item) override;
+    NotifAuthStatus authorizationStatus() override;
+
+    // One-shot reminders at the minute of `fireAt` in the current calendar (seconds dropped), with
+    // the default sound, the badge when it is 1 or more, and user info "ddayId"/"todoId" and
+    // "reminderId" (the request identifier).
+    void scheduleDDayReminder(const std::string& requestId, const std::string& ddayId, const std::string& title,
+        const std::string& body, std::int64_t badge, Timestamp fireAt);
+    void scheduleTodoReminder(const std::string& requestId, const std::string& todoId, const std::string& title,
+        const std::string& body, std::int64_t badge, Timestamp fireAt);
+    // A D-Day reminder that fires at every match of `matching` in `calendar`.
+    void scheduleRepeatingReminder(const std::string& requestId, const std::string& ddayId, const std::string& title,
+        const std::string& body, std::int64_t badge, const DateComponents& matching, const TriggerCalendar& calendar);
+
+    // Withdraws pending and delivered notifications with these identifiers.
+    void removeRequests(const std::vector<std::string>& identifiers);
+
+private:
+    void scheduleOnce(const std::string& requestId, const char* ownerKey, const std::string& ownerId,
+        const std::string& title, const std::string& body, std::int64_t badge, Timestamp fireAt);
+
+    NotificationCenter& m_center;
+    TriggerCalendar m_currentCalendar;
+};
+
+} // namespace pelimo
