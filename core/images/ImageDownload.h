@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/api/HttpTransport.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelimo {
+
+// The bytes behind an image address, as the prefetcher and the image viewer load them. An inline
+// data address is decoded here without the network. Any other address must pass
+// isAllowedImageAddress; it is fetched with a plain GET that sends no credentials and accepts
+// at most maxImageBytes. Nothing for a refused address, a failed exchange, an answer outside
+// 200-299 (an error page is not the image) or an over-size body; never throws.
+//
+// `idleTimeout` bounds a stalled exchange; the prefetcher bounds the whole download on top.
+std::optional<std::string> fetchImageData(HttpTransport& transport, std::string_view address,
+                                          std::chrono::seconds idleTimeout);
+
+} // namespace pelimo
