@@ -1,8 +1,18 @@
 #include "app/shell/Application.h"
 
+#include "app/shell/DockBadge.h"
+#include "app/shell/DockVisibilityController.h"
+#include "app/shell/LaunchLog.h"
+#include "app/shell/LaunchSequence.h"
+#include "app/shell/LaunchState.h"
+#include "app/shell/LoginItems.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/TrayIcon.h"
+#include "core/launch/LoginLaunchPolicy.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 
 namespace pelimo {
@@ -12,17 +22,110 @@ void configureApplication(QApplication& app)
     QApplication::setOrganizationName(QStringLiteral("Pelimo"));
     QApplication::setApplicationName(QStringLiteral("Pelimo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pelimo"));
+    QApplication::setDesktopFileName(QStringLiteral("com.pelimo.mac"));
     QFont font(QStringLiteral("Noto Sans CJK KR"));
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
+}
+
+ApplicationShell::ApplicationShell(QStringList arguments, QObject* parent)
+    : QObject(parent)
+    , arguments_(std::move(arguments))
+{
+}
+
+ApplicationShell::~ApplicationShell() = default;
+
+ApplicationShell::StartResult ApplicationShell::start()
+{
+    std::vector<std::string> args;
+    for (const QString& a : arguments_)
+        args.push_back(a.toStdString());
+    const bool quietArgument = LoginLaunchPolicy::isQuietStart(args);
+    std::optional<QString> file;
+    if (const auto named = LoginLaunchPolicy::fileToOpen(args))
+        file = QFileInfo(QString::fromStdString(*named)).absoluteFilePath();
+
+    instance_ = new SingleInstance(SingleInstance::defaultSocketPath(), this);
+    if (!instance_->claim()) {
+        // Another start of ours runs: a quiet start leaves it alone, any other brings it forward.
+        if (quietArgument && !file)
+            return StartResult::handedOver;
+        if (instance_->handOver({true, file}))
+            return StartResult::handedOver;
+        qCWarning(lcLaunch) << "the running Pelimo did not answer";
+        return StartResult::failed;
+    }
+    connect(instance_, &SingleInstance::requestReceived, this, [this](bool activate, const QString& path) {
+        if (!path.isEmpty())
+            openFile(path);
+        if (activate || !path.isEmpty())
+            showMainWindow();
+    });
+
+    mainWindow_ = std::make_unique<MainWindow>();
+    badge_ = new DockBadge(this);
+    const bool trayAvailable = TrayIcon::available();
+    if (trayAvailable) {
+        tray_ = new TrayIcon(this);
+        connect(tray_, &TrayIcon::openRequested, this, &ApplicationShell::showMainWindow);
+        connect(tray_, &TrayIcon::quitRequested, qApp, &QApplication::quit);
+        badge_->addDisplay([tray = tray_](qint64 count) { tray->setBadgeCount(count); });
+        tray_->show();
+    }
+    // With a tray, closing the window leaves the application running there.
+    QApplication::setQuitOnLastWindowClosed(!trayAvailable);
+
+    dock_ = new DockVisibilityController(this);
+    loginItems_ = std::make_unique<LoginItems>();
+    launch_ = new LaunchSequence({arguments_, &loginItems_->controller(), dock_, &LaunchState::process(),
+                                  mainWindow_.get(), trayAvailable},
+                                 this);
+    connect(launch_, &LaunchSequence::finished, this, &ApplicationShell::launchFinished);
+
+    if (file)
+        openFile(*file);
+    // A start that will be quiet never shows the window, not even for a moment.
+    if (!LoginLaunchPolicy::shouldStartQuietly(quietArgument, LaunchState::process().pendingFileOpen()))
+        mainWindow_->show();
+    launch_->run();
+    return StartResult::running;
+}
+
+void ApplicationShell::showMainWindow()
+{
+    if (!mainWindow_)
+        return;
+    if (mainWindow_->isMinimized())
+        mainWindow_->showNormal();
+    else
+        mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+void ApplicationShell::openFile(const QString& path)
+{
+    if (!LoginLaunchPolicy::fileToOpen({"pelimo", path.toStdString()}))
+        return; // only backup files open the application
+    LaunchState::process().markPendingFileOpen();
+    // Queued, so that whoever shows the import is connected by the time it arrives.
+    QMetaObject::invokeMethod(this, [this, path] { Q_EMIT fileOpenRequested(path); }, Qt::QueuedConnection);
 }
 
 int runApplication(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     configureApplication(app);
-    MainWindow window;
-    window.show();
+    ApplicationShell shell(QApplication::arguments());
+    switch (shell.start()) {
+    case ApplicationShell::StartResult::running:
+        break;
+    case ApplicationShell::StartResult::handedOver:
+        return 0;
+    case ApplicationShell::StartResult::failed:
+        return 1;
+    }
     return app.exec();
 }
 

@@ -1,0 +1,54 @@
+#include "app/shell/NotificationRouter.h"
+
+#include "core/launch/NotificationRoute.h"
+
+
+namespace pelimo {
+
+namespace {
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+NotificationRouter::NotificationRouter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void NotificationRouter::didReceive(const UserInfo& userInfo, std::function<void()> completion)
+{
+    route(userInfo, std::move(completion)); // runs to its first suspension now, finishes on its own
+}
+
+QCoro::Task<> NotificationRouter::route(UserInfo userInfo, std::function<void()> completion)
+{
+    // The desktop's user info holds only texts; a missing key is the one way a value "is not text".
+    const auto target = NotificationRoute::route([&userInfo](std::string_view key) -> std::optional<std::string> {
+        const auto it = userInfo.find(std::string(key));
+        if (it == userInfo.end())
+            return std::nullopt;
+        return it->second;
+    });
+
+    // Read once, right before the call: a model that is gone opens nothing.
+    QPointer<NotificationTargets> model = model_;
+    if (model) {
+        if (const auto* t = std::get_if<NotificationRoute::OpenDDay>(&target)) {
+            model->openDDay(text(t->ddayId));
+        } else if (const auto* t = std::get_if<NotificationRoute::OpenTodo>(&target)) {
+            model->openTodo(text(t->todoId));
+        } else if (const auto* t = std::get_if<NotificationRoute::OpenOperatorResponse>(&target)) {
+            co_await model->openOperatorResponse(text(t->channelId), text(t->messageId));
+        } else if (const auto* t = std::get_if<NotificationRoute::OpenMessage>(&target)) {
+            model->openMessage(text(t->channelId), text(t->messageId));
+        }
+    }
+    if (completion)
+        completion();
+}
+
+} // namespace pelimo

@@ -1,0 +1,119 @@
+#include "app/shell/UpdateChecker.h"
+
+#include "core/api/HttpTransport.h"
+#include "core/settings/KeyValueStore.h"
+#include "core/update/UpdateFeed.h"
+
+#include <QCoroFuture>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <cstdlib>
+
+#ifndef PELIMO_BUILD_NUMBER
+#define PELIMO_BUILD_NUMBER ""
+#endif
+
+namespace pelimo {
+
+namespace {
+
+constexpr auto checkInterval = std::chrono::hours(24);
+
+} // namespace
+
+UpdateChecker::UpdateChecker(Setup setup, QObject* parent)
+    : QObject(parent)
+    , transport_(std::move(setup.transport))
+    , defaults_(setup.defaults)
+    , feedUrl_(std::move(setup.feedUrl))
+    , runningBuild_(setup.runningBuild)
+    , pool_(setup.pool ? setup.pool : QThreadPool::globalInstance())
+{
+    daily_.setSingleShot(true);
+    daily_.setTimerType(Qt::VeryCoarseTimer);
+    connect(&daily_, &QTimer::timeout, this, [this] { runLoopStep(loop_); });
+}
+
+std::string UpdateChecker::feedUrlFromEnvironment()
+{
+    const char* value = std::getenv(UpdateFeed::feedUrlVariable.data());
+    return UpdateFeed::feedUrl(value ? std::optional<std::string>(value) : std::nullopt);
+}
+
+std::int64_t UpdateChecker::currentBuild()
+{
+    return UpdateFeed::parseBuildNumber(PELIMO_BUILD_NUMBER);
+}
+
+void UpdateChecker::start()
+{
+    stop();
+    runLoopStep(loop_);
+}
+
+void UpdateChecker::stop()
+{
+    ++loop_;
+    daily_.stop();
+}
+
+QCoro::Task<> UpdateChecker::runLoopStep(quint64 loop)
+{
+    QPointer<UpdateChecker> self(this);
+    co_await check();
+    if (self && loop_ == loop)
+        daily_.start(checkInterval);
+}
+
+QCoro::Task<> UpdateChecker::check()
+{
+    if (!transport_)
+        co_return;
+    const quint64 generation = ++checkGeneration_;
+    QPointer<UpdateChecker> self(this);
+    const HttpRequest request = UpdateFeed::request(feedUrl_);
+    const auto response = co_await QtConcurrent::run(pool_, [transport = transport_, request]() -> std::optional<HttpResponse> {
+        try {
+            return transport->send(request);
+        } catch (const std::exception&) {
+            return std::nullopt; // no answer: a failed check is silent
+        }
+    });
+    if (!self || generation != checkGeneration_ || !response)
+        co_return;
+
+    const std::int64_t dismissed = defaults_ ? defaults_->integer(UpdateFeed::dismissedBuildKey) : 0;
+    auto outcome = UpdateFeed::evaluate(response->status, response->body, runningBuild_, dismissed);
+    switch (outcome.kind) {
+    case UpdateFeed::Outcome::Kind::keep:
+        break;
+    case UpdateFeed::Outcome::Kind::clear:
+        setAvailable(std::nullopt);
+        break;
+    case UpdateFeed::Outcome::Kind::announce:
+        setAvailable(std::move(outcome.release));
+        break;
+    }
+}
+
+void UpdateChecker::dismiss()
+{
+    if (available() && defaults_)
+        defaults_->setInteger(UpdateFeed::dismissedBuildKey, available()->build);
+    setAvailable(std::nullopt);
+}
+
+bool UpdateChecker::openDownloadPage(const AppRelease& release)
+{
+    const QUrl url(QString::fromStdString(release.url), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace pelimo
