@@ -71,7 +71,8 @@ std::optional<Timestamp> chineseCalendarDate(int lunarYear, int lunarMonth, int 
 }
 
 bool hasLeapMonth(int lunarYear, int month, const Calendar& calendar) {
-  if (inTable(lunarYear)) return lunarTableLeapMonth(lunarYear) == month;
+  // Month 0 would otherwise match the 0 that marks a year without a leap month.
+  if (inTable(lunarYear)) return month >= 1 && month <= 12 && lunarTableLeapMonth(lunarYear) == month;
   const auto date = chineseCalendarDate(lunarYear, month, 1, true, calendar);
   if (!date) return false;
   const auto found = chinese::monthDay(*date, calendar);

@@ -103,6 +103,7 @@ TEST(LunarConversion, TableLeapMonthsAndLengths) {
   EXPECT_TRUE(DDayCalc::hasLeapMonth(2025, 6, seoul()));
   EXPECT_FALSE(DDayCalc::hasLeapMonth(2025, 5, seoul()));
   EXPECT_FALSE(DDayCalc::hasLeapMonth(2024, 6, seoul()));
+  EXPECT_FALSE(DDayCalc::hasLeapMonth(2024, 0, seoul()));
   EXPECT_EQ(DDayCalc::lunarMonthLength(2025, 6, true, seoul()), 29);
   EXPECT_EQ(DDayCalc::lunarMonthLength(2025, 6, false, seoul()), 30);
 }
