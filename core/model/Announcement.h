@@ -36,14 +36,14 @@ constexpr bool isNonCritical(AnnouncementSeverity severity) { return severity !=
 // A notice of the service itself, not tied to a channel or message.
 struct Announcement
 {
-    std::string id;
-    std::string kind; // "sheet" or "push"; other texts are kept
-    std::optional<std::string> severity;
-    std::string title;
-    std::string body;
-    std::optional<std::string> actionUrl;
-    std::optional<Timestamp> startsAt;
-    std::optional<Timestamp> endsAt;
+    std::string id{};
+    std::string kind{}; // "sheet" or "push"; other texts are kept
+    std::optional<std::string> severity{};
+    std::string title{};
+    std::string body{};
+    std::optional<std::string> actionUrl{};
+    std::optional<Timestamp> startsAt{};
+    std::optional<Timestamp> endsAt{};
 
     // Whole-text, case-sensitive comparisons.
     bool isSheet() const { return kind == "sheet"; }

@@ -13,8 +13,8 @@ namespace pelimo {
 // The account a console log-in or sign-up answers with.
 struct ConsoleAccount
 {
-    std::string id;
-    std::string email;
+    std::string id{};
+    std::string email{};
 
     static constexpr auto fields()
     {
@@ -28,8 +28,8 @@ struct ConsoleAccount
 // The signed-in account; every other key of the answer is ignored.
 struct ConsoleMe
 {
-    std::string id;
-    std::string email;
+    std::string id{};
+    std::string email{};
     bool isAdmin = false;
 
     static constexpr auto fields()
@@ -45,10 +45,10 @@ struct ConsoleMe
 // A channel in the operator's list. `defaultIcon` is a "data:image/..." text or an image address.
 struct ConsoleChannel
 {
-    std::string id;
-    std::string name;
-    std::optional<std::string> defaultIcon;
-    std::optional<std::string> description;
+    std::string id{};
+    std::string name{};
+    std::optional<std::string> defaultIcon{};
+    std::optional<std::string> description{};
 
     static constexpr auto fields()
     {
@@ -64,15 +64,15 @@ struct ConsoleChannel
 // A channel's full settings; its first four fields are those of ConsoleChannel.
 struct ConsoleAppDetail
 {
-    std::string id;
-    std::string name;
-    std::optional<std::string> defaultIcon;
-    std::optional<std::string> description;
-    std::string subscribeCode;
-    std::optional<std::string> welcomeMessage;
-    std::optional<std::string> welcomeTitle;
-    std::string externalIdMode;
-    std::optional<std::string> externalIdPrompt;
+    std::string id{};
+    std::string name{};
+    std::optional<std::string> defaultIcon{};
+    std::optional<std::string> description{};
+    std::string subscribeCode{};
+    std::optional<std::string> welcomeMessage{};
+    std::optional<std::string> welcomeTitle{};
+    std::string externalIdMode{};
+    std::optional<std::string> externalIdPrompt{};
 
     static constexpr auto fields()
     {
@@ -93,13 +93,13 @@ struct ConsoleAppDetail
 // One member of a channel as its operator sees it.
 struct ConsoleSubscriber
 {
-    std::string subscriptionId;
-    std::string platform;
-    std::optional<std::string> externalId;
+    std::string subscriptionId{};
+    std::string platform{};
+    std::optional<std::string> externalId{};
     bool pushEnabled = false;
     Timestamp createdAt{};
-    std::optional<std::string> ownerDisplayName;
-    std::optional<std::string> ownerNote;
+    std::optional<std::string> ownerDisplayName{};
+    std::optional<std::string> ownerNote{};
 
     const std::string &id() const { return subscriptionId; }
 
@@ -120,9 +120,9 @@ struct ConsoleSubscriber
 // A request that an external identifier held by a member be released for another subscriber.
 struct ReleaseRequest
 {
-    std::string id;
-    std::string externalId;
-    std::string platform;
+    std::string id{};
+    std::string externalId{};
+    std::string platform{};
     Timestamp createdAt{};
 
     static constexpr auto fields()

@@ -35,17 +35,17 @@ struct DeliveryCounts
 // One sent message in a channel's history.
 struct ConsoleHistoryItem
 {
-    std::string messageId;
-    std::string kind;
-    std::string target;
-    std::string bodyPreview;
-    std::string priority;
-    std::string status;
-    std::optional<std::string> title;
-    std::optional<std::string> image;
-    std::optional<std::string> parentMessageId; // set on a follow-up sent in a member's thread
+    std::string messageId{};
+    std::string kind{};
+    std::string target{};
+    std::string bodyPreview{};
+    std::string priority{};
+    std::string status{};
+    std::optional<std::string> title{};
+    std::optional<std::string> image{};
+    std::optional<std::string> parentMessageId{}; // set on a follow-up sent in a member's thread
     Timestamp createdAt{};
-    DeliveryCounts deliveries;
+    DeliveryCounts deliveries{};
     std::int64_t replyCount = 0;
 
     const std::string &id() const { return messageId; }
@@ -72,19 +72,19 @@ struct ConsoleHistoryItem
 // One sent message in full. Its `id` is data (the history item's messageId), not an identity.
 struct ConsoleMessageDetail
 {
-    std::string id;
-    std::string target;
-    std::string kind;
-    std::string body;
-    std::string priority;
-    std::optional<std::string> title;
-    std::optional<std::string> url;
-    std::optional<std::string> image;
-    std::optional<std::string> icon;
-    std::optional<std::vector<std::string>> choices;
-    std::optional<Timestamp> expiresAt;
+    std::string id{};
+    std::string target{};
+    std::string kind{};
+    std::string body{};
+    std::string priority{};
+    std::optional<std::string> title{};
+    std::optional<std::string> url{};
+    std::optional<std::string> image{};
+    std::optional<std::string> icon{};
+    std::optional<std::vector<std::string>> choices{};
+    std::optional<Timestamp> expiresAt{};
     Timestamp createdAt{};
-    DeliveryCounts deliveries;
+    DeliveryCounts deliveries{};
 
     static constexpr auto fields()
     {
@@ -113,7 +113,7 @@ struct ResponseStats
     struct Choice
     {
         std::int64_t index = 0;
-        std::string label;
+        std::string label{};
         std::int64_t count = 0;
 
         static constexpr auto fields()
@@ -126,8 +126,8 @@ struct ResponseStats
         }
     };
 
-    DeliveryCounts deliveries;
-    std::vector<Choice> choices;
+    DeliveryCounts deliveries{};
+    std::vector<Choice> choices{};
     std::int64_t freeTextCount = 0;
 
     static constexpr auto fields()
@@ -144,17 +144,17 @@ struct ResponseStats
 // and without ackAt is one the operator has not seen yet.
 struct ConsoleRecipient
 {
-    std::optional<std::string> subscriptionId;
-    std::optional<std::string> ownerDisplayName;
-    std::optional<std::string> externalId;
-    std::string device;
-    std::string platform;
-    std::string status; // "failed" marks a failed delivery
-    std::optional<Timestamp> readAt;
-    std::optional<Timestamp> repliedAt;
-    std::optional<std::string> choice;
-    std::optional<std::string> body;
-    std::optional<Timestamp> ackAt;
+    std::optional<std::string> subscriptionId{};
+    std::optional<std::string> ownerDisplayName{};
+    std::optional<std::string> externalId{};
+    std::string device{};
+    std::string platform{};
+    std::string status{}; // "failed" marks a failed delivery
+    std::optional<Timestamp> readAt{};
+    std::optional<Timestamp> repliedAt{};
+    std::optional<std::string> choice{};
+    std::optional<std::string> body{};
+    std::optional<Timestamp> ackAt{};
 
     // The subscription when there is one, else the device.
     const std::string &id() const { return subscriptionId ? *subscriptionId : device; }
@@ -180,7 +180,7 @@ struct ConsoleRecipient
 // One day of a channel's sending volume; `day` is "yyyy-MM-dd" text.
 struct UsageDay
 {
-    std::string day;
+    std::string day{};
     std::int64_t messagesCount = 0;
     std::int64_t deliveriesCount = 0;
 
@@ -197,7 +197,7 @@ struct UsageDay
 // One day of a channel's delivery outcomes.
 struct OutcomeDay
 {
-    std::string day;
+    std::string day{};
     std::int64_t sent = 0;
     std::int64_t failed = 0;
     std::int64_t read = 0;

@@ -16,10 +16,10 @@ namespace pelimo {
 // A member's answer to one turn.
 struct ConsoleThreadReply
 {
-    std::optional<std::string> choice;
-    std::optional<std::string> body;
+    std::optional<std::string> choice{};
+    std::optional<std::string> body{};
     Timestamp createdAt{};
-    std::optional<Timestamp> seenAt; // absent while the operator has not seen it
+    std::optional<Timestamp> seenAt{}; // absent while the operator has not seen it
 
     static constexpr auto fields()
     {
@@ -35,16 +35,16 @@ struct ConsoleThreadReply
 // One message the operator sent into a thread, with the member's reply to it.
 struct ConsoleThreadTurn
 {
-    std::string messageId;
-    std::string kind; // "notify" or "ask"
-    std::optional<std::string> title;
-    std::string body;
-    std::optional<std::string> image;
-    std::optional<std::vector<std::string>> choices;
+    std::string messageId{};
+    std::string kind{}; // "notify" or "ask"
+    std::optional<std::string> title{};
+    std::string body{};
+    std::optional<std::string> image{};
+    std::optional<std::vector<std::string>> choices{};
     Timestamp createdAt{};
-    std::optional<Timestamp> expiresAt;
-    std::optional<Timestamp> readAt;
-    std::optional<ConsoleThreadReply> reply;
+    std::optional<Timestamp> expiresAt{};
+    std::optional<Timestamp> readAt{};
+    std::optional<ConsoleThreadReply> reply{};
 
     const std::string &id() const { return messageId; }
 
@@ -68,7 +68,7 @@ struct ConsoleThreadTurn
 // One member's thread under one sent message.
 struct ConsoleThreadPage
 {
-    std::vector<ConsoleThreadTurn> turns;
+    std::vector<ConsoleThreadTurn> turns{};
 
     static constexpr auto fields() { return std::tuple{coding::field("turns", &ConsoleThreadPage::turns)}; }
 };
@@ -76,12 +76,12 @@ struct ConsoleThreadPage
 // One member's thread as a row of the response view.
 struct ConsoleThreadSummary
 {
-    std::string subscriptionId;
+    std::string subscriptionId{};
     std::int64_t turns = 0;
     Timestamp lastTurnAt{};
-    std::string lastBy; // "operator", anything else is the member
-    std::string lastPreview;
-    std::string state; // "mine" waits for the operator, anything else for the member
+    std::string lastBy{}; // "operator", anything else is the member
+    std::string lastPreview{};
+    std::string state{}; // "mine" waits for the operator, anything else for the member
 
     const std::string &id() const { return subscriptionId; }
 
@@ -101,7 +101,7 @@ struct ConsoleThreadSummary
 // The unseen replies to one sent message.
 struct OperatorUnseenMessage
 {
-    std::string messageId;
+    std::string messageId{};
     std::int64_t count = 0;
 
     const std::string &id() const { return messageId; }
@@ -118,11 +118,11 @@ struct OperatorUnseenMessage
 // The unseen replies in one channel the operator runs.
 struct OperatorUnseenChannel
 {
-    std::string applicationId;
+    std::string applicationId{};
     std::int64_t count = 0;
-    std::string latestMessageId;
+    std::string latestMessageId{};
     Timestamp latestAt{};
-    std::vector<OperatorUnseenMessage> messages;
+    std::vector<OperatorUnseenMessage> messages{};
 
     const std::string &id() const { return applicationId; }
 
@@ -141,7 +141,7 @@ struct OperatorUnseenChannel
 // The answer of the unseen-reply poll; `total` is the service's own count.
 struct OperatorUnseen
 {
-    std::vector<OperatorUnseenChannel> channels;
+    std::vector<OperatorUnseenChannel> channels{};
     std::int64_t total = 0;
 
     static constexpr auto fields()
@@ -156,7 +156,7 @@ struct OperatorUnseen
 // The service's answer to a console send.
 struct SendResult
 {
-    std::string messageId;
+    std::string messageId{};
     std::int64_t queuedDeliveries = 0;
 
     static constexpr auto fields()
@@ -171,16 +171,16 @@ struct SendResult
 // A console message waiting to be sent at a set time.
 struct ScheduledMessage
 {
-    std::string id;
-    std::string target;
-    std::string kind;
-    std::optional<std::string> title;
-    std::string body;
-    std::optional<std::vector<std::string>> choices;
-    std::optional<Timestamp> expiresAt;
+    std::string id{};
+    std::string target{};
+    std::string kind{};
+    std::optional<std::string> title{};
+    std::string body{};
+    std::optional<std::vector<std::string>> choices{};
+    std::optional<Timestamp> expiresAt{};
     Timestamp scheduledAt{};
-    std::string status; // "failed", anything else is still scheduled
-    std::optional<std::string> failReason;
+    std::string status{}; // "failed", anything else is still scheduled
+    std::optional<std::string> failReason{};
 
     static constexpr auto fields()
     {
@@ -222,7 +222,7 @@ private:
     SendTarget() = default;
 
     bool m_isBroadcast = true;
-    std::vector<std::string> m_subscriptionIds;
+    std::vector<std::string> m_subscriptionIds{};
 };
 
 template<>

@@ -14,7 +14,7 @@ namespace pelimo {
 // A pairing code issued for this device to show; expiresIn is in whole seconds.
 struct DevicePairingSession
 {
-    std::string code;
+    std::string code{};
     Timestamp expiresAt{};
     std::int64_t expiresIn = 0;
 
@@ -35,8 +35,8 @@ struct DevicePairingState
     // The device that submitted the code.
     struct Joiner
     {
-        std::string platform;
-        std::optional<std::string> name;
+        std::string platform{};
+        std::optional<std::string> name{};
 
         static constexpr auto fields()
         {
@@ -47,10 +47,10 @@ struct DevicePairingState
         }
     };
 
-    std::string status;
+    std::string status{};
     Timestamp expiresAt{};
     std::int64_t expiresIn = 0;
-    std::optional<Joiner> joiner;
+    std::optional<Joiner> joiner{};
 
     static constexpr auto fields()
     {
@@ -66,9 +66,9 @@ struct DevicePairingState
 // One device of this person's identity; isSelf marks this device.
 struct PairedDevice
 {
-    std::string id;
-    std::string platform; // "ios", "macos", "android", "windows"
-    std::optional<std::string> name;
+    std::string id{};
+    std::string platform{}; // "ios", "macos", "android", "windows"
+    std::optional<std::string> name{};
     Timestamp createdAt{};
     bool isSelf = false;
 

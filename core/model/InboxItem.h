@@ -43,9 +43,9 @@ struct coding::EnumCases<ReplyState>
 // The short reference to a channel that the service embeds in other records.
 struct AppRef
 {
-    std::string id;
-    std::string name;
-    std::optional<std::string> icon;
+    std::string id{};
+    std::string name{};
+    std::optional<std::string> icon{};
 
     static constexpr auto fields()
     {
@@ -62,23 +62,23 @@ struct AppRef
 // so its threadId is its messageId. A present empty thread id stays empty.
 struct InboxItem
 {
-    std::string messageId;
+    std::string messageId{};
     MessageKind kind = MessageKind::notify;
-    std::optional<std::string> title;
-    std::string body;
-    std::optional<std::string> url;
-    std::optional<std::string> image;
-    std::optional<std::string> icon;
+    std::optional<std::string> title{};
+    std::string body{};
+    std::optional<std::string> url{};
+    std::optional<std::string> image{};
+    std::optional<std::string> icon{};
     Priority priority = Priority::normal;
-    std::optional<Timestamp> expiresAt;
+    std::optional<Timestamp> expiresAt{};
     Timestamp createdAt{};
-    std::optional<Timestamp> readAt;
-    std::optional<ReplyState> replyState;
-    std::optional<std::vector<std::string>> choices;
-    AppRef application;
-    std::optional<std::string> myReply;
-    std::string threadId;
-    std::optional<Timestamp> replySeenAt;
+    std::optional<Timestamp> readAt{};
+    std::optional<ReplyState> replyState{};
+    std::optional<std::vector<std::string>> choices{};
+    AppRef application{};
+    std::optional<std::string> myReply{};
+    std::string threadId{};
+    std::optional<Timestamp> replySeenAt{};
 
     InboxItem() = default;
     InboxItem(std::string messageId, MessageKind kind, std::optional<std::string> title, std::string body,
@@ -117,10 +117,10 @@ struct InboxItem
 // One page of the inbox fetch. The cursors are opaque: they only go back to the service.
 struct InboxPage
 {
-    std::vector<InboxItem> messages;
-    std::optional<std::string> nextCursor;
-    std::optional<std::string> syncCursor;
-    std::optional<std::int64_t> retentionDays;
+    std::vector<InboxItem> messages{};
+    std::optional<std::string> nextCursor{};
+    std::optional<std::string> syncCursor{};
+    std::optional<std::int64_t> retentionDays{};
 
     static constexpr auto fields()
     {

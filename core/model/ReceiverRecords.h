@@ -17,13 +17,13 @@ namespace pelimo {
 // A card the service offers for display; nothing shows it yet.
 struct HouseAd
 {
-    std::string id;
-    std::string title;
-    std::string subtitle;
-    std::string icon;
-    std::string label;
-    std::string actionType;
-    std::optional<std::string> actionValue;
+    std::string id{};
+    std::string title{};
+    std::string subtitle{};
+    std::string icon{};
+    std::string label{};
+    std::string actionType{};
+    std::optional<std::string> actionValue{};
 
     static constexpr auto fields()
     {
@@ -41,7 +41,7 @@ struct HouseAd
 
 struct UnreadCount
 {
-    std::string applicationId;
+    std::string applicationId{};
     std::int64_t unread = 0;
 
     static constexpr auto fields()
@@ -56,7 +56,7 @@ struct UnreadCount
 // `total` is the service's own figure; it is not recomputed from `counts`.
 struct UnreadCounts
 {
-    std::vector<UnreadCount> counts;
+    std::vector<UnreadCount> counts{};
     std::int64_t total = 0;
 
     static constexpr auto fields()
@@ -70,8 +70,8 @@ struct UnreadCounts
 
 struct RegisterDeviceResponse
 {
-    std::string deviceId;
-    std::string deviceToken;
+    std::string deviceId{};
+    std::string deviceToken{};
 
     static constexpr auto fields()
     {
@@ -84,10 +84,10 @@ struct RegisterDeviceResponse
 
 struct SubscribeResponse
 {
-    std::string subscriptionId;
+    std::string subscriptionId{};
     bool externalBound = false;
-    std::optional<std::string> externalIdMode;
-    std::optional<std::string> externalIdPrompt;
+    std::optional<std::string> externalIdMode{};
+    std::optional<std::string> externalIdPrompt{};
 
     static constexpr auto fields()
     {
@@ -103,7 +103,7 @@ struct SubscribeResponse
 // A pairing code issued for this device to show.
 struct PairingCreateResponse
 {
-    std::string code;
+    std::string code{};
     Timestamp expiresAt{};
 
     static constexpr auto fields()
@@ -118,9 +118,9 @@ struct PairingCreateResponse
 // The answer of redeeming another party's pairing code; here the external id is required.
 struct PairingRedeemResponse
 {
-    std::string subscriptionId;
-    std::string externalId;
-    AppRef application;
+    std::string subscriptionId{};
+    std::string externalId{};
+    AppRef application{};
 
     static constexpr auto fields()
     {
@@ -135,8 +135,8 @@ struct PairingRedeemResponse
 // The state of a code issued for this device: only "redeemed" means it was used.
 struct PairingStatusResponse
 {
-    std::string status;
-    std::optional<std::string> subscriptionId;
+    std::string status{};
+    std::optional<std::string> subscriptionId{};
 
     static constexpr auto fields()
     {
@@ -149,9 +149,9 @@ struct PairingStatusResponse
 
 struct ReplyResponse
 {
-    std::string id;
-    std::optional<std::string> choice;
-    std::optional<std::string> body;
+    std::string id{};
+    std::optional<std::string> choice{};
+    std::optional<std::string> body{};
     Timestamp createdAt{};
 
     static constexpr auto fields()

@@ -11,15 +11,15 @@ namespace pelimo {
 // two subscriptions to one channel are two rows.
 struct SubscriptionSummary
 {
-    std::string applicationId;
-    std::string subscriptionId;
-    std::string applicationName;
-    std::optional<std::string> applicationIcon;
-    std::optional<std::string> applicationDescription;
-    std::string subscribeCode;
+    std::string applicationId{};
+    std::string subscriptionId{};
+    std::string applicationName{};
+    std::optional<std::string> applicationIcon{};
+    std::optional<std::string> applicationDescription{};
+    std::string subscribeCode{};
     bool externalBound = false;
-    std::optional<std::string> externalId;
-    std::optional<std::string> externalIdMode; // "off", "optional", "required" or whatever the service sends
+    std::optional<std::string> externalId{};
+    std::optional<std::string> externalIdMode{}; // "off", "optional", "required" or whatever the service sends
     Timestamp createdAt{};
 
     const std::string &id() const { return subscriptionId; }
