@@ -42,19 +42,21 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
-std::optional<std::string> normalized(std::string_view text)
+// The NFC form of text that is valid UTF-8 but not yet in NFC. Nothing when the text needs no
+// change, and nothing for bytes that are not UTF-8 (or without ICU's data): those are then taken
+// byte for byte.
+std::optional<std::string> normalizedIfChanged(std::string_view text)
 {
     const icu::Normalizer2 *normalizer = nfc();
     if (!normalizer || !isValidUtf8(text))
         return std::nullopt;
+    const icu::StringPiece piece(text.data(), int32_t(text.size()));
     UErrorCode status = U_ZERO_ERROR;
-    if (normalizer->isNormalizedUTF8(icu::StringPiece(text.data(), int32_t(text.size())), status)
-        && U_SUCCESS(status))
-        return std::string(text);
-    status = U_ZERO_ERROR;
+    if (normalizer->isNormalizedUTF8(piece, status) || U_FAILURE(status))
+        return std::nullopt;
     std::string out;
     icu::StringByteSink<std::string> sink(&out);
-    normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), int32_t(text.size())), sink, nullptr, status);
+    normalizer->normalizeUTF8(0, piece, sink, nullptr, status);
     if (U_FAILURE(status))
         return std::nullopt;
     return out;
@@ -66,8 +68,8 @@ std::string canonicalText(std::string_view text)
 {
     if (isAscii(text))
         return std::string(text);
-    auto n = normalized(text);
-    return n ? std::move(*n) : std::string(text);
+    auto changed = normalizedIfChanged(text);
+    return changed ? std::move(*changed) : std::string(text);
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b)
@@ -75,12 +77,12 @@ bool canonicallyEqual(std::string_view a, std::string_view b)
     if (a == b)
         return true;
     if (isAscii(a) && isAscii(b))
-        return false; // ASCII is always normalized
-    const auto na = normalized(a);
-    const auto nb = normalized(b);
-    if (!na || !nb)
-        return false; // malformed text equals only its identical bytes
-    return *na == *nb;
+        return false; // ASCII is always in NFC
+    const auto na = normalizedIfChanged(a);
+    const auto nb = normalizedIfChanged(b);
+    if (!na && !nb)
+        return false; // both already canonical (or not UTF-8) and different
+    return std::string_view(na ? *na : a) == std::string_view(nb ? *nb : b);
 }
 
 void feedCanonicalText(Hasher &hasher, std::string_view text)
@@ -89,8 +91,8 @@ void feedCanonicalText(Hasher &hasher, std::string_view text)
         hasher.feedBytes(text);
         return;
     }
-    const auto n = normalized(text);
-    hasher.feedBytes(n ? std::string_view(*n) : text);
+    const auto changed = normalizedIfChanged(text);
+    hasher.feedBytes(changed ? std::string_view(*changed) : text);
 }
 
 } // namespace pelimo

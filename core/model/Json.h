@@ -8,10 +8,10 @@
 //     #include "core/model/Json.h"
 //
 //     struct AppRef {
-//         std::string id;                   // required: any type but std::optional
-//         std::string name;
-//         std::optional<std::string> icon;  // optional: missing or null reads as absent,
-//                                           // absent is left out when written
+//         std::string id{};                   // required: any type but std::optional
+//         std::string name{};
+//         std::optional<std::string> icon{};  // optional: missing or null reads as absent,
+//                                             // absent is left out when written
 //
 //         static constexpr auto fields()
 //         {
@@ -23,9 +23,17 @@
 //         }
 //     };
 //
-//     AppRef ref = decodeJson<AppRef>(json);          // or parseJson<AppRef>(text)
-//     nlohmann::json j = encodeJson(ref);             // or writeJson(ref) for text
+//     AppRef ref = decodeJson<AppRef>(json);          // or parseJson<AppRef>(text); throws DecodingError
+//     nlohmann::json j = encodeJson(ref);             // or writeJson(ref) for compact text
 //     ref == other; std::hash<AppRef>{}(ref);         // structural, text up to canonical equivalence
+//
+// (The `{}` initialisers let callers use designated initialisers without -Wextra warnings. The
+// decoder default-constructs the record and assigns its fields in table order, so a record needs a
+// default constructor.)
+//
+// CodingOptions chooses the spelling: the service's "/v1" API uses the defaults (snake_case keys,
+// ISO 8601 dates in whole seconds); KeyStyle::fieldName uses the field names as keys; DateStyle
+// also offers fractional ISO 8601 and numeric forms. Options reach nested records and lists.
 //
 // The first argument of coding::field is the field name. Under KeyStyle::snakeCase it is written
 // as its snake_case form and JSON keys are converted from snake_case before they are matched
@@ -49,8 +57,8 @@
 //     };
 //
 // Records with these operators live in namespace pelimo (operator== is found by argument-dependent
-// lookup); code in a nested namespace that compares records from its own namespace adds
-// `using pelimo::operator==;`.
+// lookup); code in a nested or unnamed namespace that compares records declared there adds
+// `using pelimo::operator==;` to that namespace.
 
 #include "core/model/CanonicalText.h"
 #include "core/model/DateCoding.h"

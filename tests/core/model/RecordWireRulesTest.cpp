@@ -35,18 +35,18 @@ json roundTrip(const json &document)
     return encodeJson(decodeJson<T>(document));
 }
 
-// A value of another JSON type than the sample's.
-json mistyped(const json &value)
+// Values of other JSON types than the sample's.
+std::vector<json> mistyped(const json &value)
 {
     if (value.is_string())
-        return 42;
+        return {42, true, json::array({"x"})};
     if (value.is_number())
-        return "7";
+        return {"7", true, 7.5};
     if (value.is_boolean())
-        return "true";
+        return {"true", 1};
     if (value.is_array())
-        return json::object();
-    return json::array();
+        return {json::object(), "x"};
+    return {json::array(), "x"};
 }
 
 class RecordWireRules : public testing::TestWithParam<RecordCase>
@@ -99,11 +99,16 @@ TEST_P(RecordWireRules, keysFollowTheirPresenceRules)
             EXPECT_EQ(whenNull.kind(), DecodingError::Kind::valueNotFound);
             EXPECT_EQ(whenNull.path(), key);
         }
-        json wrong = sample();
-        wrong[key] = mistyped(value);
-        const auto whenMistyped = failure(wrong);
-        EXPECT_EQ(whenMistyped.kind(), DecodingError::Kind::typeMismatch);
-        EXPECT_EQ(whenMistyped.path(), key);
+        for (const json &other : mistyped(value)) {
+            json wrong = sample();
+            wrong[key] = other;
+            const auto whenMistyped = failure(wrong);
+            // A fraction in an integer field is the right type with content that does not fit.
+            const auto expected = other.is_number_float() ? DecodingError::Kind::dataCorrupted
+                                                          : DecodingError::Kind::typeMismatch;
+            EXPECT_EQ(whenMistyped.kind(), expected) << other;
+            EXPECT_EQ(whenMistyped.path(), key) << other;
+        }
     }
     for (const auto &key : c.optionalKeys)
         EXPECT_TRUE(sample().contains(key)) << "sample lacks " << key;
