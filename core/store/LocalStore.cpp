@@ -43,9 +43,24 @@ void bindIds(SQLite::Statement& stmt, std::span<const std::string> ids, int firs
 const std::string& itemsSql(bool byApp, bool limited)
 {
     static const std::string base = rows::selectSql<InboxRow>() + " WHERE locally_deleted = 0";
+    // The newest N of all channels: without an index on created_at alone a plain ORDER BY would
+    // sort the whole table. The N newest overall are among the N newest of each channel, which
+    // the (app_id, created_at) index gives at once; the channels are found by stepping through
+    // that index from one app_id to the next.
+    static const std::string newestOfAllChannels =
+        rows::selectSql<InboxRow>()
+        + " WHERE rowid IN ("
+          "WITH RECURSIVE apps(id) AS ("
+          "SELECT MIN(app_id) FROM inbox_items "
+          "UNION ALL "
+          "SELECT (SELECT MIN(app_id) FROM inbox_items WHERE app_id > apps.id) FROM apps WHERE apps.id IS NOT NULL) "
+          "SELECT i.rowid FROM apps, inbox_items AS i WHERE i.rowid IN ("
+          "SELECT rowid FROM inbox_items WHERE app_id = apps.id AND locally_deleted = 0 "
+          "ORDER BY created_at DESC LIMIT ?1)) "
+          "ORDER BY created_at DESC LIMIT ?1";
     static const std::string sqls[4] = {
         base + " ORDER BY created_at DESC",
-        base + " ORDER BY created_at DESC LIMIT ?",
+        newestOfAllChannels,
         base + " AND app_id = ? ORDER BY created_at DESC",
         base + " AND app_id = ? ORDER BY created_at DESC LIMIT ?",
     };

@@ -170,6 +170,32 @@ TEST_F(LocalStoreTest, ItemsAreNewestFirstPerChannelAndLimited)
     EXPECT_EQ(store->items("none", std::nullopt).size(), 0u);
 }
 
+TEST_F(LocalStoreTest, NewestOfAllChannelsMatchesTheFullOrder)
+{
+    // Channels of very different sizes and ages, some newest messages deleted, one channel with
+    // nothing but deleted messages.
+    std::vector<InboxItem> page;
+    std::vector<std::string> deleted;
+    int n = 0;
+    for (int c = 0; c < 12; ++c) {
+        for (int i = 0; i < 3 + c * 7; ++i, ++n) {
+            const Timestamp created = at("2025-03-01T00:00:00Z") + seconds((n * 7919) % 10007);
+            page.push_back(item("m" + std::to_string(n), "ch" + std::to_string(c), PelDate::string(created)));
+            if (c == 5 || n % 5 == 0)
+                deleted.push_back(page.back().messageId);
+        }
+    }
+    store->upsertItems(page);
+    store->markMessagesDeleted(deleted);
+
+    const auto full = ids(store->items(std::nullopt, std::nullopt));
+    for (const std::int64_t limit : {0, 1, 7, 30, 1000}) {
+        const auto expected = std::vector<std::string>(full.begin(), full.begin() + std::min<size_t>(full.size(), limit));
+        EXPECT_EQ(ids(store->items(std::nullopt, limit)), expected) << "limit " << limit;
+    }
+    EXPECT_EQ(ids(store->items(std::nullopt, -1)), full) << "a negative limit is no limit";
+}
+
 TEST_F(LocalStoreTest, DeleteMissingSinceRemovesUnlistedLiveRowsFromTheDateOn)
 {
     const auto fill = [&] {
