@@ -126,7 +126,7 @@ TEST(BackupApply, ReplaceLetsAUsableRecordTakeAProtectedPlace)
 TEST(BackupApply, EmptySection)
 {
     const std::vector<DDay> local = {dday('B', day(-10)), dday('A', day(-10)), dday('C', day(-30))};
-    const Tombstones old = {{uuid('Z').text(), day(-200)}};
+    const Tombstones old = {{uuid('7').text(), day(-200)}};
 
     const auto [merged, mergeCounts] = BackupApply::applyDDays({}, local, old, 1, Mode::merge, now, utc, 3, {});
     EXPECT_EQ(mergeCounts, (Counts{.skipped = 3}));
