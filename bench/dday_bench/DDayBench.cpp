@@ -77,14 +77,12 @@ BENCHMARK(BM_Partition)->Unit(benchmark::kMillisecond);
 void BM_DateText(benchmark::State& state) {
   const Calendar calendar = *Calendar::forTimeZone("Asia/Seoul");
   const auto list = mixedDDays(calendar, 1000);
-  const Timestamp now = *calendar.wallTime(CivilDate{2025, 12, 13}, 15, 0);
   for (auto _ : state) {
     for (const DDay& dday : list) {
       std::string text = DDayCalc::dateText(dday.date, 3, calendar, "ko_KR");
       benchmark::DoNotOptimize(text);
     }
   }
-  (void)now;
 }
 BENCHMARK(BM_DateText)->Unit(benchmark::kMillisecond);
 

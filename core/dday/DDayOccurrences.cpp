@@ -5,6 +5,7 @@
 #include "core/dday/LunarConversion.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pelimo::DDayCalc {
 
