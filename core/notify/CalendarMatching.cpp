@@ -14,25 +14,25 @@ namespace {
 
 using namespace std::chrono;
 
-std::unique_ptr<icu::Calendar> makeCalendar(const TriggerCalendar& spec)
+std::unique_ptr<icu::Calendar> makeCalendar(const TriggerCalendar& which)
 {
     UErrorCode status = U_ZERO_ERROR;
-    icu::TimeZone* zone = spec.timeZone.empty()
+    icu::TimeZone* zone = which.timeZone.empty()
         ? icu::TimeZone::createDefault()
-        : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(spec.timeZone));
+        : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(which.timeZone));
     if (!zone || *zone == icu::TimeZone::getUnknown()) {
         delete zone;
         return nullptr;
     }
     icu::Locale locale("und");
-    locale.setKeywordValue("calendar", spec.identifier.c_str(), status);
+    locale.setKeywordValue("calendar", which.identifier.c_str(), status);
     // createInstance adopts the zone, also when it fails.
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone, locale, status));
     if (U_FAILURE(status) || !calendar)
         return nullptr;
     // An unknown identifier silently gives the Gregorian calendar; refuse it instead of firing
     // on the wrong days.
-    if (spec.identifier != calendar->getType())
+    if (which.identifier != calendar->getType())
         return nullptr;
     if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar.get())) {
         gregorian->setGregorianChange(-std::numeric_limits<double>::max(), status);
@@ -80,12 +80,12 @@ constexpr int maxYearsAhead = 100;
 
 } // namespace
 
-std::optional<Timestamp> nextMatch(const DateComponents& c, const TriggerCalendar& spec, Timestamp after)
+std::optional<Timestamp> nextMatch(const DateComponents& c, const TriggerCalendar& which, Timestamp after)
 {
     if (!inRange(c.month, 1, 13) || !inRange(c.day, 1, 31) || !inRange(c.weekday, 1, 7) || !inRange(c.hour, 0, 23)
         || !inRange(c.minute, 0, 59) || !inRange(c.second, 0, 59))
         return std::nullopt;
-    std::unique_ptr<icu::Calendar> day = makeCalendar(spec);
+    std::unique_ptr<icu::Calendar> day = makeCalendar(which);
     if (!day)
         return std::nullopt;
 
@@ -149,9 +149,9 @@ std::optional<Timestamp> nextMatch(const DateComponents& c, const TriggerCalenda
     }
 }
 
-DateComponents minuteComponents(Timestamp t, const TriggerCalendar& spec)
+DateComponents minuteComponents(Timestamp t, const TriggerCalendar& which)
 {
-    std::unique_ptr<icu::Calendar> calendar = makeCalendar(spec);
+    std::unique_ptr<icu::Calendar> calendar = makeCalendar(which);
     if (!calendar)
         return {};
     UErrorCode status = U_ZERO_ERROR;

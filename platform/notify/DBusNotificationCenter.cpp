@@ -206,6 +206,8 @@ void DBusNotificationCenter::deliver(const NotificationRequest& request)
         m_shown.erase(existing);
     }
     m_shown.push_back(std::move(shown));
+    if (m_shown.size() > std::max<std::size_t>(m_options.deliveredLimit, 1))
+        m_shown.erase(m_shown.begin());
 
     if (request.content.badge && m_badgeHandler)
         m_badgeHandler(*request.content.badge);

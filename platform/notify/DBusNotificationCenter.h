@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,9 @@ struct DesktopNotificationOptions {
     // The .desktop file name without extension, for servers that look up the icon there.
     QString desktopEntry = QStringLiteral("pelimo");
     QString appIcon;
+    // How many shown notifications the record keeps. Servers that keep notifications in a
+    // history may never report them closed; beyond this the oldest are forgotten (not closed).
+    std::size_t deliveredLimit = 1000;
     // Wall-clock time; the system clock when empty. Tests set it.
     std::function<Timestamp()> clock;
 };

@@ -82,9 +82,10 @@ protected:
         ASSERT_TRUE(server->start());
         makeCentre();
     }
-    void makeCentre()
+    void makeCentre(std::size_t deliveredLimit = 1000)
     {
         DesktopNotificationOptions options;
+        options.deliveredLimit = deliveredLimit;
         options.clock = [this] { return now; };
         centre = std::make_unique<DBusNotificationCenter>(QDBusConnection::sessionBus(), options);
         notifier = std::make_unique<UNNotifier>(*centre, TriggerCalendar::gregorian("Asia/Seoul"));
@@ -192,6 +193,16 @@ TEST_F(DesktopNotifications, DeliveredRecordFollowsTheServer)
     // Dismissed by the user: forgotten, so the same message could be announced again.
     server->dismiss(second);
     ASSERT_TRUE(waitFor([&] { return centre->deliveredNotifications().empty(); }));
+}
+
+TEST_F(DesktopNotifications, RecordOfShownNotificationsIsBounded)
+{
+    server = std::make_unique<FakeNotificationServer>(plainServer);
+    ASSERT_TRUE(server->start());
+    makeCentre(2);
+    for (const char* id : {"m-1", "m-2", "m-3"})
+        notifier->notify(message(id, "t", "b"));
+    EXPECT_EQ(identifiersOf(centre->deliveredNotifications()), (std::vector<std::string>{"m-2", "m-3"}));
 }
 
 TEST_F(DesktopNotifications, WithdrawnBeforeTheServerAnsweredIsTakenDownAgain)
