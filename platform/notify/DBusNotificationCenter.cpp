@@ -212,10 +212,15 @@ void DBusNotificationCenter::deliver(const NotificationRequest& request)
     if (request.content.badge && m_badgeHandler)
         m_badgeHandler(*request.content.badge);
 
-    if (m_capabilitiesKnown)
+    if (m_capabilitiesKnown) {
         sendNotify(request.identifier);
-    else if (!contains(m_waitingForCapabilities, request.identifier))
+        return;
+    }
+    if (!contains(m_waitingForCapabilities, request.identifier))
         m_waitingForCapabilities.push_back(request.identifier);
+    // After the server left, the question also starts an activatable one again.
+    if (!m_capabilityQueryPending)
+        queryCapabilities();
 }
 
 void DBusNotificationCenter::sendNotify(const std::string& identifier)
@@ -277,11 +282,17 @@ void DBusNotificationCenter::closeOnServer(uint serverId)
 
 void DBusNotificationCenter::queryCapabilities()
 {
+    // A newer question (after the server changed hands) makes the answer to an older one moot.
+    const std::uint64_t query = ++m_capabilityQueries;
+    m_capabilityQueryPending = true;
     QDBusMessage call =
         QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, query](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        if (query != m_capabilityQueries)
+            return;
+        m_capabilityQueryPending = false;
         const QDBusPendingReply<QStringList> reply = *w;
         // Without an answer, assume plain text: an unescaped "<" is safe there.
         m_bodyMarkup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
@@ -304,8 +315,10 @@ void DBusNotificationCenter::serverVanished()
     m_serverRunning = false;
     // Its notifications went with it, and a new server's ids mean nothing to us.
     m_shown.clear();
-    m_capabilitiesKnown = false;
     m_waitingForCapabilities.clear();
+    m_capabilitiesKnown = false;
+    m_capabilityQueryPending = false;
+    ++m_capabilityQueries;
 }
 
 void DBusNotificationCenter::onNotificationClosed(uint id, uint /*reason*/)

@@ -113,6 +113,8 @@ private:
     // Whether the server reads bodies as markup; Notify calls wait until it has said.
     bool m_capabilitiesKnown = false;
     bool m_bodyMarkup = false;
+    bool m_capabilityQueryPending = false;
+    std::uint64_t m_capabilityQueries = 0;
     std::vector<std::string> m_waitingForCapabilities;
 
     std::vector<Shown> m_shown; // oldest first

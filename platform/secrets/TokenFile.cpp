@@ -65,9 +65,10 @@ TokenLoad TokenFile::read() const
 {
     FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid()) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             return TokenLoad::absent();
-        qCWarning(lcSecrets) << "cannot open the token file" << m_path.c_str() << ":" << std::strerror(errno);
+        qCWarning(lcSecrets) << "cannot open the token file" << m_path.c_str() << ":" << std::strerror(error);
         return TokenLoad::unavailable();
     }
     struct stat info {};
@@ -82,7 +83,8 @@ TokenLoad TokenFile::read() const
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            qCWarning(lcSecrets) << "cannot read the token file" << m_path.c_str() << ":" << std::strerror(errno);
+            const int error = errno;
+            qCWarning(lcSecrets) << "cannot read the token file" << m_path.c_str() << ":" << std::strerror(error);
             return TokenLoad::unavailable();
         }
         if (n == 0)
@@ -113,15 +115,17 @@ bool TokenFile::write(const std::string& token) const
     std::string temporary = m_path.string() + ".XXXXXX";
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) {
-        qCWarning(lcSecrets) << "cannot create a token file in" << folder.c_str() << ":" << std::strerror(errno);
+        const int error = errno;
+        qCWarning(lcSecrets) << "cannot create a token file in" << folder.c_str() << ":" << std::strerror(error);
         return false;
     }
     const bool written = ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 && writeAll(fd.get(), token)
         && ::fsync(fd.get()) == 0;
     const bool closed = ::close(fd.release()) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
-        qCWarning(lcSecrets) << "cannot write the token file" << m_path.c_str() << ":" << std::strerror(errno);
+        const int error = errno;
         ::unlink(temporary.c_str());
+        qCWarning(lcSecrets) << "cannot write the token file" << m_path.c_str() << ":" << std::strerror(error);
         return false;
     }
     return true;
@@ -131,7 +135,8 @@ bool TokenFile::remove() const
 {
     if (::unlink(m_path.c_str()) == 0 || errno == ENOENT)
         return true;
-    qCWarning(lcSecrets) << "cannot delete the token file" << m_path.c_str() << ":" << std::strerror(errno);
+    const int error = errno;
+    qCWarning(lcSecrets) << "cannot delete the token file" << m_path.c_str() << ":" << std::strerror(error);
     return false;
 }
 
