@@ -31,6 +31,15 @@ SQLite::Statement& Connection::statement(const std::string& sql)
     return *it->second;
 }
 
+void Connection::resetBusyStatements() noexcept
+{
+    sqlite3* handle = m_database.getHandle();
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(handle, nullptr); stmt; stmt = sqlite3_next_stmt(handle, stmt)) {
+        if (sqlite3_stmt_busy(stmt))
+            sqlite3_reset(stmt);
+    }
+}
+
 void Connection::executeScript(const std::string& sql)
 {
     m_database.exec(sql);

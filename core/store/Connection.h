@@ -57,6 +57,10 @@ public:
         return changes;
     }
 
+    // Resets every statement left half-read, e.g. by an exception in the middle of a read, so
+    // that none keeps holding a lock on the file.
+    void resetBusyStatements() noexcept;
+
     // Executes statements without arguments (schema changes). Marks nothing.
     void executeScript(const std::string& sql);
 

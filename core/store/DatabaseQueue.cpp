@@ -53,9 +53,11 @@ void DatabaseQueue::runRead(const std::function<void()>& body)
     try {
         body();
     } catch (const SQLite::Exception& error) {
+        m_connection.resetBusyStatements();
         m_owner = std::thread::id{};
         throw toDatabaseError(error);
     } catch (...) {
+        m_connection.resetBusyStatements();
         m_owner = std::thread::id{};
         throw;
     }
@@ -68,6 +70,7 @@ void DatabaseQueue::runWrite(const std::function<void()>& body)
     std::unique_lock lock(m_mutex);
     m_owner = std::this_thread::get_id();
     auto rollback = [this] {
+        m_connection.resetBusyStatements();
         sqlite3* handle = m_connection.database().getHandle();
         if (!sqlite3_get_autocommit(handle))
             m_connection.database().tryExec("ROLLBACK");
@@ -98,7 +101,9 @@ Observation DatabaseQueue::startObservation(std::set<std::string> tables,
     auto state = std::make_shared<detail::ObservationState>();
     std::unique_lock lock(m_mutex);
     Fetched first = refetch(m_connection);
-    if (!first.failed)
+    if (first.failed)
+        m_connection.resetBusyStatements();
+    else
         m_observers.push_back({std::move(tables), std::move(refetch), state});
     const uint64_t ticket = m_nextTicket++;
     lock.unlock();
@@ -123,6 +128,8 @@ void DatabaseQueue::notify(const std::set<std::string>& changed, std::unique_loc
         }
         Fetched fetched = it->refetch(m_connection);
         const bool failed = fetched.failed;
+        if (failed)
+            m_connection.resetBusyStatements();
         deliveries.emplace_back(it->state, std::move(fetched));
         it = failed ? m_observers.erase(it) : it + 1;
     }

@@ -398,6 +398,24 @@ TEST_F(LocalStoreTest, RowsThatCannotBeReadFailTheRead)
     EXPECT_THROW(store->pendingOutboxOps(), DatabaseError) << "a NULL id cannot become an OutboxOp";
 }
 
+TEST(LocalStoreFile, AFailedReadHoldsNoLockOnTheFile)
+{
+    TempDir dir;
+    const auto path = dir.file("db.sqlite");
+    auto store = LocalStore::openFile(path, inlineDispatcher());
+    for (int i = 0; i < 3; ++i)
+        store->insertOutboxOp(OutboxOp::make("op" + std::to_string(i), OutboxType::markAppRead, "{}",
+                                             at("2025-03-01T00:00:00Z")));
+    execute(*store, "INSERT INTO outbox (id, type, payload, created_at) VALUES (NULL, 'x', '{}', '2025-03-02')");
+    EXPECT_THROW(store->pendingOutboxOps(), DatabaseError);
+
+    // Another connection to the same file can still commit, which a half-read statement's
+    // shared lock would prevent.
+    auto other = DatabaseQueue::openFile(path, inlineDispatcher());
+    EXPECT_NO_THROW(other->write([](Connection& c) { c.run("DELETE FROM outbox WHERE id IS NULL", "outbox"); }));
+    EXPECT_EQ(store->pendingOutboxOps().size(), 3u);
+}
+
 TEST_F(LocalStoreTest, ConcurrentWritersAndReadersShareTheConnection)
 {
     std::vector<std::thread> threads;
