@@ -1,13 +1,24 @@
 #pragma once
 
 #include "core/api/APIError.h"
+#include "core/api/ApiRecords.h"
 #include "core/api/HttpTransport.h"
 #include "core/api/Url.h"
+#include "core/model/Announcement.h"
+#include "core/model/ConsoleAccount.h"
+#include "core/model/ConsoleMessage.h"
+#include "core/model/ConsoleThread.h"
+#include "core/model/DevicePairing.h"
+#include "core/model/InboxItem.h"
 #include "core/model/Json.h"
+#include "core/model/ReceiverRecords.h"
+#include "core/model/SubscriptionSummary.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +36,16 @@ using TokenProvider = std::function<std::optional<std::string>()>;
 // carried (nothing if it carried none) and answers whether to try the request once more. Must
 // tolerate concurrent calls and must not throw.
 using UnauthorizedHandler = std::function<bool(const std::optional<std::string>& refusedToken)>;
+
+// The query of one inbox read; "limit" is always sent, the others only when given (an empty text
+// counts as given), in the order limit, cursor, since, app, q.
+struct InboxQuery {
+    std::int64_t limit = 30;
+    std::optional<std::string> cursor{}; // continue towards older items
+    std::optional<std::string> since{};  // only what came after this sync cursor
+    std::optional<std::string> app{};    // one channel
+    std::optional<std::string> q{};      // search text
+};
 
 // Everything a request carries beyond its path and method.
 struct RequestOptions {
@@ -66,7 +87,102 @@ public:
         send(path, method, options);
     }
 
+    // ---- Devices and device pairing (bearer token, one retry after 401; registration goes
+    //      without the token)
+    RegisterDeviceResponse registerDevice(const std::string& platform, const std::optional<std::string>& name);
+    void updateDeviceName(const std::string& name);
+    DevicePairingSession createDevicePairing();
+    DevicePairingState fetchDevicePairing(const std::string& code);
+    void submitDevicePairing(const std::string& code);
+    std::vector<PairedDevice> approveDevicePairing(const std::string& code);
+    void rejectDevicePairing(const std::string& code);
+    void cancelDevicePairing(const std::string& code);
+    std::vector<PairedDevice> listPairedDevices();
+    void unlinkPairedDevice(const std::string& deviceId);
+
+    // ---- Subscriptions, house ads, announcements
+    std::vector<SubscriptionSummary> listSubscriptions();
+    std::vector<HouseAd> listHouseAds(); // without the device token
+    std::vector<Announcement> listAnnouncements(const std::string& kind);
+
+    // ---- Receiver (bearer token, one retry after 401)
+    SubscribeResponse subscribe(const std::string& code, const std::optional<std::string>& externalId,
+                                bool confirmDuplicate);
+    void unsubscribe(const std::string& subscriptionId);
+    void bindExternalID(const std::string& subscriptionId, const std::string& externalId, bool confirmDuplicate);
+    // The id of the release request.
+    std::string requestExternalIDRelease(const std::string& code, const std::string& externalId);
+    InboxPage fetchInbox(const InboxQuery& query);
+    UnreadCounts fetchUnreadCounts();
+    void markAppRead(const std::string& channelId);
+    // A message the service no longer has (404) counts as deleted.
+    void deleteMessage(const std::string& messageId);
+    // The number deleted; an empty list sends nothing and gives 0.
+    std::int64_t deleteMessages(const std::vector<std::string>& messageIds);
+    std::int64_t deleteAppMessages(const std::string& channelId);
+    ReplyResponse replyChoice(const std::string& messageId, const std::string& choice);
+    ReplyResponse replyText(const std::string& messageId, const std::string& text);
+    PairingCreateResponse createPairingCode();
+    PairingRedeemResponse redeemPairingCode(const std::string& code);
+    PairingStatusResponse fetchPairingCodeStatus(const std::string& code);
+
+    // ---- Console (the session as "pel_session" cookie, no bearer token, never retried)
+    // Log-in and sign-up read the session from the answer's Set-Cookie; an answer without one
+    // fails with APIError "no_session_cookie".
+    ConsoleLoginResult consoleLogin(const std::string& email, const std::string& password);
+    ConsoleLoginResult consoleSignup(const std::string& email, const std::string& password);
+    void consoleLogout(const std::string& session);
+    ConsoleMe fetchConsoleMe(const std::string& session);
+    std::vector<ConsoleChannel> listConsoleChannels(const std::string& session);
+    // An absent or empty description is left out.
+    ConsoleAppDetail createChannel(const std::string& session, const std::string& name,
+                                   const std::optional<std::string>& description);
+    ConsoleAppDetail fetchChannel(const std::string& session, const std::string& channelId);
+    // Each entry is sent as given; an entry without a value is sent as null (clears the setting).
+    ConsoleAppDetail updateChannel(const std::string& session, const std::string& channelId,
+                                   const std::map<std::string, std::optional<std::string>>& fields);
+    // One page of at most 200 members.
+    ConsoleSubscriberPage listSubscribers(const std::string& session, const std::string& channelId,
+                                          const std::optional<std::string>& cursor);
+    void updateSubscriber(const std::string& session, const std::string& subscriptionId,
+                          const std::optional<std::string>& displayName, const std::optional<std::string>& note);
+    void removeSubscriber(const std::string& session, const std::string& subscriptionId);
+
+    UploadedImage uploadImage(const std::string& session, const std::string& channelId, const std::string& jpegBytes);
+    // Sends `message` now; its scheduledAt is ignored.
+    SendResult sendMessage(const std::string& session, const std::string& channelId, ConsoleSendBody message);
+    // Schedules `message` for `sendAt`; its parentMessageId is ignored.
+    ScheduledSend scheduleMessage(const std::string& session, const std::string& channelId, ConsoleSendBody message,
+                                  Timestamp sendAt);
+    ConsoleThreadPage fetchThread(const std::string& session, const std::string& messageId,
+                                  const std::string& subscriptionId);
+    std::vector<ConsoleThreadSummary> listThreads(const std::string& session, const std::string& messageId);
+    void markThreadSeen(const std::string& session, const std::string& messageId, const std::string& subscriptionId);
+    OperatorUnseen fetchUnseenReplies(const std::string& session);
+    void ackResponses(const std::string& session, const std::string& messageId);
+    std::vector<ScheduledMessage> listScheduledMessages(const std::string& session, const std::string& channelId);
+    void cancelScheduledMessage(const std::string& session, const std::string& scheduledId);
+    ConsoleHistoryPage fetchHistory(const std::string& session, const std::string& channelId,
+                                    const std::optional<std::string>& cursor, std::int64_t limit);
+    ConsoleMessageDetail fetchMessageDetail(const std::string& session, const std::string& messageId);
+    ResponseStats fetchResponseStats(const std::string& session, const std::string& messageId);
+    // Every page in order, 200 at a time, until a page names no next cursor, 500 or more are
+    // gathered, a page comes back empty, or the service repeats a cursor. `response` filters:
+    // "none" (not answered) or "choice:<index>".
+    std::vector<ConsoleRecipient> listRecipients(const std::string& session, const std::string& messageId,
+                                                 const std::optional<std::string>& response);
+    // The CSV file as the service made it. A non-success answer is always the "http_<status>"
+    // APIError; its body is not read.
+    std::string downloadRecipientsCSV(const std::string& session, const std::string& messageId);
+    std::vector<ReleaseRequest> listReleaseRequests(const std::string& session, const std::string& channelId);
+    void approveReleaseRequest(const std::string& session, const std::string& requestId);
+    void dismissReleaseRequest(const std::string& session, const std::string& requestId);
+    std::vector<UsageDay> fetchUsage(const std::string& session, const std::string& channelId);
+    std::vector<OutcomeDay> fetchOutcomes(const std::string& session, const std::string& channelId);
+
 private:
+    ConsoleLoginResult postConsoleCredentials(const ApiPath& path, const std::string& email,
+                                              const std::string& password);
     HttpResponse attempt(const ApiPath& path, std::string_view method, const RequestOptions& options,
                          bool retryAllowed);
     std::shared_ptr<const UnauthorizedHandler> handler() const;

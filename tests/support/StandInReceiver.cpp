@@ -575,8 +575,9 @@ void addReceiverEndpoints(Router& router)
                 position = std::max(position, newest);
             page["sync_cursor"] = cursorFor('s', position);
         } else {
-            const std::optional<std::int64_t> before = cursor ? cursorNumber(*cursor, 'c') : std::nullopt;
-            if (cursor && !before)
+            const bool paged = cursor && !cursor->empty();
+            const std::optional<std::int64_t> before = paged ? cursorNumber(*cursor, 'c') : std::nullopt;
+            if (paged && !before)
                 return Response::error(400, "invalid_cursor", "unknown cursor");
             std::int64_t last = 0;
             bool more = false;

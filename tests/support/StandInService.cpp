@@ -242,14 +242,21 @@ struct Service::Impl {
         {
             std::lock_guard lock(controlMutex);
             records.push_back(request);
+            // Scripts queue up: a request uses the oldest matching failure and the oldest matching
+            // delay, so two failNext calls answer two requests one after the other.
+            bool delayTaken = false;
             for (Scripted& script : scripts) {
                 if (script.remaining <= 0 || script.path != request.path
                     || (!script.method.empty() && script.method != request.method))
                     continue;
-                --script.remaining;
-                if (script.response && !scripted)
+                if (script.response && !scripted) {
                     scripted = script.response;
-                delay += script.delay;
+                    --script.remaining;
+                } else if (!script.response && !delayTaken) {
+                    delay = script.delay;
+                    delayTaken = true;
+                    --script.remaining;
+                }
             }
             std::erase_if(scripts, [](const Scripted& script) { return script.remaining <= 0; });
             for (auto it = extras.rbegin(); it != extras.rend(); ++it) {

@@ -33,13 +33,13 @@ Instant now();
 
 // One request as it reached the service.
 struct RecordedRequest {
-    std::string method;
-    std::string path;                  // as sent, still percent-encoded
-    std::vector<std::string> segments; // the path split at "/" and then decoded, one per segment
-    std::string rawQuery;              // as sent, without "?"
-    std::vector<std::pair<std::string, std::optional<std::string>>> query; // decoded, in order
+    std::string method{};
+    std::string path{};                  // as sent, still percent-encoded
+    std::vector<std::string> segments{}; // the path split at "/" and then decoded, one per segment
+    std::string rawQuery{};              // as sent, without "?"
+    std::vector<std::pair<std::string, std::optional<std::string>>> query{}; // decoded, in order
     Headers headers;
-    std::string body;
+    std::string body{};
 
     std::optional<std::string> header(std::string_view name) const; // case-insensitive
     std::optional<std::string> queryValue(std::string_view name) const;
@@ -49,7 +49,7 @@ struct RecordedRequest {
 
 struct Response {
     int status = 200;
-    std::string body;
+    std::string body{};
     std::string contentType = "application/json";
     Headers headers;
 
@@ -66,44 +66,44 @@ using Route = std::function<Response(const RecordedRequest&)>;
 // ---- State ------------------------------------------------------------------------------------
 
 struct Device {
-    std::string id;
-    std::string token;
-    std::string platform;
-    std::optional<std::string> name;
-    std::string identityId; // devices of one person share it (device pairing)
-    Instant createdAt;
+    std::string id{};
+    std::string token{};
+    std::string platform{};
+    std::optional<std::string> name{};
+    std::string identityId{}; // devices of one person share it (device pairing)
+    Instant createdAt{};
 };
 
 struct Channel {
-    std::string id;
-    std::string name;
-    std::optional<std::string> icon;
-    std::optional<std::string> description;
-    std::string subscribeCode;
-    std::optional<std::string> welcomeMessage;
-    std::optional<std::string> welcomeTitle;
+    std::string id{};
+    std::string name{};
+    std::optional<std::string> icon{};
+    std::optional<std::string> description{};
+    std::string subscribeCode{};
+    std::optional<std::string> welcomeMessage{};
+    std::optional<std::string> welcomeTitle{};
     std::string externalIdMode = "off";
-    std::optional<std::string> externalIdPrompt;
-    std::optional<std::string> ownerAccountId; // the console account that operates it
+    std::optional<std::string> externalIdPrompt{};
+    std::optional<std::string> ownerAccountId{}; // the console account that operates it
 };
 
 struct Subscription {
-    std::string id;
-    std::string channelId;
-    std::string deviceId;
-    std::optional<std::string> externalId;
+    std::string id{};
+    std::string channelId{};
+    std::string deviceId{};
+    std::optional<std::string> externalId{};
     bool pushEnabled = true;
-    std::optional<std::string> ownerDisplayName;
-    std::optional<std::string> ownerNote;
-    Instant createdAt;
+    std::optional<std::string> ownerDisplayName{};
+    std::optional<std::string> ownerNote{};
+    Instant createdAt{};
 };
 
 struct Reply {
-    std::optional<std::string> choice;
-    std::optional<std::string> body;
-    Instant createdAt;
-    std::optional<Instant> seenAt; // by the operator, in the thread view
-    std::optional<Instant> ackAt;  // by the operator, in the response view
+    std::optional<std::string> choice{};
+    std::optional<std::string> body{};
+    Instant createdAt{};
+    std::optional<Instant> seenAt{}; // by the operator, in the thread view
+    std::optional<Instant> ackAt{};  // by the operator, in the response view
 };
 
 // One message as one member receives it.
@@ -115,86 +115,86 @@ struct Delivery {
         return delivery;
     }
 
-    std::string subscriptionId;
+    std::string subscriptionId{};
     std::string status = "sent";
-    std::optional<Instant> readAt;
+    std::optional<Instant> readAt{};
     bool deleted = false;
-    std::optional<Reply> reply;
+    std::optional<Reply> reply{};
 };
 
 struct Message {
-    std::string id;
+    std::string id{};
     std::int64_t sequence = 0; // order of creation; cursors are built from it
-    std::string channelId;
+    std::string channelId{};
     std::string kind = "notify";
-    std::optional<std::string> title;
-    std::string body;
-    std::optional<std::string> url;
-    std::optional<std::string> image;
-    std::optional<std::string> icon;
+    std::optional<std::string> title{};
+    std::string body{};
+    std::optional<std::string> url{};
+    std::optional<std::string> image{};
+    std::optional<std::string> icon{};
     std::string priority = "normal";
-    std::optional<std::vector<std::string>> choices;
-    std::optional<Instant> expiresAt;
-    Instant createdAt;
+    std::optional<std::vector<std::string>> choices{};
+    std::optional<Instant> expiresAt{};
+    Instant createdAt{};
     std::string target = "broadcast";
-    std::optional<std::string> parentMessageId;
-    std::string threadId; // the first message of the thread
-    std::vector<Delivery> deliveries;
+    std::optional<std::string> parentMessageId{};
+    std::string threadId{}; // the first message of the thread
+    std::vector<Delivery> deliveries{};
 };
 
 struct ConsoleAccount {
-    std::string id;
-    std::string email;
-    std::string password;
+    std::string id{};
+    std::string email{};
+    std::string password{};
     bool isAdmin = false;
 };
 
 struct PairingCode { // shares a subscription with another device
-    std::string code;
-    std::string issuerSubscriptionId;
-    Instant expiresAt;
-    std::optional<std::string> redeemedSubscriptionId;
+    std::string code{};
+    std::string issuerSubscriptionId{};
+    Instant expiresAt{};
+    std::optional<std::string> redeemedSubscriptionId{};
 };
 
 struct DevicePairing { // links two devices of one person
-    std::string code;
-    std::string issuerDeviceId;
-    std::optional<std::string> joinerDeviceId;
+    std::string code{};
+    std::string issuerDeviceId{};
+    std::optional<std::string> joinerDeviceId{};
     std::string status = "pending"; // submitted, approved, rejected, cancelled, expired
-    Instant expiresAt;
+    Instant expiresAt{};
 };
 
 struct ReleaseRequest {
-    std::string id;
-    std::string channelId;
-    std::string externalId;
-    std::string platform;
-    std::string requesterDeviceId;
-    Instant createdAt;
+    std::string id{};
+    std::string channelId{};
+    std::string externalId{};
+    std::string platform{};
+    std::string requesterDeviceId{};
+    Instant createdAt{};
     std::string status = "pending";
 };
 
 struct ScheduledMessage {
-    std::string id;
-    std::string channelId;
-    nlohmann::json sendBody; // as the console sent it
-    Instant scheduledAt;
+    std::string id{};
+    std::string channelId{};
+    nlohmann::json sendBody{}; // as the console sent it
+    Instant scheduledAt{};
     std::string status = "scheduled";
-    std::optional<std::string> failReason;
+    std::optional<std::string> failReason{};
 };
 
 struct State {
-    std::map<std::string, Device> devices;               // by id
-    std::map<std::string, Channel> channels;             // by id
-    std::map<std::string, Subscription> subscriptions;   // by id
-    std::vector<Message> messages;                       // in creation order
-    std::map<std::string, ConsoleAccount> accounts;      // by id
-    std::map<std::string, std::string> sessions;        // session value -> account id
-    std::map<std::string, PairingCode> pairingCodes;     // by code
-    std::map<std::string, DevicePairing> devicePairings; // by code
-    std::map<std::string, ReleaseRequest> releaseRequests;
-    std::map<std::string, ScheduledMessage> scheduled;
-    std::map<std::string, std::string> media;            // uploaded images by file name, served at /media/<name>
+    std::map<std::string, Device> devices{};               // by id
+    std::map<std::string, Channel> channels{};             // by id
+    std::map<std::string, Subscription> subscriptions{};   // by id
+    std::vector<Message> messages{};                       // in creation order
+    std::map<std::string, ConsoleAccount> accounts{};      // by id
+    std::map<std::string, std::string> sessions{};        // session value -> account id
+    std::map<std::string, PairingCode> pairingCodes{};     // by code
+    std::map<std::string, DevicePairing> devicePairings{}; // by code
+    std::map<std::string, ReleaseRequest> releaseRequests{};
+    std::map<std::string, ScheduledMessage> scheduled{};
+    std::map<std::string, std::string> media{};            // uploaded images by file name, served at /media/<name>
     nlohmann::json houseAds = nlohmann::json::array();
     nlohmann::json announcements = nlohmann::json::array(); // each with a "kind"
     int retentionDays = 30;
@@ -267,7 +267,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> impl_{};
 };
 
 } // namespace pelimo::standin

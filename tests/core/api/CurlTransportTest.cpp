@@ -1,0 +1,216 @@
+#include "core/api/CurlTransport.h"
+#include "tests/support/StandInService.h"
+
+#include <gtest/gtest.h>
+
+namespace pelimo {
+namespace {
+
+using standin::RecordedRequest;
+using standin::Response;
+
+class CurlTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override { service.start(); }
+
+    HttpRequest get(const std::string& path) const
+    {
+        HttpRequest request;
+        request.url = service.baseUrl() + path;
+        return request;
+    }
+
+    static Response redirectTo(std::string location, int status = 302)
+    {
+        Response response = Response::empty(status);
+        response.headers.emplace_back("Location", std::move(location));
+        return response;
+    }
+
+    standin::Service service;
+    CurlTransport transport;
+};
+
+TEST_F(CurlTransportTest, ReadsStatusBodyAndRepeatedHeaders)
+{
+    service.addRoute("GET", "/cookies", [](const RecordedRequest&) {
+        Response response = Response::json({{"ok", true}}, 201);
+        response.headers.emplace_back("Set-Cookie", "a=1");
+        response.headers.emplace_back("Set-Cookie", "pel_session=xyz; Path=/");
+        return response;
+    });
+    const HttpResponse answer = transport.send(get("/cookies"));
+    EXPECT_EQ(answer.status, 201);
+    EXPECT_EQ(nlohmann::json::parse(answer.body), nlohmann::json({{"ok", true}}));
+    EXPECT_EQ(answer.header("content-TYPE"), "application/json");
+    EXPECT_EQ(answer.headers_named("set-cookie"), (std::vector<std::string>{"a=1", "pel_session=xyz; Path=/"}));
+    EXPECT_FALSE(answer.header("X-Missing"));
+}
+
+TEST_F(CurlTransportTest, SendsMethodBodyAndOnlyTheGivenContentType)
+{
+    service.addRoute("", "/echo", [](const RecordedRequest&) { return Response::empty(204); });
+    struct Case {
+        std::string method;
+        std::string body;
+        std::optional<std::string> contentType;
+    };
+    const Case cases[] = {
+        {"POST", "", std::nullopt},
+        {"POST", R"({"a":1})", "application/json"},
+        {"PUT", R"({})", "application/json"},
+        {"PATCH", R"({"name":"x"})", "application/json"},
+        {"DELETE", "", std::nullopt},
+        {"GET", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        service.clearRequests();
+        HttpRequest request = get("/echo");
+        request.method = c.method;
+        request.body = c.body;
+        if (c.contentType)
+            request.headers.emplace_back("Content-Type", *c.contentType);
+        EXPECT_EQ(transport.send(request).status, 204) << c.method;
+        const auto seen = service.requestsTo(c.method, "/echo");
+        ASSERT_EQ(seen.size(), 1u) << c.method;
+        EXPECT_EQ(seen[0].body, c.body) << c.method;
+        EXPECT_EQ(seen[0].header("Content-Type"), c.contentType) << c.method;
+        EXPECT_FALSE(seen[0].header("Expect")) << c.method;
+    }
+}
+
+TEST_F(CurlTransportTest, CredentialedRequestsAreNeverRedirected)
+{
+    service.addRoute("GET", "/moved", [this](const RecordedRequest&) { return redirectTo(service.baseUrl() + "/target"); });
+    service.addRoute("GET", "/target", [](const RecordedRequest&) { return Response::json({{"at", "target"}}); });
+
+    for (const char* credential : {"Authorization", "Cookie"}) {
+        service.clearRequests();
+        HttpRequest request = get("/moved");
+        request.headers.emplace_back(credential, "secret");
+        EXPECT_EQ(transport.send(request).status, 302) << credential;
+        EXPECT_TRUE(service.requestsTo("", "/target").empty()) << credential;
+    }
+
+    service.clearRequests();
+    const HttpResponse plain = transport.send(get("/moved"));
+    EXPECT_EQ(plain.status, 200);
+    ASSERT_EQ(service.requestsTo("GET", "/target").size(), 1u);
+}
+
+TEST_F(CurlTransportTest, CredentialsCanBeWithheldAltogether)
+{
+    service.addRoute("GET", "/moved", [this](const RecordedRequest&) { return redirectTo(service.baseUrl() + "/target"); });
+    service.addRoute("GET", "/target", [](const RecordedRequest&) { return Response::empty(204); });
+    HttpRequest request = get("/moved");
+    request.headers.emplace_back("Authorization", "Bearer secret");
+    request.headers.emplace_back("Cookie", "pel_session=secret");
+    request.allowCredentials = false;
+    EXPECT_EQ(transport.send(request).status, 204);
+    for (const RecordedRequest& seen : service.requests()) {
+        EXPECT_FALSE(seen.header("Authorization")) << seen.path;
+        EXPECT_FALSE(seen.header("Cookie")) << seen.path;
+    }
+}
+
+TEST_F(CurlTransportTest, RedirectsAreCheckedHopByHop)
+{
+    service.addRoute("GET", "/away", [](const RecordedRequest&) { return redirectTo("http://example.com/x"); });
+    service.addRoute("GET", "/ftp", [](const RecordedRequest&) { return redirectTo("ftp://127.0.0.1/x"); });
+    service.addRoute("GET", "/loop", [](const RecordedRequest&) { return redirectTo("/loop"); });
+    for (const char* path : {"/away", "/ftp"}) {
+        try {
+            transport.send(get(path));
+            ADD_FAILURE() << path << " was followed";
+        } catch (const TransportError& error) {
+            EXPECT_EQ(error.kind(), TransportError::Kind::refusedScheme) << path;
+        }
+    }
+    EXPECT_THROW(transport.send(get("/loop")), TransportError);
+    EXPECT_LE(service.requestsTo("GET", "/loop").size(), 6u);
+}
+
+TEST_F(CurlTransportTest, PostBecomesGetAfterSeeOther)
+{
+    service.addRoute("POST", "/form", [](const RecordedRequest&) { return redirectTo("/done", 303); });
+    service.addRoute("GET", "/done", [](const RecordedRequest&) { return Response::empty(204); });
+    HttpRequest request = get("/form");
+    request.method = "POST";
+    request.body = "{}";
+    request.headers.emplace_back("Content-Type", "application/json");
+    EXPECT_EQ(transport.send(request).status, 204);
+    const auto done = service.requestsTo("GET", "/done");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].body.empty());
+}
+
+TEST_F(CurlTransportTest, RefusedAddressesFailBeforeAnythingIsSent)
+{
+    for (const char* url : {"http://example.com/v1/inbox", "ftp://127.0.0.1/", "file:///etc/passwd", "nonsense"}) {
+        HttpRequest request;
+        request.url = url;
+        try {
+            transport.send(request);
+            ADD_FAILURE() << url << " was sent";
+        } catch (const TransportError& error) {
+            EXPECT_EQ(error.kind(), TransportError::Kind::refusedScheme) << url;
+        }
+    }
+}
+
+TEST_F(CurlTransportTest, HeaderLineBreaksAreRefused)
+{
+    HttpRequest request = get("/anything");
+    request.headers.emplace_back("Authorization", "Bearer x\r\nX-Injected: 1");
+    EXPECT_THROW(transport.send(request), TransportError);
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(CurlTransportTest, FailuresBelowHttpAreTransportErrors)
+{
+    standin::Service closed;
+    closed.start();
+    const std::string url = closed.baseUrl() + "/v1/inbox";
+    closed.stop();
+    HttpRequest request;
+    request.url = url;
+    try {
+        transport.send(request);
+        ADD_FAILURE() << "a closed port answered";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::cannotConnect);
+    }
+
+    service.serveStatic("/big", std::string(10000, 'x'), "text/plain");
+    HttpRequest big = get("/big");
+    big.maxResponseBytes = 1000;
+    try {
+        transport.send(big);
+        ADD_FAILURE() << "the size limit was not applied";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::tooLarge);
+    }
+    big.maxResponseBytes = 10000;
+    EXPECT_EQ(transport.send(big).body.size(), 10000u);
+}
+
+TEST_F(CurlTransportTest, TheLimitIsOnSilenceNotOnTheWholeExchange)
+{
+    service.serveStatic("/slow", "late", "text/plain");
+    HttpRequest request = get("/slow");
+    request.idleTimeout = std::chrono::seconds(1);
+
+    service.delayNext("GET", "/slow", 1, std::chrono::milliseconds(2600));
+    try {
+        transport.send(request);
+        ADD_FAILURE() << "a silent service was waited for";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::timedOut);
+    }
+
+    service.delayNext("GET", "/slow", 1, std::chrono::milliseconds(300));
+    EXPECT_EQ(transport.send(request).body, "late");
+}
+
+} // namespace
+} // namespace pelimo

@@ -1,0 +1,128 @@
+#include "core/api/APIBase.h"
+#include "core/api/Url.h"
+
+#include <gtest/gtest.h>
+
+namespace pelimo {
+namespace {
+
+TEST(Url, QueryValuesAreFullyEncoded)
+{
+    struct Case {
+        std::vector<QueryItem> items;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{"limit", "30"}}, "limit=30"},
+        {{{"q", "a&b=c+d e"}}, "q=a%26b%3Dc%2Bd%20e"},
+        {{{"q", "한글"}}, "q=%ED%95%9C%EA%B8%80"},
+        {{{"cursor", ""}}, "cursor="},
+        {{{"flag", std::nullopt}}, "flag"},
+        {{{"a", "1"}, {"b", "2"}, {"a", "3"}}, "a=1&b=2&a=3"},
+        {{{"we/ird?#", "~._-"}}, "we%2Fird%3F%23=~._-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(encodeQuery(c.items), c.expected);
+}
+
+TEST(Url, IdentifierBecomesExactlyOneSegment)
+{
+    struct Case {
+        std::string id;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"abc-123_X~.y", "/v1/inbox/abc-123_X~.y/reply"},
+        {"a/b", "/v1/inbox/a%2Fb/reply"},
+        {"../../console", "/v1/inbox/..%2F..%2Fconsole/reply"},
+        {"x?y#z", "/v1/inbox/x%3Fy%23z/reply"},
+        {"50%", "/v1/inbox/50%25/reply"},
+        {"a b", "/v1/inbox/a%20b/reply"},
+        {"...", "/v1/inbox/.../reply"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApiPath("/v1/inbox").segment(c.id).then("/reply").text(), c.expected) << c.id;
+}
+
+TEST(Url, IdentifiersThatNameAnotherResourceAreRefused)
+{
+    for (const char* id : {"", ".", ".."})
+        EXPECT_THROW(ApiPath("/v1/inbox").segment(id), InvalidAddressError) << '"' << id << '"';
+}
+
+TEST(Url, JoinKeepsTheBasePathAndNeverDoublesSlashes)
+{
+    struct Case {
+        std::string base;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"https://api.example.com", "https://api.example.com/v1/inbox?limit=1"},
+        {"https://api.example.com/", "https://api.example.com/v1/inbox?limit=1"},
+        {"http://127.0.0.1:8080/prefix/", "http://127.0.0.1:8080/prefix/v1/inbox?limit=1"},
+        {"https://api.example.com/a/b?x=1#frag", "https://api.example.com/a/b/v1/inbox?limit=1"},
+    };
+    for (const Case& c : cases) {
+        const auto base = BaseUrl::parse(c.base);
+        ASSERT_TRUE(base) << c.base;
+        EXPECT_EQ(base->join(ApiPath("/v1/inbox"), {{"limit", "1"}}), c.expected);
+    }
+    EXPECT_EQ(BaseUrl::parse("https://h")->join(ApiPath("/v1/x")), "https://h/v1/x");
+}
+
+TEST(Url, OnlyHttpsOrLoopbackHttpIsAllowed)
+{
+    struct Case {
+        std::string url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://api.example.com/v1", true},
+        {"HTTPS://API.EXAMPLE.COM/", true},
+        {"http://127.0.0.1:8080/v1", true},
+        {"http://127.255.3.4/", true},
+        {"http://localhost:9/", true},
+        {"http://LocalHost./", true},
+        {"http://[::1]:8080/", true},
+        {"http://api.example.com/", false},
+        {"http://128.0.0.1/", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"http://localhost.example.com/", false},
+        {"ftp://127.0.0.1/file", false},
+        {"file:///etc/passwd", false},
+        {"gopher://127.0.0.1/", false},
+        {"not a url", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isAllowedUrl(c.url), c.allowed) << c.url;
+}
+
+TEST(APIBase, ResolvePrefersAUsableEnvironmentValue)
+{
+    struct Case {
+        std::map<std::string, std::string> environment;
+        bool useLocal;
+        std::string expected;
+    };
+    const std::string production = APIBase::production().text();
+    const std::string local = APIBase::local().text();
+    const Case cases[] = {
+        {{}, false, production},
+        {{}, true, local},
+        {{{"PELIMO_API", "http://127.0.0.1:9999/base"}}, false, "http://127.0.0.1:9999/base"},
+        {{{"PELIMO_API", "api.example.com"}}, false, production},
+        {{{"PELIMO_API", "api.example.com"}}, true, local},
+        {{{"PELIMO_API", ""}}, false, production},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(APIBase::resolve(c.environment, c.useLocal).text(), c.expected);
+
+    EXPECT_TRUE(production.starts_with("https://"));
+    EXPECT_TRUE(isAllowedUrl(local));
+    const auto withPath = APIBase::resolve({{"PELIMO_API", "https://h.example/api"}}, false);
+    EXPECT_EQ(withPath.join(ApiPath("/v1/subscriptions")), "https://h.example/api/v1/subscriptions");
+}
+
+} // namespace
+} // namespace pelimo
