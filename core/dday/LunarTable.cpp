@@ -57,6 +57,12 @@ long long lunarTableYearEnd(int lunarYear) { return inTable(lunarYear) ? lunarEn
 long long lunarTableSolarYearEnd(int solarYear) { return inTable(solarYear) ? solarEnd(solarYear) : 0; }
 
 long long lunarTableSolarDayNumber(int year, int month, int day) {
+  if (!inTable(year) || month < 1 || month > 12) {
+    // Outside the table the same count follows from the proleptic Gregorian calendar, which is
+    // what bit 30 of every word encodes.
+    static const long long dayZero = Calendar::dayNumber(CivilDate{1000, 2, 13}) - 1;
+    return Calendar::dayNumber(CivilDate{year, month, day}) - dayZero;
+  }
   const std::uint32_t w = word(year);
   long long n = solarEnd(year - 1);
   for (int m = 1; m < month; ++m) n += solarMonthLength(w, m);

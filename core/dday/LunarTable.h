@@ -47,7 +47,8 @@ int lunarTableLeapMonth(int lunarYear);
 long long lunarTableYearEnd(int lunarYear);
 long long lunarTableSolarYearEnd(int solarYear);
 
-// Day number of a solar date of the years 1000 to 2050 (a day past the month's end rolls over).
+// Day number of a solar date (a day past the month's end rolls over); dates outside the table
+// count on in the proleptic Gregorian calendar.
 long long lunarTableSolarDayNumber(int year, int month, int day);
 
 // 29 or 30; 29 outside the table or for a month outside 1 to 12. A leap flag on a month that is

@@ -72,6 +72,10 @@ TEST(LunarTableDayNumbers, AnchorAndEnds) {
   EXPECT_EQ(lunarTableYearEnd(2050), 383868);
   EXPECT_EQ(lunarTableSolarDayNumber(2050, 12, 31), 383827);
   EXPECT_EQ(lunarTableYearEnd(999), 0);
+  // Outside the table the count runs on: solar 1000-01-01 is 42 days before day 1.
+  EXPECT_EQ(lunarTableSolarDayNumber(1000, 1, 1), -42);
+  EXPECT_EQ(lunarTableSolarDayNumber(2051, 1, 1), 383828);
+  EXPECT_EQ(lunarTableSolarDayNumber(2024, 13, 1), lunarTableSolarDayNumber(2025, 1, 1));
   // February 30 of a common year counts as March 2.
   EXPECT_EQ(lunarTableSolarDayNumber(2025, 2, 30), lunarTableSolarDayNumber(2025, 3, 2));
 }
