@@ -32,10 +32,19 @@ Box &box()
 }
 
 std::unique_ptr<icu::DateFormat> makeFormatter(std::string_view templ, const icu::Calendar &calendar,
-                                               const icu::Locale &locale)
+                                               const icu::Locale &baseLocale)
 {
-    std::unique_ptr<icu::DateFormat> formatter;
+    // Patterns and month names follow the calendar (a lunar month is named as one), so the
+    // locale carries the calendar's type unless it is the locale's default anyway.
+    icu::Locale locale = baseLocale;
     UErrorCode status = U_ZERO_ERROR;
+    if (std::string_view(calendar.getType()) != "gregorian") {
+        locale.setKeywordValue("calendar", calendar.getType(), status);
+        if (U_FAILURE(status))
+            locale = baseLocale;
+        status = U_ZERO_ERROR;
+    }
+    std::unique_ptr<icu::DateFormat> formatter;
     if (templ == "time") {
         formatter.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
     } else {

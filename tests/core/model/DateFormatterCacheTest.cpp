@@ -42,6 +42,17 @@ TEST(DateFormatterCache, keyIsTemplateCalendarZoneAndLocale)
     EXPECT_EQ(DateFormatterCache::keyFor("MMMd", *chinese, icu::Locale("ko_KR")), "MMMd|chinese|Asia/Seoul|ko_KR");
 }
 
+TEST(DateFormatterCache, aLunarCalendarNamesItsOwnMonths)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> chinese(
+        icu::Calendar::createInstance(icu::TimeZone::createTimeZone("Asia/Seoul"), icu::Locale("ko_KR@calendar=chinese"), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    // Lunar new year 2024 fell on 10 February; 22 March 2023 began the leap second month.
+    EXPECT_EQ(DateFormatterCache::format(utc(2024, 2, 9, 16), "MMMd", *chinese, icu::Locale("ko_KR")), "1월 1일");
+    EXPECT_EQ(DateFormatterCache::format(utc(2023, 3, 21, 16), "MMMd", *chinese, icu::Locale("ko_KR")), "윤2월 1일");
+}
+
 TEST(DateFormatterCache, formatsKoreanDayLabelsAndTimes)
 {
     const auto seoul = gregorian("Asia/Seoul");
