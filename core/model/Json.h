@@ -73,7 +73,6 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -488,12 +487,6 @@ private:
             out[name] = Codec<V>::encode(value, o);
         }
     }
-};
-
-template<class T>
-concept Coded = requires(const T &v, const nlohmann::json &j, const CodingOptions &o, Hasher &h) {
-    { Codec<T>::decode(j, o) } -> std::same_as<T>;
-    { Codec<T>::encode(v, o) } -> std::same_as<nlohmann::json>;
 };
 
 } // namespace coding
