@@ -42,7 +42,11 @@ QCoro::Task<> NotificationRouter::route(UserInfo userInfo, std::function<void()>
         } else if (const auto* t = std::get_if<NotificationRoute::OpenTodo>(&target)) {
             model->openTodo(text(t->todoId));
         } else if (const auto* t = std::get_if<NotificationRoute::OpenOperatorResponse>(&target)) {
-            co_await model->openOperatorResponse(text(t->channelId), text(t->messageId));
+            // Named values, not temporaries of the co_await expression (GCC 12 destroys those twice).
+            const QString channel = text(t->channelId);
+            const QString message = text(t->messageId);
+            auto opening = model->openOperatorResponse(channel, message);
+            co_await opening;
         } else if (const auto* t = std::get_if<NotificationRoute::OpenMessage>(&target)) {
             model->openMessage(text(t->channelId), text(t->messageId));
         }

@@ -65,7 +65,8 @@ void UpdateChecker::stop()
 QCoro::Task<> UpdateChecker::runLoopStep(quint64 loop)
 {
     QPointer<UpdateChecker> self(this);
-    co_await check();
+    auto checking = check();
+    co_await checking;
     if (self && loop_ == loop)
         daily_.start(checkInterval);
 }
@@ -77,13 +78,16 @@ QCoro::Task<> UpdateChecker::check()
     const quint64 generation = ++checkGeneration_;
     QPointer<UpdateChecker> self(this);
     const HttpRequest request = UpdateFeed::request(feedUrl_);
-    const auto response = co_await QtConcurrent::run(pool_, [transport = transport_, request]() -> std::optional<HttpResponse> {
+    // The future is a named value, not a temporary of the co_await expression: GCC 12 destroys
+    // such temporaries twice.
+    QFuture<std::optional<HttpResponse>> sent = QtConcurrent::run(pool_, [transport = transport_, request]() -> std::optional<HttpResponse> {
         try {
             return transport->send(request);
         } catch (const std::exception&) {
             return std::nullopt; // no answer: a failed check is silent
         }
     });
+    const auto response = co_await sent;
     if (!self || generation != checkGeneration_ || !response)
         co_return;
 

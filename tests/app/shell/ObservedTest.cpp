@@ -1,0 +1,42 @@
+#include "app/common/Observed.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Model : public QObject {
+    Q_OBJECT
+public:
+    const std::optional<std::string>& name() const { return name_.get(); }
+    bool setName(std::optional<std::string> v) { return name_.set(std::move(v)); }
+Q_SIGNALS:
+    void nameChanged();
+
+private:
+    pelimo::Observed<std::optional<std::string>> name_{this, &Model::nameChanged};
+};
+
+TEST(Observed, NotifiesOnlyOnARealChangeWithTheNewValueInPlace)
+{
+    Model model;
+    std::vector<std::optional<std::string>> seen;
+    QObject::connect(&model, &Model::nameChanged, [&] { seen.push_back(model.name()); });
+
+    EXPECT_FALSE(model.setName(std::nullopt)); // none → none
+    EXPECT_TRUE(model.setName("가"));
+    EXPECT_FALSE(model.setName("가")); // equal value
+    EXPECT_TRUE(model.setName("나"));
+    EXPECT_TRUE(model.setName(std::nullopt));
+
+    EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"가", "나", std::nullopt}));
+}
+
+} // namespace
+
+#include "ObservedTest.moc"
