@@ -183,6 +183,18 @@ void BM_PlainInsertSameRows(benchmark::State& state)
 }
 BENCHMARK(BM_PlainInsertSameRows)->Unit(benchmark::kMillisecond);
 
+// What any durable commit costs on this disk: one row changed in one transaction. SQLite's
+// rollback journal syncs the journal and the file before a commit returns, so this is the floor
+// under every write above.
+void BM_CommitOneRow(benchmark::State& state)
+{
+    LocalStore& store = sharedStore();
+    int round = 0;
+    for (auto _ : state)
+        store.markAnswered("m3-1", "답 " + std::to_string(round++));
+}
+BENCHMARK(BM_CommitOneRow)->Unit(benchmark::kMillisecond);
+
 // A page the store already holds, with changed content (the update path of a sync).
 void BM_PageUpsertChanged(benchmark::State& state)
 {
