@@ -26,7 +26,8 @@ namespace pelimo {
 // Writes run as one immediate transaction each. After a commit, every observation whose tables
 // that transaction changed re-runs its fetch (still under the lock, so it sees exactly the
 // committed state) and its value is handed to the dispatcher in commit order. A transaction that
-// changed no row delivers nothing.
+// changed no row delivers nothing. The dispatcher is called after the lock is released, so a
+// delivery that runs at once may use the queue again.
 class DatabaseQueue {
 public:
     // Throws DatabaseError when the file cannot be opened.

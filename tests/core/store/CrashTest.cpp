@@ -50,7 +50,7 @@ constexpr int kPageSize = 100;
 
 TEST(CrashSafety, KillDuringAWriteTransactionKeepsEveryCommittedRow)
 {
-    for (const int delayMs : {10, 150, 500}) {
+    for (const int delayMs : {10, 100, 250}) {
         SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
         TempDir dir;
         const auto path = dir.file("pelimo-inbox.sqlite");
