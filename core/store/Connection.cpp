@@ -3,12 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace pelimo {
 
 namespace {
-// Small enough for old SQLite builds (999 parameters) and for a handful of statement shapes.
-constexpr int kPreferredIdChunk = 500;
+// Small enough for old SQLite builds (999 parameters); a power of two, see the id lists of the store.
+constexpr int kPreferredIdChunk = 512;
 } // namespace
 
 Connection::Connection(SQLite::Database database)
@@ -16,7 +17,7 @@ Connection::Connection(SQLite::Database database)
 {
     const int limit = sqlite3_limit(m_database.getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
     // Leave room for the few other parameters a statement with an IN list binds.
-    m_idChunkSize = std::max(1, std::min(kPreferredIdChunk, limit - 8));
+    m_idChunkSize = int(std::bit_floor(unsigned(std::max(1, std::min(kPreferredIdChunk, limit - 8)))));
 }
 
 SQLite::Statement& Connection::statement(const std::string& sql)

@@ -67,8 +67,8 @@ public:
     void markChanged(std::string_view table) { m_changed.emplace(table); }
     std::set<std::string> takeChanges() { return std::exchange(m_changed, {}); }
 
-    // How many ids one IN list may carry: well under SQLite's limit of bound parameters, so a
-    // long list of ids is sent as several statements of this size.
+    // How many ids one IN list may carry (a power of two): well under SQLite's limit of bound
+    // parameters, so a long list of ids is sent as several statements of this size.
     int idChunkSize() const { return m_idChunkSize; }
 
     // "?,?,?" with `count` placeholders.

@@ -9,7 +9,7 @@
 #include "core/store/SubscriptionRow.h"
 
 #include <algorithm>
-#include <span>
+#include <bit>
 
 namespace pelimo {
 
@@ -20,22 +20,27 @@ constexpr const char* kSubscriptions = SubscriptionRow::tableName;
 constexpr const char* kOutbox = OutboxOp::tableName;
 constexpr const char* kSyncMeta = SyncMeta::tableName;
 
-// Runs `perChunk(sql, chunk)` for slices of `ids` small enough for SQLite's parameter limit,
-// where `sql` is `prefix` + one "?" per id of the chunk + ")".
+// Runs `perChunk(sql, ids of the chunk)` for slices of `ids` small enough for SQLite's parameter
+// limit, where `sql` is `prefix` + one "?" per id + ")". A short last slice is padded to a power of
+// two by repeating its last id (harmless inside IN), so that only a handful of statement shapes
+// ever get prepared and cached.
 template<class PerChunk>
-void forEachIdChunk(Connection& connection, std::span<const std::string> ids, const std::string& prefix,
+void forEachIdChunk(Connection& connection, const std::vector<std::string>& ids, const std::string& prefix,
                     PerChunk&& perChunk)
 {
     const size_t chunkSize = size_t(connection.idChunkSize());
+    std::vector<std::string> chunk;
     for (size_t start = 0; start < ids.size(); start += chunkSize) {
-        const auto chunk = ids.subspan(start, std::min(chunkSize, ids.size() - start));
+        const size_t count = std::min(chunkSize, ids.size() - start);
+        chunk.assign(ids.begin() + std::ptrdiff_t(start), ids.begin() + std::ptrdiff_t(start + count));
+        chunk.resize(std::min(chunkSize, std::bit_ceil(count)), chunk.back());
         perChunk(prefix + Connection::placeholders(chunk.size()) + ")", chunk);
     }
 }
 
-void bindIds(SQLite::Statement& stmt, std::span<const std::string> ids, int firstIndex = 1)
+void bindIds(SQLite::Statement& stmt, const std::vector<std::string>& ids)
 {
-    int index = firstIndex;
+    int index = 1;
     for (const std::string& id : ids)
         stmt.bind(index++, id);
 }
@@ -188,7 +193,7 @@ MessageIdSet LocalStore::existingIds(const std::vector<std::string>& ids) const
     return m_queue->read([&](Connection& connection) {
         MessageIdSet found;
         forEachIdChunk(connection, ids, "SELECT message_id FROM inbox_items WHERE message_id IN (",
-                       [&](const std::string& sql, std::span<const std::string> chunk) {
+                       [&](const std::string& sql, const std::vector<std::string>& chunk) {
                            auto& stmt = connection.statement(sql);
                            bindIds(stmt, chunk);
                            while (stmt.executeStep())
@@ -232,7 +237,7 @@ void LocalStore::markMessagesDeleted(const std::vector<std::string>& messageIds)
                        "icon = NULL,\n"
                        "choices = NULL, reply_state = NULL, expires_at = NULL, read_at = NULL, my_reply = NULL "
                        "WHERE message_id IN (",
-                       [&](const std::string& sql, std::span<const std::string> chunk) {
+                       [&](const std::string& sql, const std::vector<std::string>& chunk) {
                            connection.runBound(sql, kInbox, [&](SQLite::Statement& stmt) { bindIds(stmt, chunk); });
                        });
     });
@@ -295,7 +300,7 @@ void LocalStore::deleteMissingSince(const MessageIdSet& keep, Timestamp since)
                 missing.push_back(std::move(id));
         }
         forEachIdChunk(connection, missing, "DELETE FROM inbox_items WHERE message_id IN (",
-                       [&](const std::string& sql, std::span<const std::string> chunk) {
+                       [&](const std::string& sql, const std::vector<std::string>& chunk) {
                            connection.runBound(sql, kInbox, [&](SQLite::Statement& stmt) { bindIds(stmt, chunk); });
                        });
     });
