@@ -130,19 +130,23 @@ struct BackupSubscription {
     }
 };
 
-struct BackupFile {
-    struct Source {
-        std::string platform;
-        std::string appVersion;
+// Declared outside BackupFile so that its field table is complete wherever BackupFile is.
+struct BackupSource {
+    std::string platform;
+    std::string appVersion;
 
-        static constexpr auto fields()
-        {
-            return std::tuple{
-                coding::field("platform", &Source::platform).key("platform"),
-                coding::field("appVersion", &Source::appVersion).key("app_version"),
-            };
-        }
-    };
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            coding::field("platform", &BackupSource::platform).key("platform"),
+            coding::field("appVersion", &BackupSource::appVersion).key("app_version"),
+        };
+    }
+};
+
+struct BackupFile {
+    // Which application wrote the file.
+    using Source = BackupSource;
 
     struct Sections {
         std::optional<std::vector<BackupDDay>> ddays;

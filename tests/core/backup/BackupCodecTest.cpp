@@ -315,6 +315,19 @@ TEST(BackupCodec, BadElementsAreDroppedWithTheirIds)
     EXPECT_EQ(s.droppedSubscriptions, 1);
 }
 
+TEST(BackupCodec, DeepNestingWithinTheLimitDoesNotExhaustTheStack)
+{
+    const std::size_t depth = 1'000'000;
+    std::string nested = R"({"format":"pelimo.backup","source":{"platform":"macos","app_version":"1"},"sections":{"ddays":[)";
+    nested.append(depth, '[');
+    nested.append(depth, ']');
+    nested += "]}}";
+    const BackupFile f = BackupCodec::decode(nested);
+    EXPECT_EQ(f.sections.droppedDDays, 1);
+
+    EXPECT_EQ(decodeError(std::string(depth, '['))->kind(), Kind::notBackupFile);
+}
+
 TEST(BackupCodec, SectionPresenceIsKept)
 {
     json j = minimalHead();
