@@ -144,4 +144,9 @@ void writeBackupBytes(const std::string& path, const std::string& bytes)
         ::fsync(dir.fd);
 }
 
+void saveBackupFile(const std::string& path, const BackupFile& file)
+{
+    writeBackupBytes(path, BackupCodec::encode(file));
+}
+
 } // namespace pelimo::BackupFileIO

@@ -40,5 +40,8 @@ BackupFile loadBackupFile(const std::string& path);
 // temporary file removed. Throws BackupFileError.
 void writeBackupBytes(const std::string& path, const std::string& bytes);
 
+// BackupCodec::encode, then writeBackupBytes.
+void saveBackupFile(const std::string& path, const BackupFile& file);
+
 } // namespace BackupFileIO
 } // namespace pelimo

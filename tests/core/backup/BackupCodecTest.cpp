@@ -116,6 +116,14 @@ TEST(BackupCodec, SubSecondPartIsDroppedOnWriting)
     EXPECT_EQ(read.sections.ddays->front().createdAt, at("2026-11-02T01:00:00Z"));
 }
 
+TEST(BackupCodec, TextThatIsNotUtf8IsRepairedNotRefused)
+{
+    BackupFile file = fullDocument();
+    file.sections.ddays->front().title = "bad \xff byte";
+    const BackupFile read = BackupCodec::decode(BackupCodec::encode(file));
+    EXPECT_EQ(read.sections.ddays->front().title, "bad \xEF\xBF\xBD byte");
+}
+
 TEST(BackupCodec, DroppedCountersAreNeverWritten)
 {
     BackupFile file = fullDocument();

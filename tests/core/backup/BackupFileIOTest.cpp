@@ -87,9 +87,14 @@ TEST_F(BackupFileIOTest, ReadErrorsAreFileErrors)
     }
 }
 
-TEST_F(BackupFileIOTest, LoadDecodes)
+TEST_F(BackupFileIOTest, SaveAndLoadAWholeFile)
 {
     const std::string path = dir / "b.pelimo";
+    const BackupFile file = BackupFile::create(Timestamp{std::chrono::seconds(1'800'000'000)}, {"macos", "1.0"},
+                                               BackupFile::Sections::create({}, {}, std::vector<BackupSubscription>{}));
+    BackupFileIO::saveBackupFile(path, file);
+    EXPECT_EQ(BackupFileIO::loadBackupFile(path), file);
+
     BackupFileIO::writeBackupBytes(path, "not json");
     EXPECT_THROW(BackupFileIO::loadBackupFile(path), BackupCodec::DecodeError);
 }
