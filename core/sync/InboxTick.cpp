@@ -1,0 +1,33 @@
+#include "core/sync/InboxTick.h"
+
+#include <algorithm>
+
+namespace pelimo {
+
+TickPlan planTick(const std::vector<InboxItem>& newItems, const TickContext& context)
+{
+    const auto onScreen = [&context](const InboxItem& item) {
+        return context.windowVisible && context.viewingApp && item.application.id == *context.viewingApp;
+    };
+    TickPlan plan;
+    if (context.primed && !context.apnsActive) {
+        for (const InboxItem& item : newItems) {
+            if (!onScreen(item))
+                plan.toNotify.push_back(item);
+        }
+    }
+    if (std::any_of(newItems.begin(), newItems.end(), onScreen))
+        plan.markRead = context.viewingApp;
+    return plan;
+}
+
+UnreadSnapshot unreadFromService(const UnreadCounts& counts)
+{
+    UnreadSnapshot snapshot;
+    for (const UnreadCount& count : counts.counts)
+        snapshot.perApp[count.applicationId] = count.unread;
+    snapshot.total = counts.total;
+    return snapshot;
+}
+
+} // namespace pelimo
