@@ -198,11 +198,14 @@ private:
 // else the "http_<status>" fallback.
 APIError errorFromAnswer(const HttpResponse& answer);
 
+// An answer body as a JSON document; anything that is not one fails with DecodingError.
+nlohmann::json parseAnswer(std::string_view body);
+
 template <class T>
 T APIClient::request(const ApiPath& path, std::string_view method, const RequestOptions& options)
 {
     const HttpResponse answer = send(path, method, options);
-    return parseJson<T>(answer.body);
+    return decodeJson<T>(parseAnswer(answer.body));
 }
 
 } // namespace pelimo

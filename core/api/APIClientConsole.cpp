@@ -75,7 +75,7 @@ ConsoleLoginResult APIClient::postConsoleCredentials(const ApiPath& path, const 
     const HttpResponse answer = transport_->send(request);
     if (!isSuccess(answer.status))
         throw errorFromAnswer(answer);
-    ConsoleAccount account = parseJson<ConsoleAccount>(answer.body);
+    ConsoleAccount account = decodeJson<ConsoleAccount>(parseAnswer(answer.body));
     auto session = extractSessionCookie(answer, baseUrl_.host());
     if (!session)
         throw APIError(answer.status, "no_session_cookie", "login response had no session cookie");

@@ -294,8 +294,23 @@ struct Service::Impl {
         response.status = result.status;
         for (const auto& [name, value] : result.headers)
             response.set_header(name, value);
-        if (!result.body.empty() || !result.contentType.empty())
-            response.set_content(result.body, result.contentType.empty() ? "text/plain" : result.contentType);
+        const std::string contentType = result.contentType.empty() ? "text/plain" : result.contentType;
+        if (result.pieceBytes > 0) {
+            response.set_chunked_content_provider(
+                contentType, [body = result.body, piece = result.pieceBytes, pause = result.pause](
+                                 std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    if (offset > 0)
+                        std::this_thread::sleep_for(pause);
+                    const std::size_t length = std::min(piece, body.size() - offset);
+                    return sink.write(body.data() + offset, length);
+                });
+        } else if (!result.body.empty() || !result.contentType.empty()) {
+            response.set_content(result.body, contentType);
+        }
     }
 };
 

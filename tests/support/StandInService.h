@@ -38,7 +38,7 @@ struct RecordedRequest {
     std::vector<std::string> segments{}; // the path split at "/" and then decoded, one per segment
     std::string rawQuery{};              // as sent, without "?"
     std::vector<std::pair<std::string, std::optional<std::string>>> query{}; // decoded, in order
-    Headers headers;
+    Headers headers{};
     std::string body{};
 
     std::optional<std::string> header(std::string_view name) const; // case-insensitive
@@ -51,7 +51,11 @@ struct Response {
     int status = 200;
     std::string body{};
     std::string contentType = "application/json";
-    Headers headers;
+    Headers headers{};
+    // When set, the body goes out in pieces of this many bytes with `pause` between them, as a
+    // slow but steady download would.
+    std::size_t pieceBytes = 0;
+    std::chrono::milliseconds pause{0};
 
     static Response json(const nlohmann::json& body, int status = 200);
     // The service's error envelope {"error": {"code", "message"[, "prompt", "mode"]}}.

@@ -210,6 +210,15 @@ TEST_F(CurlTransportTest, TheLimitIsOnSilenceNotOnTheWholeExchange)
 
     service.delayNext("GET", "/slow", 1, std::chrono::milliseconds(300));
     EXPECT_EQ(transport.send(request).body, "late");
+
+    // Six pieces 400 ms apart take well over the one-second limit, but bytes keep moving.
+    const std::string large(6 * 4096, 'x');
+    service.addRoute("GET", "/steady", [large](const RecordedRequest&) {
+        return Response{200, large, "application/octet-stream", {}, 4096, std::chrono::milliseconds(400)};
+    });
+    HttpRequest steady = get("/steady");
+    steady.idleTimeout = std::chrono::seconds(1);
+    EXPECT_EQ(transport.send(steady).body, large);
 }
 
 } // namespace

@@ -56,6 +56,7 @@ TEST_F(PipelineTest, ErrorAnswersBecomeAPIError)
         {404, R"({"code":"x","message":"y"})", APIError(404, "http_404", "HTTP 404")},
         {403, R"([1,2])", APIError(403, "http_403", "HTTP 403")},
         {301, "", APIError(301, "http_301", "HTTP 301")},
+        {500, R"({"error":{"code":"c","message":"m"},"n":-1e999999})", APIError(500, "http_500", "HTTP 500")},
     };
     for (const Case& c : cases) {
         service.failNext("GET", "/v1/subscriptions", 1, Response{c.status, c.body, "application/json", {}});
@@ -174,7 +175,7 @@ TEST_F(PipelineTest, TransportFailureReachesTheCallerUnchanged)
 TEST_F(PipelineTest, UndecodableSuccessIsADecodingError)
 {
     const std::string bodies[] = {"", "<html></html>", "{}", R"({"subscriptions":null})", R"({"subscriptions":{}})",
-                                  R"({"subscriptions":[{"application_id":"a"}]})"};
+                                  R"({"subscriptions":[{"application_id":"a"}]})", R"({"subscriptions":[],"n":1e999999})"};
     for (const std::string& body : bodies) {
         service.failNext("GET", "/v1/subscriptions", 1, Response{200, body, "application/json", {}});
         EXPECT_THROW(client->listSubscriptions(), DecodingError) << body;
