@@ -1,0 +1,152 @@
+#include "core/device/DeviceReauth.h"
+#include "tests/core/device/DeviceFixture.h"
+
+#include "core/api/APIError.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace pelimo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A re-authenticator over plain functions: the stored token is a variable, and a re-registration
+// takes a while, counts itself and stores `next`.
+struct FakeIdentity {
+    std::mutex mutex;
+    std::optional<std::string> stored;
+    std::string next = "tok_new";
+    bool succeeds = true;
+    std::atomic<int> reregistrations{0};
+
+    std::shared_ptr<DeviceReauth> reauth()
+    {
+        return std::make_shared<DeviceReauth>(
+            [this] {
+                std::lock_guard lock(mutex);
+                return stored;
+            },
+            [this] {
+                ++reregistrations;
+                std::this_thread::sleep_for(150ms);
+                std::lock_guard lock(mutex);
+                if (succeeds)
+                    stored = next;
+                return succeeds;
+            });
+    }
+};
+
+struct ReauthCase {
+    const char* label;
+    std::optional<std::string> stored;
+    std::optional<std::string> refused;
+    bool succeeds;
+    bool expectedAnswer;
+    int expectedReregistrations;
+};
+
+TEST(DeviceReauth, DecidesBetweenRetryingAndReregistering)
+{
+    const ReauthCase cases[] = {
+        {"token replaced meanwhile", "tok_b", "tok_a", true, true, 0},
+        {"refused token still stored", "tok_a", "tok_a", true, true, 1},
+        {"request carried no token", "tok_a", std::nullopt, true, true, 1},
+        {"nothing stored", std::nullopt, "tok_a", true, true, 1},
+        {"re-registration fails", "tok_a", "tok_a", false, false, 1},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        FakeIdentity identity;
+        identity.stored = entry.stored;
+        identity.succeeds = entry.succeeds;
+        EXPECT_EQ(identity.reauth()->handleUnauthorized(entry.refused), entry.expectedAnswer);
+        EXPECT_EQ(identity.reregistrations, entry.expectedReregistrations);
+    }
+}
+
+TEST(DeviceReauth, ConcurrentRefusalsShareOneOutcome)
+{
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds ? "success" : "failure");
+        FakeIdentity identity;
+        identity.stored = "tok_a";
+        identity.succeeds = succeeds;
+        auto reauth = identity.reauth();
+        std::vector<std::future<bool>> handlers;
+        for (int i = 0; i < 5; ++i)
+            handlers.push_back(std::async(std::launch::async, [&] { return reauth->handleUnauthorized("tok_a"); }));
+        for (auto& handler : handlers)
+            EXPECT_EQ(handler.get(), succeeds);
+        EXPECT_EQ(identity.reregistrations, 1);
+
+        // After a success, a late refusal of the old token retries at once.
+        if (succeeds) {
+            EXPECT_TRUE(reauth->handleUnauthorized("tok_a"));
+            EXPECT_EQ(identity.reregistrations, 1);
+        }
+    }
+}
+
+class DeviceReauthWithService : public DeviceFixture {};
+
+TEST_F(DeviceReauthWithService, FiveRefusedRequestsCauseOneRegistrationAndOneRetryEach)
+{
+    const standin::Device registered = service.addDevice();
+    makeDevice(registered.token);
+    const auto reauth = DeviceReauth::forDevice(device);
+    api->setOnUnauthorized([reauth](const std::optional<std::string>& refused) {
+        return reauth->handleUnauthorized(refused);
+    });
+    // The service forgets the token.
+    service.withState([&](standin::State& state) { state.devices.at(registered.id).token = "tok_revoked"; });
+    service.delayNext("POST", "/v1/devices", 1, 300ms);
+
+    std::vector<std::future<UnreadCounts>> calls;
+    for (int i = 0; i < 5; ++i)
+        calls.push_back(std::async(std::launch::async, [this] { return api->fetchUnreadCounts(); }));
+    for (auto& call : calls)
+        EXPECT_NO_THROW(call.get());
+
+    EXPECT_EQ(registrations(), 1u);
+    const auto reads = service.requestsTo("GET", "/v1/inbox/unread-counts");
+    EXPECT_LE(reads.size(), 10u);
+    const std::string renewed = *tokens->raw();
+    EXPECT_NE(renewed, registered.token);
+    EXPECT_EQ(reads.back().header("Authorization"), "Bearer " + renewed);
+}
+
+TEST_F(DeviceReauthWithService, UnreadableStoreMeansTheRefusalStands)
+{
+    const standin::Device registered = service.addDevice();
+    makeDevice(registered.token);
+    const auto reauth = DeviceReauth::forDevice(device);
+    tokens->unavailable = true;
+    EXPECT_FALSE(reauth->handleUnauthorized(registered.token));
+    EXPECT_EQ(registrations(), 0u);
+}
+
+TEST_F(DeviceReauthWithService, FailedRegistrationFailsTheRequestWithItsOwn401)
+{
+    const standin::Device registered = service.addDevice();
+    makeDevice(registered.token);
+    const auto reauth = DeviceReauth::forDevice(device);
+    api->setOnUnauthorized([reauth](const std::optional<std::string>& refused) {
+        return reauth->handleUnauthorized(refused);
+    });
+    service.withState([&](standin::State& state) { state.devices.at(registered.id).token = "tok_revoked"; });
+    service.failNext("POST", "/v1/devices", 1, standin::Response::error(500, "internal", "down"));
+    try {
+        api->fetchUnreadCounts();
+        FAIL() << "expected the 401";
+    } catch (const APIError& error) {
+        EXPECT_EQ(error.status(), 401);
+    }
+    EXPECT_EQ(device->storedToken(), registered.token);
+}
+
+} // namespace
+} // namespace pelimo::test
