@@ -47,7 +47,7 @@ ApplicationShell::StartResult ApplicationShell::start()
         file = QFileInfo(QString::fromStdString(*named)).absoluteFilePath();
 
     instance_ = new SingleInstance(SingleInstance::defaultSocketPath(), this);
-    if (!instance_->claim()) {
+    if (instance_->claim() == SingleInstance::Claim::taken) {
         // Another start of ours runs: a quiet start leaves it alone, any other brings it forward.
         if (quietArgument && !file)
             return StartResult::handedOver;

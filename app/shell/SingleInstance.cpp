@@ -54,16 +54,20 @@ QString SingleInstance::defaultSocketPath()
     return QString::fromStdString(instanceSocketPath(runtime.toStdString()));
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
     if (server_)
-        return true;
+        return Claim::primary;
     // The lock decides who is first even when two starts race; a lock left by a process that no
     // longer exists is taken over.
     auto lock = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return Claim::taken;
+        qCWarning(lcLaunch).noquote() << "single-instance lock unavailable in" << QFileInfo(socketPath_).path();
+        return Claim::unavailable;
+    }
 
     QLocalServer::removeServer(socketPath_); // left by a crash: nobody listens on it any more
     auto* server = new QLocalServer(this);
@@ -71,12 +75,12 @@ bool SingleInstance::claim()
     if (!server->listen(socketPath_)) {
         qCWarning(lcLaunch).noquote() << "single-instance socket unavailable:" << server->errorString();
         delete server;
-        return false;
+        return Claim::unavailable;
     }
     lock_ = std::move(lock);
     server_ = server;
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    return true;
+    return Claim::primary;
 }
 
 bool SingleInstance::handOver(const Request& request, int timeoutMs) const

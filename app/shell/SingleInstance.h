@@ -33,9 +33,14 @@ public:
 
     static QString defaultSocketPath();
 
-    // Becomes the running instance: true when this process now listens. False when another process
-    // of this user holds the instance (or the socket cannot be set up, which is logged).
-    bool claim();
+    enum class Claim {
+        primary,     // this process now listens
+        taken,       // another process of this user is the running instance
+        unavailable, // the lock or the socket cannot be set up here (logged); run without them
+    };
+
+    // Becomes the running instance when no other process of this user is.
+    Claim claim();
     bool isPrimary() const { return server_ != nullptr; }
 
     // Hands the request to the running instance; false when it could not be delivered within the

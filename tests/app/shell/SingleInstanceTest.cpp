@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -39,11 +40,11 @@ protected:
 TEST_F(SingleInstanceTest, SecondStartHandsOverItsFileAndWindowRequest)
 {
     SingleInstance first(socketPath());
-    ASSERT_TRUE(first.claim());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
     QSignalSpy requests(&first, &SingleInstance::requestReceived);
 
     SingleInstance second(socketPath());
-    EXPECT_FALSE(second.claim()); // the lock is taken
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::taken);
 
     EXPECT_TRUE(handOverFromAnotherStart({true, QStringLiteral("/home/u/백업 2026.pelimo")}));
     ASSERT_EQ(requests.count(), 1);
@@ -58,7 +59,7 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverItsFileAndWindowRequest)
 TEST_F(SingleInstanceTest, OddRequestsOpenNothing)
 {
     SingleInstance first(socketPath());
-    ASSERT_TRUE(first.claim());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
     QSignalSpy requests(&first, &SingleInstance::requestReceived);
 
     // A relative path would be read against the wrong folder: the window comes forward, no file.
@@ -87,25 +88,34 @@ TEST_F(SingleInstanceTest, SocketLeftByACrashIsTakenOver)
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     }
     SingleInstance instance(socketPath());
-    EXPECT_TRUE(instance.claim());
+    EXPECT_EQ(instance.claim(), SingleInstance::Claim::primary);
     EXPECT_TRUE(handOverFromAnotherStart({false, std::nullopt}));
 }
 
 TEST_F(SingleInstanceTest, HandOverWithNobodyRunningFailsInTime)
 {
     SingleInstance later(socketPath());
-    const QDeadlineTimer took;
+    QElapsedTimer took;
+    took.start();
     EXPECT_FALSE(later.handOver({true, std::nullopt}, 300));
+    EXPECT_LT(took.elapsed(), 2000);
+}
+
+TEST_F(SingleInstanceTest, UnusableFolderMeansRunningWithoutTheSocket)
+{
+    SingleInstance instance(dir_.filePath(QStringLiteral("missing/folder/com.pelimo.mac.instance")));
+    EXPECT_EQ(instance.claim(), SingleInstance::Claim::unavailable);
+    EXPECT_FALSE(instance.isPrimary());
 }
 
 TEST_F(SingleInstanceTest, ClaimIsFreeAgainOnceTheFirstIsGone)
 {
     {
         SingleInstance first(socketPath());
-        ASSERT_TRUE(first.claim());
+        ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
     }
     SingleInstance next(socketPath());
-    EXPECT_TRUE(next.claim());
+    EXPECT_EQ(next.claim(), SingleInstance::Claim::primary);
 }
 
 } // namespace
