@@ -348,8 +348,12 @@ void Service::start(int port)
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     // The socket listens from bind on, so connections made before the accept loop runs wait in
     // the queue; waiting here only keeps stop() from racing the start of the loop.
-    while (!impl_->server.is_running())
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!impl_->server.is_running()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            throw std::runtime_error("stand-in did not start accepting connections");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Service::stop()
