@@ -10,6 +10,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TrayIcon.h"
 #include "core/launch/LoginLaunchPolicy.h"
+#include "platform/notify/LauncherBadge.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,12 +18,18 @@
 
 namespace pelimo {
 
+namespace {
+
+const QString desktopFileId = QStringLiteral("com.pelimo.mac.desktop");
+
+} // namespace
+
 void configureApplication(QApplication& app)
 {
     QApplication::setOrganizationName(QStringLiteral("Pelimo"));
     QApplication::setApplicationName(QStringLiteral("Pelimo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pelimo"));
-    QApplication::setDesktopFileName(QStringLiteral("com.pelimo.mac"));
+    QApplication::setDesktopFileName(QStringLiteral("com.pelimo.mac")); // desktopFileId without ".desktop"
     QFont font(QStringLiteral("Noto Sans CJK KR"));
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
@@ -65,6 +72,10 @@ ApplicationShell::StartResult ApplicationShell::start()
 
     mainWindow_ = std::make_unique<MainWindow>();
     badge_ = new DockBadge(this);
+    // Docks and panels find the count by the application's desktop file id.
+    badge_->addDisplay([launcher = std::make_shared<LauncherBadge>(desktopFileId)](qint64 count) {
+        launcher->setCount(count);
+    });
     const bool trayAvailable = TrayIcon::available();
     if (trayAvailable) {
         tray_ = new TrayIcon(this);

@@ -27,6 +27,9 @@ public:
 // "opChannelId" with "opMessageId", "messageId" with "appId", tried in that order) and decides how a
 // notification is presented while the application is in front: always as a banner with sound and
 // badge, never suppressed. Lives on the GUI thread.
+//
+// Wiring: the desktop notification centre's activation handler calls didReceive() with the clicked
+// notification's user info.
 class NotificationRouter : public QObject {
     Q_OBJECT
 public:
