@@ -5,8 +5,8 @@
 // the functions here walk that table to build SQL, bind a record and read one back, so no record
 // writes its own mapping code.
 
-#include "core/model/Json.h"
 #include "core/store/Connection.h"
+#include "core/store/DatabaseError.h"
 
 #include <sqlite3.h>
 
