@@ -1,0 +1,102 @@
+#include "core/cards/CardText.h"
+
+#include "CardFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace pelimo {
+namespace {
+
+using testing::ask;
+using testing::cardOf;
+using testing::notice;
+using testing::seoul;
+
+const Timestamp t1 = seoul(2026, 12, 1, 9, 0);
+
+InboxItem titled(InboxItem item, std::optional<std::string> title)
+{
+    item.title = std::move(title);
+    return item;
+}
+
+TEST(CardText, CopyText)
+{
+    struct Case {
+        const char* name;
+        ThreadCard card;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"single without title", cardOf({notice("m1", "m1", t1, "본문")}), "본문"},
+        {"empty title is no title", cardOf({titled(notice("m1", "m1", t1, "본문"), "")}), "본문"},
+        {"single with title", cardOf({titled(notice("m1", "m1", t1, "본문"), "제목")}), "제목\n본문"},
+        {"thread of three with title",
+         cardOf({titled(notice("m1", "m1", t1, "하나"), "제목"), notice("m2", "m1", t1, "둘"),
+                 notice("m3", "m1", t1, "셋")}),
+         "제목\n하나\n둘\n셋"},
+        {"empty body", cardOf({notice("m1", "m1", t1, "")}), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CardText::copyText(c.card), c.expected) << c.name;
+}
+
+TEST(CardText, ConversationCountAddsAnsweredTurns)
+{
+    const ThreadCard card = cardOf({ask("m1", "m1", t1, ReplyState::answered, std::nullopt, "네"),
+                                    ask("m2", "m1", t1, ReplyState::answered, std::nullopt, ""),
+                                    notice("m3", "m1", t1)});
+    EXPECT_EQ(CardText::conversationCount(card), "대화 5");
+}
+
+TEST(CardText, OnlyWebLinksOpen)
+{
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"https://example.com/a?b=c#d", true},
+        {"HTTP://example.com", true},
+        {"http://user@example.com:8080/", true},
+        {"https://[::1]:8080/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@example.com", false},
+        {"ftp://example.com/x", false},
+        {"https:/example.com", false},
+        {"https://", false},
+        {"https://:80/", false},
+        {"example.com/page", false},
+        {"https://exa mple.com", false},
+        {"https://example.com/\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        InboxItem root = notice("m1", "m1", t1);
+        root.url = c.url;
+        EXPECT_EQ(CardText::openableLink(root).has_value(), c.openable) << c.url;
+    }
+    EXPECT_FALSE(CardText::openableLink(notice("m1", "m1", t1)));
+}
+
+TEST(CardText, OpacityFollowsUnreadTurns)
+{
+    InboxItem read = notice("m1", "m1", t1);
+    read.readAt = t1;
+    EXPECT_DOUBLE_EQ(CardText::cardOpacity(cardOf({read})), 0.72);
+    EXPECT_DOUBLE_EQ(CardText::cardOpacity(cardOf({read, notice("m2", "m1", t1)})), 1.0);
+}
+
+TEST(CardText, DraftFromTheRootMessage)
+{
+    InboxItem root = titled(notice("m1", "m1", t1, "본문"), "시험일");
+    root.application = {"ch9", "수학반", "https://example.com/icon.png"};
+    EXPECT_EQ(CardText::makeDraft(root, "id-1"),
+              (MessageDraft{"id-1", "시험일", "ch9", "수학반", "https://example.com/icon.png"}));
+    root.title.reset();
+    EXPECT_EQ(CardText::makeDraft(root, "id-2").title, "본문");
+}
+
+} // namespace
+} // namespace pelimo
