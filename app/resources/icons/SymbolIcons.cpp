@@ -1,0 +1,129 @@
+#include "app/resources/icons/SymbolIcons.h"
+
+#include <QCache>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <array>
+#include <utility>
+
+// The icons live in a static library: its resources are registered by hand, once, before the
+// first lookup (Q_INIT_RESOURCE must be used outside any namespace).
+static void registerSymbolResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace pelimo::SymbolIcons {
+
+namespace {
+
+struct Entry {
+    std::string_view symbol;
+    const char* file;
+    bool badge;
+};
+
+// Symbol names as the screens know them, and the bundled artwork that stands for each.
+constexpr std::array entries = {
+    Entry{"arrow.down.circle.fill", "arrow-down-circle-fill.svg", false},
+    Entry{"bell.badge.fill", "bell-fill.svg", true},
+    Entry{"bell.fill", "bell-fill.svg", false},
+    Entry{"bell.slash", "bell-slash.svg", false},
+    Entry{"bubble.left.and.bubble.right.fill", "chat-left-dots-fill.svg", false},
+    Entry{"bubble.left.fill", "chat-left-fill.svg", false},
+    Entry{"calendar", "calendar-event.svg", false},
+    Entry{"checklist", "list-check.svg", false},
+    Entry{"checkmark.circle.fill", "check-circle-fill.svg", false},
+    Entry{"exclamationmark.triangle", "exclamation-triangle.svg", false},
+    Entry{"exclamationmark.triangle.fill", "exclamation-triangle-fill.svg", false},
+    Entry{"gearshape", "gear.svg", false},
+    Entry{"magnifyingglass", "search.svg", false},
+    Entry{"person.crop.circle.badge.minus", "person-dash.svg", false},
+    Entry{"person.crop.circle.badge.xmark", "person-x.svg", false},
+    Entry{"plus", "plus-lg.svg", false},
+    Entry{"power", "power.svg", false},
+    Entry{"sidebar.left", "layout-sidebar.svg", false},
+    Entry{"trash", "trash.svg", false},
+    Entry{"xmark", "x-lg.svg", false},
+};
+
+const Entry* find(std::string_view symbol)
+{
+    for (const Entry& entry : entries)
+        if (entry.symbol == symbol)
+            return &entry;
+    return nullptr;
+}
+
+QCache<QString, QPixmap>& cache()
+{
+    static QCache<QString, QPixmap> pixmaps(512);
+    return pixmaps;
+}
+
+} // namespace
+
+QString resourcePath(std::string_view symbol)
+{
+    static const bool registered = (registerSymbolResources(), true);
+    Q_UNUSED(registered);
+    const Entry* entry = find(symbol);
+    return entry ? QStringLiteral(":/icons/") + QString::fromLatin1(entry->file) : QString();
+}
+
+bool hasBadge(std::string_view symbol)
+{
+    const Entry* entry = find(symbol);
+    return entry && entry->badge;
+}
+
+QPixmap pixmap(std::string_view symbol, int size, const QColor& color, qreal dpr)
+{
+    const QString path = resourcePath(symbol);
+    if (path.isEmpty() || size <= 0)
+        return {};
+    const QString key = path + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+                        QString::number(color.rgba(), 16) + QLatin1Char('|') + QString::number(dpr);
+    if (const QPixmap* cached = cache().object(key))
+        return *cached;
+    const int device = qMax(1, qRound(size * dpr));
+    QImage image(device, device, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer renderer(path);
+        renderer.render(&painter, QRectF(0, 0, device, device));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    QPixmap result = QPixmap::fromImage(std::move(image));
+    result.setDevicePixelRatio(dpr);
+    cache().insert(key, new QPixmap(result));
+    return result;
+}
+
+void paint(QPainter& painter, const QRectF& rect, std::string_view symbol, const QColor& primary, const QColor& secondary)
+{
+    const QColor body = (hasBadge(symbol) && secondary.isValid()) ? secondary : primary;
+    const int side = qFloor(qMin(rect.width(), rect.height()));
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap art = pixmap(symbol, side, body, dpr);
+    if (art.isNull())
+        return;
+    const QRectF target(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0, side, side);
+    painter.drawPixmap(target.topLeft(), art);
+    if (hasBadge(symbol)) {
+        const qreal dot = side * 0.42;
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(primary);
+        painter.drawEllipse(QRectF(target.right() - dot, target.top(), dot, dot));
+        painter.restore();
+    }
+}
+
+} // namespace pelimo::SymbolIcons
