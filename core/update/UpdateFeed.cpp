@@ -8,7 +8,7 @@ namespace pelimo::UpdateFeed {
 
 std::string feedUrl(const std::optional<std::string>& environmentValue)
 {
-    if (environmentValue && BaseUrl::parse(*environmentValue) && isAllowedUrl(*environmentValue))
+    if (environmentValue && isAllowedUrl(*environmentValue)) // parses, and https or loopback http
         return *environmentValue;
     return std::string(defaultFeedUrl);
 }

@@ -119,6 +119,7 @@ TEST(FeedUrl, EnvironmentValueOnlyWhenUsable)
         {"", std::string(Feed::defaultFeedUrl)},
         {"not a url", std::string(Feed::defaultFeedUrl)},
         {"https://mirror.example/latest.json", "https://mirror.example/latest.json"},
+        {"https://mirror.example/latest.json?channel=beta", "https://mirror.example/latest.json?channel=beta"},
         {"http://127.0.0.1:8080/download/latest.json", "http://127.0.0.1:8080/download/latest.json"},
         {"http://localhost:9/latest.json", "http://localhost:9/latest.json"},
         // Plain http elsewhere, or another scheme, would let anyone on the way forge the release.
