@@ -5,6 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
+
+namespace pelimo::BackupApply {
+// Readable counts in failure messages.
+void PrintTo(const Counts& c, std::ostream* os)
+{
+    *os << "{added " << c.added << ", updated " << c.updated << ", skipped " << c.skipped << ", deleted " << c.deleted
+        << "}";
+}
+} // namespace pelimo::BackupApply
 
 namespace pelimo {
 namespace {
@@ -49,6 +59,52 @@ std::vector<std::string> ids(const std::vector<DDay>& items)
     for (const auto& d : items)
         out.push_back(d.id.text().substr(0, 1));
     return out;
+}
+
+// One id at a time: what the store holds for it, what the file says, and how each mode counts it.
+struct CountCase {
+    const char* name;
+    std::optional<Timestamp> localStamp;     // a local item with this updatedAt
+    std::optional<Timestamp> localTombstone; // or a tombstone for the id
+    std::vector<std::optional<Timestamp>> records; // file records for the id (nullopt: unusable)
+    Counts merge;
+    Counts replace;
+    std::size_t mergeItems;
+    std::size_t replaceItems;
+};
+
+TEST(BackupApply, CountsPerKindOfRecord)
+{
+    const CountCase cases[] = {
+        {"new", std::nullopt, std::nullopt, {day(-5)}, {.added = 1}, {.added = 1}, 1, 1},
+        {"newer", day(-9), std::nullopt, {day(-5)}, {.updated = 1}, {.updated = 1}, 1, 1},
+        {"older", day(-5), std::nullopt, {day(-9)}, {.skipped = 1}, {.updated = 1}, 1, 1},
+        {"same stamp", day(-5), std::nullopt, {day(-5)}, {.skipped = 1}, {.updated = 1}, 1, 1},
+        {"tombstoned after", std::nullopt, day(-3), {day(-5)}, {.skipped = 1}, {.added = 1}, 0, 1},
+        {"tombstoned at", std::nullopt, day(-5), {day(-5)}, {.skipped = 1}, {.added = 1}, 0, 1},
+        {"tombstoned before", std::nullopt, day(-9), {day(-5)}, {.added = 1}, {.added = 1}, 1, 1},
+        {"duplicate ids", std::nullopt, std::nullopt, {day(-5), day(-6)}, {.added = 1}, {.added = 1}, 1, 1},
+        {"unusable", day(-5), std::nullopt, {std::nullopt}, {.skipped = 1}, {.skipped = 1}, 1, 1},
+        {"not in file", day(-5), std::nullopt, {}, {}, {.deleted = 1}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<DDay> local;
+        if (c.localStamp)
+            local.push_back(dday('A', day(-20), c.localStamp));
+        Tombstones tombstones;
+        if (c.localTombstone)
+            tombstones[uuid('A').text()] = *c.localTombstone;
+        std::vector<BackupDDay> file;
+        for (const auto& stamp : c.records)
+            file.push_back(stamp ? record(dday('A', day(-20), stamp)) : unusable('A'));
+
+        const auto merged = BackupApply::applyDDays(file, local, tombstones, 1, Mode::merge, now, utc, 0, {});
+        EXPECT_EQ(merged.second, c.merge) << c.name;
+        EXPECT_EQ(merged.first.items.size(), c.mergeItems) << c.name;
+        const auto replaced = BackupApply::applyDDays(file, local, tombstones, 1, Mode::replace, now, utc, 0, {});
+        EXPECT_EQ(replaced.second, c.replace) << c.name;
+        EXPECT_EQ(replaced.first.items.size(), c.replaceItems) << c.name;
+    }
 }
 
 TEST(BackupApply, MergeCountsEachKindOfRecord)
