@@ -29,7 +29,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 
 bool titleFits(const std::string& title)
 {
-    return BackupText::characterCount(title, BackupLimits::maxTitleLength) <= BackupLimits::maxTitleLength;
+    return BackupText::fitsCharacters(title, BackupLimits::maxTitleLength);
 }
 
 template<class E>
@@ -195,7 +195,7 @@ std::optional<Todo> toModel(const BackupTodo& r, const Calendar& calendar)
     const auto id = Uuid::fromText(r.id);
     if (!id || !titleFits(r.title))
         return std::nullopt;
-    if (r.notes && BackupText::characterCount(*r.notes, BackupLimits::maxNotesLength) > BackupLimits::maxNotesLength)
+    if (r.notes && !BackupText::fitsCharacters(*r.notes, BackupLimits::maxNotesLength))
         return std::nullopt;
 
     Todo t;

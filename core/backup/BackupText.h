@@ -13,8 +13,8 @@ std::string trimmed(std::string_view text);
 // trimmed(text), or nothing when nothing is left (or there was no text).
 std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text);
 
-// The number of user-perceived characters (grapheme clusters) of UTF-8 text, counting no further
-// than `limit + 1`, so a long text costs no more than the limit it is checked against.
-std::size_t characterCount(std::string_view text, std::size_t limit);
+// Whether UTF-8 text has at most `limit` user-perceived characters (grapheme clusters). Counting
+// stops one past the limit, so a long text costs no more than the limit it is checked against.
+bool fitsCharacters(std::string_view text, std::size_t limit);
 
 } // namespace pelimo::BackupText
