@@ -3,7 +3,7 @@
 #include "core/backup/BackupCodec.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@ std::string describe(int err)
     case ENOSPC:
     case EDQUOT: return "디스크 공간이 부족합니다.";
     case EROFS: return "읽기 전용 위치입니다.";
-    default: return std::strerror(err);
+    default: return std::generic_category().message(err);
     }
 }
 
