@@ -2,6 +2,7 @@
 
 #include "core/backup/BackupCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <fcntl.h>
