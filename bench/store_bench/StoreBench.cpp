@@ -195,6 +195,44 @@ void BM_CommitOneRow(benchmark::State& state)
 }
 BENCHMARK(BM_CommitOneRow)->Unit(benchmark::kMillisecond);
 
+// The two above interleaved, page by page, so that both see the same disk at the same moment
+// (a shared machine's fsync times drift by several times within a minute). Reports the mean of
+// each and their ratio as counters.
+void BM_PageUpsertVersusPlainInsert(benchmark::State& state)
+{
+    LocalStore& store = sharedStore();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration upsertTime{}, insertTime{};
+    int round = 2'000'000;
+    for (auto _ : state) {
+        const auto page = newPage(round++);
+        std::vector<InboxRow> rows;
+        for (const auto& it : page)
+            rows.push_back(InboxRow::fromItem(it, false, false));
+
+        auto t0 = Clock::now();
+        store.upsertItems(page);
+        upsertTime += Clock::now() - t0;
+        removePage(store, page);
+
+        t0 = Clock::now();
+        store.queue()->write([&](Connection& c) {
+            for (const auto& row : rows)
+                c.runBound(rows::insertSql<InboxRow>(), "inbox_items",
+                           [&](SQLite::Statement& stmt) { rows::bindColumns(stmt, row); });
+        });
+        insertTime += Clock::now() - t0;
+        removePage(store, page);
+    }
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["upsert_ms"] = ms(upsertTime);
+    state.counters["insert_ms"] = ms(insertTime);
+    state.counters["ratio"] = ms(upsertTime) / ms(insertTime);
+}
+BENCHMARK(BM_PageUpsertVersusPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 // A page the store already holds, with changed content (the update path of a sync).
 void BM_PageUpsertChanged(benchmark::State& state)
 {
