@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/cards/CardViewState.h"
+#include "core/cards/CardText.h"
+#include "core/images/ViewerImageList.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+namespace pelimo {
+
+class ImageLoader;
+class ReplyController;
+
+// What the message cards of one feed share: the reply controller, the image loader, the cards'
+// view states, and the actions a card hands upwards (delete, drafts, opening an image). Cards reach
+// no service themselves: the feed (or the application model) wires these signals.
+class CardContext : public QObject {
+    Q_OBJECT
+public:
+    CardContext(ReplyController* replies, ImageLoader* images, QObject* parent = nullptr);
+
+    ReplyController* replies() const { return replies_; }
+    ImageLoader* images() const { return images_; }
+    CardViewStates& states() { return states_; }
+
+    // Opens a card's link in the browser; only http and https addresses ever reach it.
+    using OpenUrl = std::function<bool(const QUrl&)>;
+    void setOpenUrl(OpenUrl open) { openUrl_ = std::move(open); }
+    bool openUrl(const QUrl& url) const;
+
+    // Makes a draft with a fresh id and emits the matching request.
+    void requestDDayDraft(const InboxItem& root);
+    void requestTodoDraft(const InboxItem& root);
+
+Q_SIGNALS:
+    // The card's "삭제": the id of the thread's newest message.
+    void deleteRequested(const QString& messageId);
+    void ddayDraftRequested(const pelimo::MessageDraft& draft);
+    void todoDraftRequested(const pelimo::MessageDraft& draft);
+    void imageOpenRequested(const pelimo::MessageImageRequest& request);
+
+private:
+    ReplyController* replies_;
+    ImageLoader* images_;
+    CardViewStates states_;
+    OpenUrl openUrl_;
+};
+
+} // namespace pelimo

@@ -1,0 +1,41 @@
+#include "app/cards/CardStyle.h"
+
+#include <QApplication>
+
+namespace pelimo::CardStyle {
+
+QFont font(qreal size, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(qRound(size));
+    f.setWeight(weight);
+    return f;
+}
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QColor secondary(const QPalette& palette)
+{
+    return withOpacity(palette.color(QPalette::WindowText), 0.6);
+}
+
+QColor separator(const QPalette& palette)
+{
+    return withOpacity(palette.color(QPalette::WindowText), 0.15);
+}
+
+QColor cardBackground(const QPalette& palette)
+{
+    return palette.color(QPalette::AlternateBase);
+}
+
+QColor controlBackground(const QPalette& palette)
+{
+    return palette.color(QPalette::Base);
+}
+
+} // namespace pelimo::CardStyle

@@ -1,0 +1,403 @@
+#include "app/cards/MessageCardWidget.h"
+
+#include "app/cards/CardClock.h"
+#include "app/cards/CardContext.h"
+#include "app/cards/CardIcons.h"
+#include "app/cards/CardStyle.h"
+#include "app/cards/CardViewState.h"
+#include "app/cards/ImageLoader.h"
+#include "app/cards/MessageImageView.h"
+#include "app/cards/ReplyAreaWidget.h"
+#include "app/cards/ReplyController.h"
+#include "app/cards/ReplyTextEdit.h"
+#include "app/cards/ThreadBubblesView.h"
+#include "app/shell/Palette.h"
+#include "core/cards/CardText.h"
+#include "core/cards/ReplyArea.h"
+#include "core/images/CachedImageSource.h"
+#include "core/inbox/KindIcon.h"
+#include "core/model/DateFormatterCache.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelimo {
+
+namespace {
+
+QLabel* plainLabel(qreal size, QFont::Weight weight, const QColor& color, QWidget* parent, bool wrap = false)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(CardStyle::font(size, weight));
+    label->setWordWrap(wrap);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+QWidget* hairline(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, CardStyle::separator(parent->palette()));
+    line->setPalette(pal);
+    return line;
+}
+
+QColor kindColor(const InboxItem& item, const QPalette& palette)
+{
+    switch (KindIcon::tint(item)) {
+    case KindIcon::Tint::accent:
+        return Palette::accent();
+    case KindIcon::Tint::success:
+        return Palette::success();
+    case KindIcon::Tint::secondary:
+        return CardStyle::secondary(palette);
+    case KindIcon::Tint::secondaryFaded:
+        return CardStyle::withOpacity(CardStyle::secondary(palette), 0.5);
+    }
+    return CardStyle::secondary(palette);
+}
+
+} // namespace
+
+MessageCardWidget::MessageCardWidget(CardContext* context, QWidget* parent)
+    : QFrame(parent)
+    , context_(context)
+    , state_(std::make_shared<CardViewState>())
+{
+    buildSkeleton();
+    if (context_ && context_->replies())
+        connect(context_->replies(), &ReplyController::busyChanged, this, &MessageCardWidget::refreshBusy);
+}
+
+MessageCardWidget::~MessageCardWidget() = default;
+
+void MessageCardWidget::buildSkeleton()
+{
+    auto* frame = new QHBoxLayout(this);
+    frame->setContentsMargins(3 + 14, 14, 14, 14); // the unread bar, then the column's padding
+    frame->setSpacing(0);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(7);
+    frame->addLayout(column, 1);
+
+    const QColor secondary = CardStyle::secondary(palette());
+
+    contentBlock_ = new QWidget(this);
+    auto* content = new QVBoxLayout(contentBlock_);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(7);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(7);
+    kindIcon_ = new QLabel(contentBlock_);
+    channel_ = plainLabel(11.5, QFont::Bold, secondary, contentBlock_);
+    count_ = plainLabel(10, QFont::Bold, Palette::accent(), contentBlock_);
+    count_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 1px 6px; }")
+                              .arg(Palette::accent().name()));
+    time_ = plainLabel(11.5, QFont::Normal, secondary, contentBlock_);
+    header->addWidget(kindIcon_);
+    header->addWidget(channel_);
+    header->addStretch();
+    header->addWidget(count_);
+    header->addWidget(time_);
+    content->addLayout(header);
+    title_ = plainLabel(14.5, QFont::Bold, palette().color(QPalette::WindowText), contentBlock_, true);
+    content->addWidget(title_);
+    body_ = plainLabel(13, QFont::Normal, CardStyle::withOpacity(palette().color(QPalette::WindowText), 0.9),
+                       contentBlock_, true);
+    body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body_->setContextMenuPolicy(Qt::NoContextMenu); // the card's own menu opens here
+    content->addWidget(body_);
+    column->addWidget(contentBlock_);
+
+    rootReply_ = new ReplyAreaWidget(state_, this);
+    column->addWidget(rootReply_);
+
+    threadSection_ = new QWidget(this);
+    auto* thread = new QVBoxLayout(threadSection_);
+    thread->setContentsMargins(0, 0, 0, 0);
+    thread->setSpacing(7);
+    auto* divider = new QHBoxLayout;
+    divider->setSpacing(9);
+    divider->addWidget(hairline(threadSection_), 1, Qt::AlignVCenter);
+    QLabel* talk = plainLabel(10.5, QFont::Normal, secondary, threadSection_);
+    talk->setText(QStringLiteral("대화"));
+    divider->addWidget(talk);
+    divider->addWidget(hairline(threadSection_), 1, Qt::AlignVCenter);
+    thread->addLayout(divider);
+    bubbles_ = new ThreadBubblesView(threadSection_);
+    thread->addWidget(bubbles_);
+    threadReply_ = new ReplyAreaWidget(state_, threadSection_);
+    thread->addWidget(threadReply_);
+    column->addWidget(threadSection_);
+
+    linkDivider_ = hairline(this);
+    column->addWidget(linkDivider_);
+    linkButton_ = new QPushButton(QStringLiteral("열기 →"), this);
+    linkButton_->setCursor(Qt::PointingHandCursor);
+    linkButton_->setFont(CardStyle::font(12.5, QFont::Bold));
+    linkButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 14px;"
+                                              " padding: 7px 14px; }")
+                                   .arg(Palette::ink().name(), Palette::accent().name()));
+    connect(linkButton_, &QPushButton::clicked, this, &MessageCardWidget::openLink);
+    column->addWidget(linkButton_, 0, Qt::AlignLeft);
+
+    for (ReplyAreaWidget* area : {rootReply_, threadReply_}) {
+        connect(area, &ReplyAreaWidget::choiceClicked, this,
+                [this](const QString& id, const QString& choice) { sendChoice(id, choice); });
+        connect(area, &ReplyAreaWidget::textSubmitted, this, [this](const QString& id) { submitText(id); });
+    }
+    connect(bubbles_, &ThreadBubblesView::expandedToggled, this, [this] {
+        state_->threadExpanded = !state_->threadExpanded;
+        bubbles_->setCard(card_, state_->threadExpanded, isBusy());
+        Q_EMIT layoutChanged();
+    });
+}
+
+void MessageCardWidget::setCard(const ThreadCard& card)
+{
+    const bool sameThread = !card_.turns.empty() && card_.id() == card.id();
+    card_ = card;
+    if (!sameThread) {
+        state_ = context_ ? context_->states().stateFor(card_.id()) : std::make_shared<CardViewState>();
+        rootReply_->setState(state_);
+        threadReply_->setState(state_);
+    }
+    refreshContent();
+    refreshReplies();
+    update();
+}
+
+bool MessageCardWidget::isBusy() const
+{
+    if (!context_ || !context_->replies())
+        return false;
+    const ReplyController& replies = *context_->replies();
+    return std::any_of(card_.turns.begin(), card_.turns.end(),
+                       [&](const InboxItem& turn) { return replies.isBusy(turn.messageId); });
+}
+
+void MessageCardWidget::setHighlighted(bool highlighted)
+{
+    if (highlighted_ == highlighted)
+        return;
+    highlighted_ = highlighted;
+    update();
+}
+
+void MessageCardWidget::refreshContent()
+{
+    if (card_.turns.empty())
+        return;
+    const InboxItem& latest = card_.latest();
+    const InboxItem& root = card_.root;
+    kindIcon_->setPixmap(CardIcons::pixmap(KindIcon::symbolName(latest), 13, kindColor(latest, palette()),
+                                           devicePixelRatioF()));
+    channel_->setText(QString::fromStdString(latest.application.name));
+    count_->setVisible(card_.isThread());
+    count_->setText(QString::fromStdString(CardText::conversationCount(card_)));
+    time_->setText(QString::fromStdString(
+        DateFormatterCache::format(latest.createdAt, "time", CardClock::calendar(), CardClock::locale())));
+
+    const auto title = CardText::titleLine(root);
+    title_->setVisible(title.has_value());
+    title_->setText(title ? QString::fromStdString(*title) : QString());
+    body_->setText(QString::fromStdString(root.body));
+
+    refreshImage();
+
+    threadSection_->setVisible(card_.isThread());
+    const bool hasLink = CardText::openableLink(root).has_value();
+    linkButton_->setVisible(hasLink);
+    linkDivider_->setVisible(hasLink && card_.isThread());
+
+    const qreal opacity = CardText::cardOpacity(card_);
+    if (opacity < 1.0) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    } else if (graphicsEffect()) {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+void MessageCardWidget::refreshImage()
+{
+    const InboxItem& root = card_.root;
+    ImageLoader* loader = context_ ? context_->images() : nullptr;
+    const auto source = resolveImageSource(root.messageId, root.image, loader ? loader->cache() : nullptr);
+    if (image_ && source && image_->source() == *source && image_->request().messageId == root.messageId)
+        return; // the same image stays, loaded or failed
+    delete image_;
+    image_ = nullptr;
+    if (!source)
+        return;
+    image_ = new MessageImageView(*source,
+                                  makeImageRequest(root.messageId, root.image, card_.latest().application.name,
+                                                   root.title, root.createdAt),
+                                  loader, contentBlock_);
+    connect(image_, &MessageImageView::openRequested, this, [this](const MessageImageRequest& request) {
+        if (context_)
+            Q_EMIT context_->imageOpenRequested(request);
+    });
+    connect(image_, &MessageImageView::loadFinished, this, &MessageCardWidget::layoutChanged);
+    contentBlock_->layout()->addWidget(image_);
+}
+
+void MessageCardWidget::refreshReplies()
+{
+    if (card_.turns.empty())
+        return;
+    const bool busy = isBusy();
+    const QString hint = QString::fromStdString(
+        ReplyArea::deadlineHint(card_.latest().expiresAt, CardClock::calendar(), CardClock::locale()));
+    rootReply_->apply(ReplyArea::planRootArea(card_), busy, hint);
+    if (card_.isThread()) {
+        bubbles_->setCard(card_, state_->threadExpanded, busy);
+        threadReply_->apply(ReplyArea::planThreadArea(card_), busy, hint);
+    } else {
+        threadReply_->apply({}, busy, hint);
+    }
+}
+
+void MessageCardWidget::refreshBusy()
+{
+    if (!card_.turns.empty())
+        refreshReplies();
+}
+
+QCoro::Task<> MessageCardWidget::sendChoice(QString messageId, QString choice)
+{
+    if (!context_ || !context_->replies() || isBusy())
+        co_return;
+    ReplyController* replies = context_->replies();
+    std::shared_ptr<CardViewState> state = state_;
+    QPointer<MessageCardWidget> self(this);
+    state->replyNote.reset();
+    refreshReplies();
+    auto replying = replies->reply({messageId.toStdString(), ReplyRequest::Kind::choice, choice.toStdString()});
+    const std::optional<AskReplyOutcome> outcome = co_await replying;
+    if (!outcome)
+        co_return;
+    if (const auto note = AskReplyLogic::outcomeNote(*outcome))
+        state->replyNote = QString::fromStdString(*note);
+    if (self && self->state_ == state)
+        self->refreshReplies();
+}
+
+QCoro::Task<> MessageCardWidget::submitText(QString messageId)
+{
+    if (!context_ || !context_->replies() || isBusy() || !AskReplyLogic::checkSendable(state_->replyText.toStdString()))
+        co_return;
+    ReplyController* replies = context_->replies();
+    std::shared_ptr<CardViewState> state = state_;
+    QPointer<MessageCardWidget> self(this);
+    const std::string text = AskReplyLogic::trimmedAnswer(state->replyText.toStdString());
+    state->replyNote.reset();
+    for (ReplyAreaWidget* area : {rootReply_, threadReply_}) {
+        if (area->textEdit())
+            area->textEdit()->clearFocus();
+    }
+    refreshReplies();
+    auto replying = replies->reply({messageId.toStdString(), ReplyRequest::Kind::text, text});
+    const std::optional<AskReplyOutcome> outcome = co_await replying;
+    if (!outcome)
+        co_return;
+    if (*outcome == AskReplyOutcome::answered)
+        state->replyText.clear();
+    if (const auto note = AskReplyLogic::outcomeNote(*outcome))
+        state->replyNote = QString::fromStdString(*note);
+    if (self && self->state_ == state)
+        self->refreshReplies();
+}
+
+void MessageCardWidget::copyText() const
+{
+    QApplication::clipboard()->setText(QString::fromStdString(CardText::copyText(card_)));
+}
+
+QMenu* MessageCardWidget::makeMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const QColor text = palette().color(QPalette::WindowText);
+    menu->addAction(CardIcons::icon("doc.on.doc", text), QStringLiteral("복사"), this, &MessageCardWidget::copyText);
+    menu->addSeparator();
+    menu->addAction(CardIcons::icon("calendar.badge.plus", text), QStringLiteral("디데이로 저장"), this, [this] {
+        if (context_)
+            context_->requestDDayDraft(card_.root);
+    });
+    menu->addAction(CardIcons::icon("checklist", text), QStringLiteral("할 일로 저장"), this, [this] {
+        if (context_)
+            context_->requestTodoDraft(card_.root);
+    });
+    menu->addSeparator();
+    menu->addAction(CardIcons::icon("trash", QColor(Qt::red)), QStringLiteral("삭제"), this, [this] {
+        if (context_ && !card_.turns.empty())
+            Q_EMIT context_->deleteRequested(QString::fromStdString(card_.latest().messageId));
+    });
+    return menu;
+}
+
+void MessageCardWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    QWidget* hit = childAt(event->pos());
+    const bool inContent = hit && (hit == contentBlock_ || contentBlock_->isAncestorOf(hit));
+    const bool inBubbles = hit && (hit == bubbles_ || bubbles_->isAncestorOf(hit));
+    if (!inContent && !inBubbles) {
+        QFrame::contextMenuEvent(event);
+        return;
+    }
+    QMenu* menu = makeMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void MessageCardWidget::openLink()
+{
+    const auto link = CardText::openableLink(card_.root);
+    if (link && context_)
+        context_->openUrl(QUrl(QString::fromStdString(*link), QUrl::StrictMode));
+}
+
+void MessageCardWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.fillPath(shape, CardStyle::cardBackground(palette()));
+    if (!card_.turns.empty() && card_.hasUnread()) {
+        painter.save();
+        painter.setClipPath(shape);
+        painter.fillRect(QRectF(0, 0, 3, height()), Palette::accent());
+        painter.restore();
+    }
+    painter.strokePath(shape, QPen(CardStyle::separator(palette()), 1));
+    if (highlighted_) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25), cornerRadius, cornerRadius);
+        painter.strokePath(outline, QPen(Palette::accent(), 2.5));
+    }
+}
+
+} // namespace pelimo

@@ -1,0 +1,291 @@
+#include "app/cards/ReplyAreaWidget.h"
+
+#include "app/cards/CardIcons.h"
+#include "app/cards/CardStyle.h"
+#include "app/cards/CardViewState.h"
+#include "app/cards/ChoicePill.h"
+#include "app/cards/FlowLayout.h"
+#include "app/cards/ReplyTextEdit.h"
+#include "app/shell/Palette.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelimo {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setFont(CardStyle::font(size, weight));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+QWidget* symbolLine(std::string_view symbol, qreal symbolSize, const QString& text, qreal size, QFont::Weight weight,
+                    const QColor& color, int gap, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(gap);
+    auto* icon = new QLabel(line);
+    icon->setPixmap(CardIcons::pixmap(symbol, qRound(symbolSize), color, line->devicePixelRatioF()));
+    layout->addWidget(icon);
+    layout->addWidget(plainLabel(text, size, weight, color, line));
+    layout->addStretch();
+    return line;
+}
+
+// The answer box of a free-text answer: "내 응답" and the answer on the control background, with a
+// green bar at its leading edge.
+class AnswerBox : public QWidget {
+public:
+    AnswerBox(const QString& answer, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 8, 12, 8);
+        layout->setSpacing(2);
+        const QColor secondary = CardStyle::secondary(palette());
+        layout->addWidget(plainLabel(QStringLiteral("내 응답"), 10, QFont::Bold, secondary, this));
+        layout->addWidget(plainLabel(answer, 12, QFont::Normal, secondary, this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(box, CardStyle::controlBackground(palette()));
+        painter.setClipPath(box);
+        painter.fillRect(QRectF(0, 0, 3, height()), CardStyle::withOpacity(Palette::success(), 0.55));
+    }
+};
+
+} // namespace
+
+// ---- ChoiceRowWidget -------------------------------------------------------------------------
+
+ChoiceRowWidget::ChoiceRowWidget(const ChoiceRowPlan& plan, QWidget* parent)
+    : QWidget(parent)
+    , plan_(plan)
+{
+    const qreal spacing = plan.mini ? 6 : 8;
+    auto* layout = new FlowLayout(spacing, spacing, this);
+    for (const std::string& choice : plan.choices) {
+        const QString text = QString::fromStdString(choice);
+        auto* pill = new ChoicePill(text, ReplyArea::isPillSelected(choice, plan.selected), plan.mini, this);
+        pill->setDimmed(ReplyArea::pillOpacity(choice, plan.selected));
+        connect(pill, &QAbstractButton::clicked, this, [this, text] {
+            // Checked again at the moment of the click: a reply may have started meanwhile.
+            if (plan_.enabled && !busy_)
+                Q_EMIT choiceClicked(QString::fromStdString(plan_.messageId), text);
+        });
+        layout->addWidget(pill);
+        pills_.append(pill);
+    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setBusy(false);
+}
+
+void ChoiceRowWidget::setBusy(bool busy)
+{
+    busy_ = busy;
+    for (ChoicePill* pill : pills_)
+        pill->setEnabled(plan_.enabled && !busy);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    const qreal opacity = ReplyArea::rowOpacity(busy);
+    if (opacity < 1.0) {
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    } else if (effect) {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+// ---- ReplyAreaWidget -------------------------------------------------------------------------
+
+ReplyAreaWidget::ReplyAreaWidget(std::shared_ptr<CardViewState> state, QWidget* parent)
+    : QWidget(parent)
+    , state_(std::move(state))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(7);
+    setVisible(false);
+}
+
+void ReplyAreaWidget::apply(const ReplyAreaPlan& plan, bool busy, const QString& deadlineHint)
+{
+    busy_ = busy;
+    plan_ = plan;
+    if (!builtPlan_ || *builtPlan_ != plan || deadlineHint_ != deadlineHint)
+        rebuild(deadlineHint);
+    updateBusy();
+    refreshFromState();
+}
+
+void ReplyAreaWidget::rebuild(const QString& deadlineHint)
+{
+    builtPlan_ = plan_;
+    deadlineHint_ = deadlineHint;
+    choiceRow_ = nullptr;
+    textEdit_ = nullptr;
+    sendButton_ = nullptr;
+    note_ = nullptr;
+    QLayout* layout = this->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+
+    const QColor secondary = CardStyle::secondary(palette());
+    switch (plan_.kind) {
+    case ReplyAreaPlan::Kind::nothing:
+        break;
+    case ReplyAreaPlan::Kind::expired:
+        layout->addWidget(plainLabel(QStringLiteral("응답 기간이 만료되었습니다."), 12, QFont::Normal, secondary, this));
+        break;
+    case ReplyAreaPlan::Kind::answered:
+        layout->addWidget(makeAnsweredView());
+        break;
+    case ReplyAreaPlan::Kind::choices: {
+        choiceRow_ = new ChoiceRowWidget(*plan_.choiceRow, this);
+        connect(choiceRow_, &ChoiceRowWidget::choiceClicked, this, &ReplyAreaWidget::choiceClicked);
+        layout->addWidget(choiceRow_);
+        // A failed choice send says so here too; otherwise the user would see nothing happen.
+        note_ = makeNoteLabel();
+        layout->addWidget(note_);
+        break;
+    }
+    case ReplyAreaPlan::Kind::freeText:
+        layout->addWidget(makeFreeTextBlock(deadlineHint));
+        break;
+    case ReplyAreaPlan::Kind::waiting:
+        layout->addWidget(symbolLine("clock", 10, QStringLiteral("새 메시지가 오면 알려드리겠습니다"), 11, QFont::Normal,
+                                     secondary, 5, this));
+        break;
+    }
+    setVisible(plan_.kind != ReplyAreaPlan::Kind::nothing);
+}
+
+QWidget* ReplyAreaWidget::makeAnsweredView()
+{
+    auto* view = new QWidget(this);
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(7);
+    if (plan_.choiceRow) {
+        choiceRow_ = new ChoiceRowWidget(*plan_.choiceRow, view);
+        layout->addWidget(choiceRow_);
+    } else if (plan_.answerBox) {
+        layout->addWidget(new AnswerBox(QString::fromStdString(*plan_.answerBox), view));
+    }
+    layout->addWidget(symbolLine("checkmark.circle.fill", 12, QStringLiteral("응답 완료"), 12, QFont::Bold,
+                                 Palette::success(), 4, view));
+    note_ = makeNoteLabel();
+    layout->addWidget(note_);
+    return view;
+}
+
+QWidget* ReplyAreaWidget::makeFreeTextBlock(const QString& deadlineHint)
+{
+    auto* block = new QWidget(this);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    textEdit_ = new ReplyTextEdit(block);
+    textEdit_->setPlainText(state_->replyText);
+    connect(textEdit_, &QPlainTextEdit::textChanged, this, [this] {
+        state_->replyText = textEdit_->toPlainText();
+        updateSendButton();
+    });
+    connect(textEdit_, &ReplyTextEdit::submitRequested, this,
+            [this] { Q_EMIT textSubmitted(QString::fromStdString(plan_.messageId)); });
+    row->addWidget(textEdit_, 1, Qt::AlignBottom);
+
+    sendButton_ = new QPushButton(block);
+    sendButton_->setFlat(true);
+    sendButton_->setCursor(Qt::PointingHandCursor);
+    sendButton_->setFont(CardStyle::font(12.5, QFont::DemiBold));
+    sendButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                                              " padding: 8px 14px; }")
+                                   .arg(Palette::ink().name(), Palette::accent().name()));
+    connect(sendButton_, &QPushButton::clicked, this,
+            [this] { Q_EMIT textSubmitted(QString::fromStdString(plan_.messageId)); });
+    row->addWidget(sendButton_, 0, Qt::AlignBottom);
+    layout->addLayout(row);
+
+    note_ = makeNoteLabel();
+    layout->addWidget(note_);
+    layout->addWidget(plainLabel(deadlineHint, 10.5, QFont::Normal, CardStyle::secondary(palette()), block));
+    return block;
+}
+
+QLabel* ReplyAreaWidget::makeNoteLabel()
+{
+    QLabel* label = plainLabel(QString(), 11, QFont::Normal, CardStyle::secondary(palette()), this);
+    label->setVisible(false);
+    return label;
+}
+
+void ReplyAreaWidget::refreshFromState()
+{
+    if (note_) {
+        note_->setText(state_->replyNote.value_or(QString()));
+        note_->setVisible(state_->replyNote.has_value());
+    }
+    if (textEdit_ && textEdit_->toPlainText() != state_->replyText)
+        textEdit_->setPlainText(state_->replyText);
+    updateSendButton();
+}
+
+void ReplyAreaWidget::updateBusy()
+{
+    if (choiceRow_)
+        choiceRow_->setBusy(busy_);
+    if (textEdit_)
+        textEdit_->setEnabled(!busy_);
+    updateSendButton();
+}
+
+void ReplyAreaWidget::updateSendButton()
+{
+    if (!sendButton_)
+        return;
+    const std::string typed = state_->replyText.toStdString();
+    sendButton_->setText(QString::fromStdString(ReplyArea::sendButtonText(busy_)));
+    sendButton_->setEnabled(ReplyArea::canSendText(typed, busy_));
+    const qreal opacity = ReplyArea::sendButtonOpacity(typed);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(sendButton_->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(sendButton_);
+        sendButton_->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+} // namespace pelimo
