@@ -59,7 +59,8 @@ void closeTitledWindows()
 void minimizeTitledWindows()
 {
     for (QWidget* w : all()) {
-        if (descriptorOf(*w).isUserWindow())
+        // A hidden window stays hidden: minimising would put it on the task bar.
+        if (descriptorOf(*w).countsForDock())
             w->showMinimized();
     }
 }

@@ -23,7 +23,8 @@ std::vector<DockPolicy::WindowDescriptor> descriptors();
 
 // Closes every titled window that is not a panel, visible or not.
 void closeTitledWindows();
-// Where there is no tray to come back from, a quiet start keeps the titled windows minimised.
+// Where there is no tray to come back from, a quiet start keeps the visible titled windows
+// minimised instead.
 void minimizeTitledWindows();
 
 // One launch-log line about the windows.

@@ -41,6 +41,7 @@ struct Windows {
     std::unique_ptr<QMainWindow> main = std::make_unique<QMainWindow>();
     std::unique_ptr<QMainWindow> other = std::make_unique<QMainWindow>();
     std::unique_ptr<QWidget> panel = std::make_unique<QWidget>(nullptr, Qt::Tool);
+    std::unique_ptr<QMainWindow> hidden = std::make_unique<QMainWindow>(); // made, never shown
     Windows()
     {
         main->setObjectName(QStringLiteral("inbox"));
@@ -86,6 +87,7 @@ TEST_P(LaunchDecision, QuietStartLeavesOnlyTheTrayOrMinimises)
     EXPECT_TRUE(LaunchLogCapture::lines().at(1).startsWith(QStringLiteral("windows(t0): count=")));
 
     EXPECT_TRUE(windows.panel->isVisible()); // panels always stay
+    EXPECT_FALSE(windows.hidden->isVisible()); // and a hidden window is not brought up
     if (!c.quiet) {
         EXPECT_TRUE(windows.main->isVisible());
         EXPECT_FALSE(windows.main->isMinimized());
