@@ -3,6 +3,7 @@
 #include "core/launch/InstanceSocket.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -15,6 +16,23 @@
 #include <signal.h>
 
 namespace pelimo::launcher {
+
+bool processHasEnded(qint64 pid)
+{
+    if (pid <= 0)
+        return true;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const auto afterName = line.lastIndexOf(')'); // the name in parentheses may hold anything
+    if (afterName < 0 || afterName + 2 >= line.size())
+        return false;
+    const char state = line.at(afterName + 2);
+    return state == 'Z' || state == 'X';
+}
 
 bool SocketRunningCheck::isAppRunning(std::chrono::milliseconds timeout)
 {
@@ -75,7 +93,7 @@ void DetachedStarter::start(const std::vector<std::string>& arguments, std::func
                 done(true);
                 return;
             }
-            if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            if (processHasEnded(pid)) {
                 done(false);
                 return;
             }

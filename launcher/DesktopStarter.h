@@ -25,6 +25,10 @@ QString applicationSocketPath();
 // exists.
 std::optional<QString> findApplication(const QString& launcherDirectory);
 
+// Whether the process is gone. A detached program is not our child, so it is watched by its pid;
+// a zombie that nobody has reaped yet (an init that does not reap) counts as gone.
+bool processHasEnded(qint64 pid);
+
 // Starts the program as a process of its own that outlives the launcher, without the start-up
 // notification tokens that would let it take the focus. The request completes when the new process
 // answers on the single-instance socket (true), or when it cannot be started or ends before that

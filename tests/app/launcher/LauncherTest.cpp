@@ -12,6 +12,9 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -176,6 +179,21 @@ TEST_F(DesktopPieces, FindsTheApplicationBesideTheLauncherFirst)
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(pelimo::launcher::findApplication(dir_.path()), std::optional<QString>(beside));
+}
+
+TEST_F(DesktopPieces, AnUnreapedChildCountsAsEnded)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    EXPECT_FALSE(pelimo::launcher::processHasEnded(getpid()));
+    // Not waited for yet: a zombie.
+    for (int i = 0; i < 100 && !pelimo::launcher::processHasEnded(child); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(pelimo::launcher::processHasEnded(child));
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(pelimo::launcher::processHasEnded(child));
 }
 
 // The real program beside a stand-in "pelimo" that writes down how it was started and exits.
