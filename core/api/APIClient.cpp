@@ -85,13 +85,7 @@ HttpResponse APIClient::attempt(const ApiPath& path, std::string_view method, co
 
 nlohmann::json parseAnswer(std::string_view body)
 {
-    try {
-        return parseJsonDocument(body);
-    } catch (const nlohmann::json::exception&) {
-        // nlohmann reports a number literal beyond double's range ("1e999999") as out_of_range
-        // rather than as a parse error; to the caller it is one more answer that does not decode.
-        throw DecodingError(DecodingError::Kind::dataCorrupted, "The given data was not valid JSON.");
-    }
+    return parseJsonDocument(body);
 }
 
 APIError errorFromAnswer(const HttpResponse& answer)

@@ -139,7 +139,9 @@ nlohmann::json parseJsonDocument(std::string_view text)
 {
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error &) {
+    } catch (const nlohmann::json::exception &) {
+        // A parse error, and also a number literal beyond double's range ("1e999999"), which
+        // nlohmann reports as out_of_range: either way the text is not a document we can read.
         throw DecodingError(DecodingError::Kind::dataCorrupted, "The given data was not valid JSON.");
     }
 }

@@ -274,6 +274,9 @@ TEST(JsonCoding, textInAndOut)
     const auto error = decodeFailure([] { parseJson<Inner>("{\"label\": "); });
     EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
     EXPECT_EQ(error.description(), "The given data was not valid JSON.");
+    // A number beyond double's range is unreadable text too, not some other exception.
+    const auto huge = decodeFailure([] { parseJson<Inner>(R"({"label": "a", "weight": 1e999999})"); });
+    EXPECT_EQ(huge.kind(), DecodingError::Kind::dataCorrupted);
     // Bytes that are not UTF-8 are replaced rather than failing the whole write.
     EXPECT_EQ(writeJson(Inner{"a\xff", std::nullopt}), "{\"label\":\"a\xEF\xBF\xBD\"}");
 }
