@@ -105,6 +105,7 @@ void MessageCardWidget::buildSkeleton()
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
     kindIcon_ = new QLabel(contentBlock_);
+    kindIcon_->setTextFormat(Qt::PlainText);
     channel_ = plainLabel(11.5, QFont::Bold, secondary, contentBlock_);
     count_ = plainLabel(10, QFont::Bold, Palette::accent(), contentBlock_);
     count_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 1px 6px; }")

@@ -41,6 +41,7 @@ QWidget* symbolLine(std::string_view symbol, qreal symbolSize, const QString& te
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(gap);
     auto* icon = new QLabel(line);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(CardIcons::pixmap(symbol, qRound(symbolSize), color, line->devicePixelRatioF()));
     layout->addWidget(icon);
     layout->addWidget(plainLabel(text, size, weight, color, line));

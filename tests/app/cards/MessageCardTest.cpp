@@ -1,0 +1,377 @@
+#include "app/cards/MessageCardWidget.h"
+
+#include "WaitFor.h"
+#include "app/cards/CardContext.h"
+#include "app/cards/ChoicePill.h"
+#include "app/cards/ReplyAreaWidget.h"
+#include "app/cards/ReplyController.h"
+#include "app/cards/ReplyTextEdit.h"
+#include "app/cards/ThreadBubblesView.h"
+#include "core/api/APIError.h"
+#include "core/threads/ThreadGrouping.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace pelimo {
+namespace {
+
+using testing::waitFor;
+
+Timestamp at(int minutes)
+{
+    return Timestamp{} + std::chrono::seconds(1'800'000'000) + std::chrono::minutes(minutes);
+}
+
+InboxItem message(std::string id, std::string thread, int minute, MessageKind kind = MessageKind::notify)
+{
+    InboxItem it;
+    it.messageId = std::move(id);
+    it.threadId = std::move(thread);
+    it.kind = kind;
+    it.createdAt = at(minute);
+    it.body = "본문 " + it.messageId;
+    it.replyState = ReplyState::none;
+    it.application = {"ch1", "수학반", std::nullopt};
+    return it;
+}
+
+InboxItem askWith(std::string id, std::string thread, int minute, std::optional<std::vector<std::string>> choices)
+{
+    InboxItem it = message(std::move(id), std::move(thread), minute, MessageKind::ask);
+    it.choices = std::move(choices);
+    return it;
+}
+
+// A feed of one card: the service answers as the test says, the "store" applies the outcome to the
+// items, and the reload hands the card its conversation again, as the real feed does.
+class CardFixture : public ::testing::Test {
+protected:
+    CardFixture()
+    {
+        pool.setMaxThreadCount(2);
+        replies = std::make_unique<ReplyController>(ReplyController::Setup{
+            [this](const ReplyRequest& request) {
+                {
+                    std::lock_guard lock(mutex);
+                    sent.push_back(request);
+                }
+                if (gated)
+                    gate.acquire();
+                std::lock_guard lock(mutex);
+                if (failure)
+                    std::rethrow_exception(failure);
+            },
+            [this](const ReplyRequest& request, AskReplyOutcome outcome) {
+                std::lock_guard lock(mutex);
+                for (InboxItem& item : items) {
+                    if (item.messageId != request.messageId)
+                        continue;
+                    if (outcome == AskReplyOutcome::answered) {
+                        item.replyState = ReplyState::answered;
+                        item.myReply = request.answer;
+                    } else if (outcome == AskReplyOutcome::alreadyAnswered) {
+                        item.replyState = ReplyState::answered;
+                    } else if (outcome == AskReplyOutcome::expired) {
+                        item.replyState = ReplyState::expired;
+                    }
+                }
+            },
+            [this]() -> QCoro::Task<> {
+                show();
+                co_return;
+            },
+            &pool});
+        context = std::make_unique<CardContext>(replies.get(), nullptr);
+        context->setOpenUrl([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        card = std::make_unique<MessageCardWidget>(context.get());
+        card->resize(420, 300);
+    }
+
+    ~CardFixture() override
+    {
+        gate.release(100);
+        pool.waitForDone();
+    }
+
+    void show()
+    {
+        std::vector<InboxItem> copy;
+        {
+            std::lock_guard lock(mutex);
+            copy = items;
+        }
+        card->setCard(ThreadGrouping::groupIntoCards(copy).at(0));
+        card->show();
+    }
+
+    std::size_t sentCount()
+    {
+        std::lock_guard lock(mutex);
+        return sent.size();
+    }
+
+    QThreadPool pool;
+    std::mutex mutex;
+    std::vector<InboxItem> items;
+    std::vector<ReplyRequest> sent;
+    std::exception_ptr failure;
+    bool gated = false;
+    QSemaphore gate;
+    std::vector<QUrl> opened;
+    std::unique_ptr<ReplyController> replies;
+    std::unique_ptr<CardContext> context;
+    std::unique_ptr<MessageCardWidget> card;
+};
+
+TEST_F(CardFixture, AnsweringAChoice)
+{
+    items = {askWith("m1", "m1", 0, std::vector<std::string>{"네", "아니요", "모름"})};
+    show();
+    ChoiceRowWidget* row = card->rootReplyArea()->choiceRow();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->pills().size(), 3);
+    EXPECT_TRUE(row->pills()[1]->isEnabled());
+
+    QTest::mouseClick(row->pills()[1], Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return card->rootReplyArea()->plan().kind == ReplyAreaPlan::Kind::answered; }));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (ReplyRequest{"m1", ReplyRequest::Kind::choice, "아니요"}));
+
+    // The chosen pill is selected, the others dimmed, none clickable; no note after success.
+    row = card->rootReplyArea()->choiceRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->pills()[1]->isSelected());
+    EXPECT_DOUBLE_EQ(row->pills()[0]->dimmedOpacity(), 0.4);
+    for (ChoicePill* pill : row->pills())
+        EXPECT_FALSE(pill->isEnabled());
+    EXPECT_TRUE(card->rootReplyArea()->noteLabel()->isHidden());
+    EXPECT_FALSE(card->isBusy());
+}
+
+TEST_F(CardFixture, AlreadyAnsweredElsewhereShowsItsNote)
+{
+    failure = std::make_exception_ptr(APIError(409, "already_submitted", "이미 응답함"));
+    items = {askWith("m1", "m1", 0, std::vector<std::string>{"네", "아니요"})};
+    show();
+    QTest::mouseClick(card->rootReplyArea()->choiceRow()->pills()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !card->rootReplyArea()->noteLabel()->isHidden(); }));
+    EXPECT_EQ(card->rootReplyArea()->plan().kind, ReplyAreaPlan::Kind::answered);
+    EXPECT_EQ(card->rootReplyArea()->noteLabel()->text(), QStringLiteral("다른 기기에서 이미 응답했습니다"));
+    for (ChoicePill* pill : card->rootReplyArea()->choiceRow()->pills())
+        EXPECT_FALSE(pill->isSelected());
+}
+
+TEST_F(CardFixture, AnotherConflictIsShownAsAFailure)
+{
+    failure = std::make_exception_ptr(APIError(409, "choice_mismatch", "x"));
+    items = {askWith("m1", "m1", 0, std::vector<std::string>{"네", "아니요"})};
+    show();
+    QTest::mouseClick(card->rootReplyArea()->choiceRow()->pills()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !card->rootReplyArea()->noteLabel()->isHidden(); }));
+    EXPECT_EQ(card->rootReplyArea()->plan().kind, ReplyAreaPlan::Kind::choices); // still open for a retry
+    EXPECT_EQ(card->rootReplyArea()->noteLabel()->text(),
+              QStringLiteral("전송하지 못했습니다 — 잠시 후 다시 시도해 주세요"));
+    EXPECT_TRUE(card->rootReplyArea()->choiceRow()->pills()[0]->isEnabled());
+}
+
+TEST_F(CardFixture, AnsweringAFreeText)
+{
+    items = {askWith("m1", "m1", 0, std::nullopt)};
+    show();
+    ReplyTextEdit* field = card->rootReplyArea()->textEdit();
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(card->rootReplyArea()->sendButton()->isEnabled()); // nothing typed
+
+    // Only white space: Return does nothing and the text stays.
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sentCount(), 0u);
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("   "));
+
+    // Shift+Return breaks the line; Return sends the trimmed text.
+    field->setPlainText(QStringLiteral("  참석"));
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    field->insertPlainText(QStringLiteral("합니다  "));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("  참석\n합니다  "));
+    EXPECT_TRUE(card->rootReplyArea()->sendButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+
+    ASSERT_TRUE(waitFor([&] { return card->rootReplyArea()->plan().kind == ReplyAreaPlan::Kind::answered; }));
+    ASSERT_EQ(sentCount(), 1u);
+    EXPECT_EQ(sent[0], (ReplyRequest{"m1", ReplyRequest::Kind::text, "참석\n합니다"}));
+    EXPECT_EQ(card->rootReplyArea()->plan().answerBox, "참석\n합니다"); // "내 응답" box
+    EXPECT_TRUE(context->states().stateFor("m1")->replyText.isEmpty());
+}
+
+TEST_F(CardFixture, AFailedFreeTextKeepsTheTypedText)
+{
+    failure = std::make_exception_ptr(APIError(500, "server", "x"));
+    items = {askWith("m1", "m1", 0, std::nullopt)};
+    show();
+    ReplyTextEdit* field = card->rootReplyArea()->textEdit();
+    field->setPlainText(QStringLiteral(" 늦습니다 "));
+    QTest::mouseClick(card->rootReplyArea()->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !card->rootReplyArea()->noteLabel()->isHidden(); }));
+    EXPECT_EQ(card->rootReplyArea()->textEdit()->toPlainText(), QStringLiteral(" 늦습니다 "));
+    EXPECT_EQ(card->rootReplyArea()->plan().kind, ReplyAreaPlan::Kind::freeText);
+}
+
+TEST_F(CardFixture, AnExpiredMessage)
+{
+    failure = std::make_exception_ptr(APIError(410, "expired", "x"));
+    InboxItem item = askWith("m1", "m1", 0, std::nullopt);
+    item.expiresAt = at(-60);
+    items = {item};
+    show();
+    // While the reply state is open, a passed deadline is still only a hint.
+    ASSERT_EQ(card->rootReplyArea()->plan().kind, ReplyAreaPlan::Kind::freeText);
+    card->rootReplyArea()->textEdit()->setPlainText(QStringLiteral("네"));
+    QTest::mouseClick(card->rootReplyArea()->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return card->rootReplyArea()->plan().kind == ReplyAreaPlan::Kind::expired; }));
+    EXPECT_EQ(card->rootReplyArea()->textEdit(), nullptr);
+    const QList<QLabel*> labels = card->rootReplyArea()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel* l) { return l->text() == QStringLiteral("응답 기간이 만료되었습니다."); }));
+    EXPECT_FALSE(context->states().stateFor("m1")->replyNote.has_value()); // expired sets no note
+}
+
+TEST_F(CardFixture, ADoubleClickWhileBusySendsOnce)
+{
+    gated = true;
+    items = {askWith("m1", "m1", 0, std::vector<std::string>{"네", "아니요"})};
+    show();
+    ChoicePill* yes = card->rootReplyArea()->choiceRow()->pills()[0];
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return card->isBusy(); }));
+    // Busy: every pill disabled; a click that still arrives (checked again) sends nothing.
+    for (ChoicePill* pill : card->rootReplyArea()->choiceRow()->pills())
+        EXPECT_FALSE(pill->isEnabled());
+    card->sendChoice(QStringLiteral("m1"), QStringLiteral("아니요"));
+    Q_EMIT yes->clicked();
+    QCoreApplication::processEvents();
+
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return !card->isBusy(); }));
+    EXPECT_EQ(sentCount(), 1u);
+}
+
+TEST_F(CardFixture, AThreadFoldsAtFourTurns)
+{
+    items = {message("r", "r", 0)};
+    for (int i = 1; i <= 4; ++i)
+        items.push_back(message("f" + std::to_string(i), "r", i));
+    show();
+    ThreadBubblesView* bubbles = card->bubbles();
+    ASSERT_TRUE(bubbles->isVisibleTo(card.get()));
+    ASSERT_NE(bubbles->foldButton(), nullptr);
+    EXPECT_EQ(bubbles->foldButton()->text(), QStringLiteral("이전 대화 1개 보기"));
+    EXPECT_EQ(bubbles->plan().rows.size(), 3u);
+    EXPECT_EQ(card->conversationCountLabel()->text(), QStringLiteral("대화 5"));
+
+    QTest::mouseClick(bubbles->foldButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return bubbles->plan().rows.size() == 4u; }));
+    EXPECT_EQ(bubbles->foldButton()->text(), QStringLiteral("이전 대화 접기"));
+    // The unfolded state belongs to the thread and survives a reload.
+    show();
+    EXPECT_EQ(bubbles->plan().rows.size(), 4u);
+
+    // With three follow-ups there is no fold control.
+    items.pop_back();
+    context->states().clear();
+    card = std::make_unique<MessageCardWidget>(context.get());
+    show();
+    EXPECT_EQ(card->bubbles()->foldButton(), nullptr);
+}
+
+TEST_F(CardFixture, ThreadRootPillsAreDisabledAndTheNewestTurnAnswers)
+{
+    items = {askWith("r", "r", 0, std::vector<std::string>{"가", "나"}),
+             askWith("q", "r", 1, std::vector<std::string>{"예", "아니요"})};
+    show();
+    EXPECT_FALSE(card->rootReplyArea()->choiceRow()->pills()[0]->isEnabled());
+    ChoiceRowWidget* newest = card->threadReplyArea()->choiceRow();
+    ASSERT_NE(newest, nullptr);
+    QTest::mouseClick(newest->pills()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return card->threadReplyArea()->plan().kind == ReplyAreaPlan::Kind::waiting; }));
+    EXPECT_EQ(sent.at(0).messageId, "q");
+}
+
+TEST_F(CardFixture, LinksOpenOnlyOnTheWeb)
+{
+    InboxItem item = message("m1", "m1", 0);
+    item.url = "file:///etc/passwd";
+    items = {item};
+    show();
+    EXPECT_TRUE(card->linkButton()->isHidden());
+
+    items[0].url = "https://example.com/notice";
+    show();
+    ASSERT_FALSE(card->linkButton()->isHidden());
+    QTest::mouseClick(card->linkButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.com/notice")));
+    EXPECT_FALSE(context->openUrl(QUrl(QStringLiteral("file:///etc/passwd"))));
+}
+
+TEST_F(CardFixture, MenuCopiesAndHandsOnDraftsAndDeletion)
+{
+    InboxItem root = message("m1", "m1", 0);
+    root.title = "시험 안내";
+    items = {root, message("m2", "m1", 1)};
+    show();
+
+    QSignalSpy dday(context.get(), &CardContext::ddayDraftRequested);
+    QSignalSpy todo(context.get(), &CardContext::todoDraftRequested);
+    QSignalSpy deletion(context.get(), &CardContext::deleteRequested);
+    std::unique_ptr<QMenu> menu(card->makeMenu(nullptr));
+    QList<QAction*> actions;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            actions.append(action);
+    }
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("복사"));
+    actions[0]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("시험 안내\n본문 m1\n본문 m2"));
+    actions[1]->trigger();
+    actions[2]->trigger();
+    actions[3]->trigger();
+    ASSERT_EQ(dday.size(), 1);
+    EXPECT_EQ(dday[0][0].value<MessageDraft>().title, "시험 안내");
+    EXPECT_EQ(todo.size(), 1);
+    ASSERT_EQ(deletion.size(), 1);
+    EXPECT_EQ(deletion[0][0].toString(), QStringLiteral("m2")); // the thread's newest message
+}
+
+TEST_F(CardFixture, ServiceTextIsShownAsPlainText)
+{
+    InboxItem item = message("m1", "m1", 0);
+    item.title = "<b>굵게</b>";
+    item.body = "<img src=x>";
+    items = {item};
+    show();
+    for (QLabel* label : card->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+}
+
+} // namespace
+} // namespace pelimo
