@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <set>
+#include <thread>
 
 namespace pelimo::test {
 namespace {
@@ -227,6 +228,40 @@ TEST_F(SyncEngineTest, OutboxDrainsInOrderAndKeepsWhatFailed)
     EXPECT_EQ(left[0].id, "op2");
     EXPECT_EQ(left[0].attempts, 1);
     EXPECT_EQ(left[0].last_error, "잠시 후 다시 시도");
+}
+
+TEST_F(SyncEngineTest, DrainAskedForWhileOneRunsReturnsAtOnce)
+{
+    outbox->enqueue(OutboxType::markAppRead, {{"application_id", channelA.id}});
+    service.delayNext("POST", "/v1/inbox/read", 1, 400ms);
+    auto running = std::async(std::launch::async, [this] { engine->flushOutbox(); });
+    std::this_thread::sleep_for(100ms);
+    const auto began = std::chrono::steady_clock::now();
+    engine->flushOutbox();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 200ms);
+    running.get();
+    EXPECT_EQ(service.requestsTo("POST", "/v1/inbox/read").size(), 1u);
+    EXPECT_TRUE(outbox->pending().empty());
+}
+
+TEST_F(SyncEngineTest, FeedRefreshStoresTheChannelsNewestWithoutMovingTheCursor)
+{
+    sendMessages(channelA.id, 3);
+    engine->syncAll();
+    const auto cursor = savedCursor();
+    const auto newer = sendMessages(channelB.id, 2);
+    sendMessages(channelA.id, 1);
+
+    engine->refreshLatest(channelB.id, 50);
+
+    const auto shown = idsOf(store->items(channelB.id, std::nullopt));
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()), std::set<std::string>(newer.begin(), newer.end()));
+    EXPECT_EQ(store->items(channelA.id, std::nullopt).size(), 3u);
+    EXPECT_EQ(savedCursor(), cursor);
+    EXPECT_EQ(inboxReads().back().queryValue("app"), channelB.id);
+    EXPECT_EQ(inboxReads().back().queryValue("limit"), "50");
+    // Stored by the refresh, so the next sync does not announce them.
+    EXPECT_EQ(engine->syncAll().size(), 1u);
 }
 
 TEST_F(SyncEngineTest, RefusalsFor400And404RemoveTheActionOthersKeepIt)
