@@ -1,6 +1,7 @@
+#include "app/model/AppAssembly.h"
 #include "app/shell/Application.h"
 
 int main(int argc, char* argv[])
 {
-    return pelimo::runApplication(argc, argv);
+    return pelimo::runApplication(argc, argv, &pelimo::AppAssembly::attach);
 }

@@ -87,6 +87,9 @@ ApplicationShell::StartResult ApplicationShell::start()
     // With a tray, closing the window leaves the application running there.
     QApplication::setQuitOnLastWindowClosed(!trayAvailable);
 
+    if (attach_)
+        attach_(*this);
+
     dock_ = new DockVisibilityController(this);
     loginItems_ = std::make_unique<LoginItems>();
     launch_ = new LaunchSequence({arguments_, &loginItems_->controller(), dock_, &LaunchState::process(),
@@ -124,11 +127,12 @@ void ApplicationShell::openFile(const QString& path)
     QMetaObject::invokeMethod(this, [this, path] { Q_EMIT fileOpenRequested(path); }, Qt::QueuedConnection);
 }
 
-int runApplication(int argc, char* argv[])
+int runApplication(int argc, char* argv[], ApplicationShell::Attach attach)
 {
     QApplication app(argc, argv);
     configureApplication(app);
     ApplicationShell shell(QApplication::arguments());
+    shell.setAttach(std::move(attach));
     switch (shell.start()) {
     case ApplicationShell::StartResult::running:
         break;

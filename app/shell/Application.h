@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -36,6 +37,12 @@ public:
     explicit ApplicationShell(QStringList arguments, QObject* parent = nullptr);
     ~ApplicationShell() override;
 
+    // Called once by start() when this process becomes the application, after the main window,
+    // tray and badge exist and before the window is first shown: the application model and the
+    // window's content are set up there.
+    using Attach = std::function<void(ApplicationShell&)>;
+    void setAttach(Attach attach) { attach_ = std::move(attach); }
+
     StartResult start();
 
     MainWindow* mainWindow() const { return mainWindow_.get(); }
@@ -57,6 +64,7 @@ private:
     void openFile(const QString& path);
 
     QStringList arguments_;
+    Attach attach_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<LoginItems> loginItems_;
     SingleInstance* instance_ = nullptr;
@@ -66,7 +74,8 @@ private:
     LaunchSequence* launch_ = nullptr;
 };
 
-// The process entry: creates the application and its shell and runs the event loop.
-int runApplication(int argc, char* argv[]);
+// The process entry: creates the application and its shell (with `attach`, see setAttach) and
+// runs the event loop.
+int runApplication(int argc, char* argv[], ApplicationShell::Attach attach = {});
 
 } // namespace pelimo

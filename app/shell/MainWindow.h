@@ -2,13 +2,31 @@
 
 #include <QMainWindow>
 
+class QLabel;
+class QWidget;
+
 namespace pelimo {
 
-// The main window ("inbox"). The inbox screens fill its central area.
+// The main window ("inbox"). The inbox screens fill its central area; above them a strip can
+// carry a notice the user should read once (closed with its button).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+
+    // Puts the window's content in place of the placeholder; the window takes ownership.
+    void setContent(QWidget* content);
+    // Shows the notice strip with this text; an empty text hides it.
+    void showNotice(const QString& text);
+    QString notice() const;
+
+Q_SIGNALS:
+    // The user closed the notice strip.
+    void noticeDismissed();
+
+private:
+    QWidget* noticeBar_ = nullptr;
+    QLabel* noticeText_ = nullptr;
 };
 
 } // namespace pelimo

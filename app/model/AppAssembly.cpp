@@ -1,0 +1,113 @@
+#include "app/model/AppAssembly.h"
+
+#include "app/inbox/AvatarImages.h"
+#include "app/inbox/InboxWindowContent.h"
+#include "app/model/AboutWindow.h"
+#include "app/model/AppModel.h"
+#include "app/shell/Application.h"
+#include "app/shell/DockBadge.h"
+#include "app/shell/MainWindow.h"
+#include "core/images/ImageDownload.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+namespace pelimo::AppAssembly {
+
+namespace {
+
+constexpr const char* modelProperty = "pelimoAppModel";
+
+void addMenuCommands(ApplicationShell& shell, AppModel* model)
+{
+    MainWindow* window = shell.mainWindow();
+    // One About window, kept hidden between showings.
+    auto* about = new AboutWindow(window);
+    QMenu* fileMenu = window->menuBar()->addMenu(QStringLiteral("파일"));
+    // The backup sheets open in the main window, so it comes forward first.
+    QAction* exportAction = fileMenu->addAction(QStringLiteral("내보내기…"), model, [&shell, model] {
+        shell.showMainWindow();
+        model->setBackupRoute(BackupRoute::exportBackup());
+    });
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    QAction* importAction = fileMenu->addAction(QStringLiteral("가져오기…"), model, [&shell, model] {
+        shell.showMainWindow();
+        model->setBackupRoute(BackupRoute::importFile());
+    });
+    importAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+
+    QMenu* helpMenu = window->menuBar()->addMenu(QStringLiteral("도움말"));
+    helpMenu->addAction(QStringLiteral("Pelimo에 관하여"), about, [about] {
+        about->show();
+        about->raise();
+        about->activateWindow();
+    });
+}
+
+} // namespace
+
+void attachModel(ApplicationShell& shell, const AppModel::Setup& setup);
+
+void attach(ApplicationShell& shell)
+{
+    attachWith(AppModel::Setup())(shell);
+}
+
+ApplicationShell::Attach attachWith(AppModel::Setup setup)
+{
+    return [setup](ApplicationShell& shell) { attachModel(shell, setup); };
+}
+
+void attachModel(ApplicationShell& shell, const AppModel::Setup& setup)
+{
+    auto* model = new AppModel(setup, &shell);
+    shell.setProperty(modelProperty, QVariant::fromValue(static_cast<QObject*>(model)));
+
+    // Channel icons come over the same transport, with the image rules (https or loopback only,
+    // no credentials, capped size).
+    auto* avatars = new AvatarImages(
+        [transport = model->transport()](const std::string& url) {
+            return fetchImageData(*transport, url, std::chrono::seconds(10));
+        },
+        model->pool(), model);
+
+    MainWindow* window = shell.mainWindow();
+    auto* content = new InboxWindowContent(
+        {model->feed(), model->overview(), model->updates(), avatars, &model->defaults()});
+    window->setContent(content);
+
+    QObject::connect(content, &InboxWindowContent::appeared, model, &AppModel::windowAppeared);
+    QObject::connect(content, &InboxWindowContent::windowActiveChanged, model, &AppModel::setWindowActive);
+    QObject::connect(content, &InboxWindowContent::backupImportRequested, model, [model](const QString& path) {
+        model->setBackupRoute(BackupRoute::importFile(QUrl::fromLocalFile(path)));
+    });
+    QObject::connect(model, &AppModel::openInboxRequested, &shell, &ApplicationShell::showMainWindow);
+    QObject::connect(&shell, &ApplicationShell::fileOpenRequested, content,
+                     [content](const QString& path) { content->handleOpenUrl(QUrl::fromLocalFile(path)); });
+    // A quiet start shows no window, so nothing else would start the sync and the pollers.
+    QObject::connect(&shell, &ApplicationShell::launchFinished, model, [model](bool quiet) {
+        if (quiet)
+            model->bootstrap();
+    });
+
+    DockBadge* badge = shell.badge();
+    QObject::connect(model, &AppModel::badgeCountChanged, badge, [badge, model] { badge->setCount(model->badgeCount()); });
+
+    // The inbox could not be kept on disk: say so once, at the top of the window.
+    const auto showStorageNotice = [window, model] { window->showNotice(model->storageNotice().value_or(QString())); };
+    QObject::connect(model, &AppModel::storageNoticeChanged, window, showStorageNotice);
+    QObject::connect(window, &MainWindow::noticeDismissed, model, &AppModel::dismissStorageNotice);
+    showStorageNotice();
+
+    addMenuCommands(shell, model);
+}
+
+AppModel* modelOf(const ApplicationShell& shell)
+{
+    return qobject_cast<AppModel*>(shell.property(modelProperty).value<QObject*>());
+}
+
+} // namespace pelimo::AppAssembly
