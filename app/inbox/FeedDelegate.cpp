@@ -80,6 +80,8 @@ QSize FeedDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     case FeedRow::Kind::dayHeader:
         return {width, headerHeight};
     case FeedRow::Kind::card:
+        if (cardRowHeight_)
+            return {width, cardRowHeight_(index, width)};
         return {width, cardHeight + entrySpacing};
     case FeedRow::Kind::loadMore:
         return {width, loadMoreHeight};
@@ -130,6 +132,8 @@ void FeedDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         break;
     }
     case FeedRow::Kind::card: {
+        if (cardRowHeight_)
+            break; // a card widget draws this row
         const ThreadCard& card = *row.card;
         const InboxItem& latest = card.latest();
         const QRect box = cardRect(rect);

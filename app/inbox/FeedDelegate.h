@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
 
     explicit FeedDelegate(const ViewState* state, QObject* parent = nullptr);
 
+    // When thread rows are shown by card widgets of their own (the message cards), this gives a
+    // card row's height for the row width, and the delegate leaves those rows unpainted.
+    using CardRowHeight = std::function<int(const QModelIndex& index, int width)>;
+    void setCardRowHeight(CardRowHeight height) { cardRowHeight_ = std::move(height); }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -39,6 +45,7 @@ public:
 
 private:
     const ViewState* state_;
+    CardRowHeight cardRowHeight_;
 };
 
 } // namespace pelimo

@@ -60,9 +60,13 @@ void InboxFeedController::handleSelectionChange()
     Q_EMIT viewingChannelChanged(channel);
     if (channel) {
         reloadThenMarkRead(*channel);
-    } else if (selection() && selection()->kind == SidebarItem::Kind::myChannel) {
-        Q_EMIT operatedChannelSelected(selection()->id);
+        return;
     }
+    // The feed belongs to a subscribed channel only: nothing of the last one stays behind.
+    stopFeed();
+    feedItems_.set({});
+    if (selection() && selection()->kind == SidebarItem::Kind::myChannel)
+        Q_EMIT operatedChannelSelected(selection()->id);
 }
 
 QCoro::Task<> InboxFeedController::reloadThenMarkRead(std::string channelId)
@@ -85,6 +89,11 @@ QCoro::Task<> InboxFeedController::reloadFeed()
         stopFeed();
         feedItems_.set({});
         co_return;
+    }
+    if (rawChannelId_ != *channel) {
+        // What is loaded belongs to the channel shown before: never show it under this one.
+        rawFeedItems_.clear();
+        rawChannelId_ = *channel;
     }
     loading_.set(feedItems().empty());
     feedItems_.set(InboxSearch::filterItems(rawFeedItems_, query()));
@@ -116,6 +125,7 @@ void InboxFeedController::deliverFeed(const std::string& channelId, std::vector<
         return;
     }
     rawFeedItems_ = std::move(items);
+    rawChannelId_ = channelId;
     // Observed::set compares the lists item by item and notifies only on a difference.
     feedItems_.set(InboxSearch::filterItems(rawFeedItems_, query()));
 }

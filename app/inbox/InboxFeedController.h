@@ -136,6 +136,7 @@ private:
     QTimer searchTimer_;
     Observation feedObservation_;
     std::vector<InboxItem> rawFeedItems_;
+    std::string rawChannelId_; // the channel rawFeedItems_ came from
     std::int64_t feedWindow_ = feedWindowStep;
 
     Observed<std::optional<SidebarItem>> selection_{this, &InboxFeedController::selectionChanged};

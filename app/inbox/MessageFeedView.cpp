@@ -1,5 +1,7 @@
 #include "app/inbox/MessageFeedView.h"
 
+#include "app/cards/CardContext.h"
+#include "app/cards/FeedCardHost.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/FeedModel.h"
 #include "app/inbox/InboxFeedController.h"
@@ -276,6 +278,22 @@ void MessageFeedView::handleClick(const QPoint& position)
         controller_->loadMoreFeed();
     else if (row.kind == FeedRow::Kind::card && FeedDelegate::deleteButtonRect(rect).contains(position))
         deleteRowMessage(index.row());
+}
+
+void MessageFeedView::setCardContext(CardContext* context)
+{
+    if (cardHost_ || !context)
+        return;
+    cardHost_ = new FeedCardHost(list_, model_, context, this);
+    auto* delegate = static_cast<FeedDelegate*>(list_->itemDelegate());
+    delegate->setCardRowHeight(
+        [host = cardHost_](const QModelIndex& index, int width) { return host->rowHeight(index, width); });
+    connect(context, &CardContext::deleteRequested, this,
+            [this](const QString& messageId) { controller_->deleteMessage(messageId.toStdString()); });
+    connect(controller_, &InboxFeedController::highlightIdChanged, cardHost_,
+            [this] { cardHost_->setHighlightedMessage(controller_->highlightId()); });
+    cardHost_->setHighlightedMessage(controller_->highlightId());
+    list_->doItemsLayout();
 }
 
 void MessageFeedView::deleteRowMessage(int row)

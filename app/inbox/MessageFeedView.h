@@ -12,6 +12,8 @@ class QVariantAnimation;
 namespace pelimo {
 
 class AvatarImages;
+class CardContext;
+class FeedCardHost;
 class FeedModel;
 class InboxFeedController;
 class InboxOverview;
@@ -31,6 +33,11 @@ public:
 
     // Brings the pending message into view and clears the mark, once the feed holds it.
     void scrollToPending();
+
+    // Shows the threads as message cards (replies, images, menu) instead of plain rows. The
+    // context's delete requests go to the feed controller.
+    void setCardContext(CardContext* context);
+    FeedCardHost* cardHost() const { return cardHost_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -54,6 +61,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QVariantAnimation* highlightFade_ = nullptr;
+    FeedCardHost* cardHost_ = nullptr;
 };
 
 } // namespace pelimo

@@ -1,0 +1,60 @@
+#include "app/inbox/DetailNoticeView.h"
+
+#include "app/inbox/InboxPainting.h"
+#include "app/resources/icons/SymbolIcons.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pelimo {
+
+DetailNoticeView::DetailNoticeView(QWidget* parent)
+    : QWidget(parent)
+    , symbol_(new QLabel(this))
+    , title_(new QLabel(this))
+    , description_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("detailNotice"));
+    for (QLabel* label : {symbol_, title_, description_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignHCenter);
+    }
+    title_->setObjectName(QStringLiteral("noticeTitle"));
+    description_->setObjectName(QStringLiteral("noticeDescription"));
+    title_->setFont(InboxPainting::font(20, QFont::Bold));
+    description_->setFont(InboxPainting::font(13));
+    description_->setWordWrap(true);
+    description_->setMaximumWidth(420);
+    QPalette secondary = description_->palette();
+    secondary.setColor(QPalette::WindowText, InboxPainting::secondary(secondary));
+    description_->setPalette(secondary);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(symbol_, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+    layout->addWidget(title_, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    layout->addWidget(description_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    show(detailPlaceholder(std::nullopt));
+}
+
+void DetailNoticeView::show(const DetailPlaceholder& placeholder)
+{
+    placeholder_ = placeholder;
+    symbol_->setPixmap(SymbolIcons::pixmap(placeholder.symbol, 44, InboxPainting::secondary(palette()), devicePixelRatioF()));
+    title_->setText(QString::fromStdString(placeholder.title));
+    description_->setText(QString::fromStdString(placeholder.description));
+}
+
+QString DetailNoticeView::titleText() const
+{
+    return title_->text();
+}
+
+QString DetailNoticeView::descriptionText() const
+{
+    return description_->text();
+}
+
+} // namespace pelimo

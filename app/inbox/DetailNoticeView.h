@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/inbox/DetailNotice.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace pelimo {
+
+// The empty detail area: a large symbol, a title and one description line, centred, no buttons.
+class DetailNoticeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DetailNoticeView(QWidget* parent = nullptr);
+
+    void show(const DetailPlaceholder& placeholder);
+    const DetailPlaceholder& placeholder() const { return placeholder_; }
+    QString titleText() const;
+    QString descriptionText() const;
+
+private:
+    DetailPlaceholder placeholder_;
+    QLabel* symbol_;
+    QLabel* title_;
+    QLabel* description_;
+};
+
+} // namespace pelimo

@@ -1,0 +1,481 @@
+#include "app/inbox/SidebarView.h"
+
+#include "app/inbox/AvatarImages.h"
+#include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
+#include "app/inbox/InboxPainting.h"
+#include "app/resources/icons/SymbolIcons.h"
+#include "app/shell/Palette.h"
+#include "core/calendar/DateFormatting.h"
+#include "core/calendar/Localized.h"
+#include "core/inbox/CountBadge.h"
+#include "core/inbox/MenubarRules.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pelimo {
+
+namespace {
+
+constexpr int smartRowHeight = 46;
+constexpr int headerRowHeight = 30;
+constexpr int channelRowHeight = 46;
+constexpr int rowInset = 8;
+
+QColor withAlpha(QColor c, qreal a)
+{
+    c.setAlphaF(a);
+    return c;
+}
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QListView* makeList(QWidget* parent, QAbstractItemModel* model, QAbstractItemDelegate* delegate)
+{
+    auto* list = new QListView(parent);
+    list->setModel(model);
+    list->setItemDelegate(delegate);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setMouseTracking(true);
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return list;
+}
+
+} // namespace
+
+// ---- Model --------------------------------------------------------------------------------------
+
+void SidebarRowsModel::setRows(std::vector<SidebarRow> rows)
+{
+    // A sidebar holds tens of rows: rebuilding them whole is cheaper than working out a diff.
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int SidebarRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant SidebarRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const SidebarRow& row = rows_[std::size_t(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row.kind == SidebarRow::Kind::smart ? q(row.smart.title) : q(row.name);
+    return {};
+}
+
+Qt::ItemFlags SidebarRowsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const SidebarRow& row = rows_[std::size_t(index.row())];
+    return row.item ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemIsEnabled;
+}
+
+int SidebarRowsModel::rowOf(const SidebarItem& item) const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].item == item)
+            return int(i);
+    return -1;
+}
+
+// ---- Geometry -------------------------------------------------------------------------------------
+
+std::vector<std::pair<SidebarHeaderAction, QRect>> sidebarHeaderControls(const SidebarRow& row, const QRect& rect)
+{
+    std::vector<std::pair<SidebarHeaderAction, QRect>> controls;
+    if (row.kind != SidebarRow::Kind::header)
+        return controls;
+    const QFontMetrics metrics(InboxPainting::font(11.5));
+    int right = rect.right() - rowInset - 4;
+    const int middle = rect.center().y();
+    auto textButton = [&](SidebarHeaderAction action, const QString& text) {
+        const int width = metrics.horizontalAdvance(text) + 4;
+        controls.push_back({action, QRect(right - width, middle - 9, width, 18)});
+        right -= width + 8;
+    };
+    auto plusButton = [&](SidebarHeaderAction action) {
+        controls.push_back({action, QRect(right - 18, middle - 9, 18, 18)});
+        right -= 18 + 8;
+    };
+    if (row.section == SidebarRow::Section::subscribed) {
+        plusButton(SidebarHeaderAction::addCode);
+    } else if (row.loggedIn) {
+        textButton(SidebarHeaderAction::logout, q(localized("로그아웃")));
+        plusButton(SidebarHeaderAction::createChannel);
+    } else {
+        textButton(SidebarHeaderAction::login, q(localized("로그인")));
+    }
+    return controls;
+}
+
+QRect sidebarBadgeRect(const SidebarRow& row, const QRect& rect)
+{
+    if (row.kind != SidebarRow::Kind::channel || !CountBadge::isShown(row.count))
+        return {};
+    const QSizeF size = InboxPainting::badgeSize(row.count);
+    return QRect(int(rect.right() - rowInset - 6 - size.width()), int(rect.center().y() - size.height() / 2),
+                 int(size.width()), int(size.height()));
+}
+
+// ---- Delegate -------------------------------------------------------------------------------------
+
+SidebarDelegate::SidebarDelegate(AvatarImages* avatars, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , avatars_(avatars)
+{
+}
+
+QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const SidebarRowsModel*>(index.model());
+    const int width = option.rect.width() > 0 ? option.rect.width() : 260;
+    if (!model)
+        return {width, channelRowHeight};
+    switch (model->rows()[std::size_t(index.row())].kind) {
+    case SidebarRow::Kind::smart:
+        return {width, smartRowHeight};
+    case SidebarRow::Kind::header:
+        return {width, headerRowHeight};
+    case SidebarRow::Kind::channel:
+        return {width, channelRowHeight};
+    }
+    return {width, channelRowHeight};
+}
+
+void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const SidebarRowsModel*>(index.model());
+    if (!model)
+        return;
+    const SidebarRow& row = model->rows()[std::size_t(index.row())];
+    const QPalette& palette = option.palette;
+    const QRect rect = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = (option.state & QStyle::State_MouseOver) && row.item;
+    if (selected || hovered) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect).adjusted(rowInset - 2, 1, -(rowInset - 2), -1), 8, 8);
+        painter->fillPath(shape, selected ? withAlpha(Palette::accent(), 0.18) : InboxPainting::quaternary(palette));
+    }
+
+    const int left = rect.left() + rowInset + 6;
+    const QColor text = palette.color(QPalette::WindowText);
+    switch (row.kind) {
+    case SidebarRow::Kind::smart: {
+        const QRectF tile(left, rect.center().y() - 15, 30, 30);
+        QPainterPath tileShape;
+        tileShape.addRoundedRect(tile, 8, 8);
+        painter->fillPath(tileShape, withAlpha(Palette::accent(), 0.14));
+        SymbolIcons::paint(*painter, tile.adjusted(7.5, 7.5, -7.5, -7.5), row.smart.symbol, Palette::accent());
+
+        // Trailing element first, so that the texts know how far they may go.
+        int right = rect.right() - rowInset - 6;
+        const SmartRowTrailing& trailing = row.smart.trailing;
+        if (trailing.kind == SmartRowTrailing::Kind::dcount && trailing.label) {
+            QFont mono = InboxPainting::font(12, QFont::Bold);
+            mono.setStyleHint(QFont::Monospace);
+            mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+            painter->setFont(mono);
+            const QString label = q(*trailing.label);
+            const int width = QFontMetrics(mono).horizontalAdvance(label) + 14;
+            const QRectF pill(right - width, rect.center().y() - 10, width, 20);
+            QPainterPath pillShape;
+            pillShape.addRoundedRect(pill, 7, 7);
+            painter->fillPath(pillShape, withAlpha(Palette::accent(), 0.14));
+            painter->setPen(Palette::accent());
+            painter->drawText(pill, Qt::AlignCenter, label);
+            right -= width + 8;
+        } else if (trailing.kind == SmartRowTrailing::Kind::count) {
+            QFont mono = InboxPainting::font(12.5, QFont::DemiBold);
+            mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+            painter->setFont(mono);
+            const QString label = QString::number(trailing.number);
+            const int width = QFontMetrics(mono).horizontalAdvance(label);
+            painter->setPen(InboxPainting::secondary(palette));
+            painter->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight, label);
+            right -= width + 8;
+        } else if (trailing.kind == SmartRowTrailing::Kind::today) {
+            painter->setFont(InboxPainting::font(11, QFont::Bold));
+            const QString label = q(localizedFormat("오늘 %lld", trailing.number));
+            const int width = QFontMetrics(painter->font()).horizontalAdvance(label) + 14;
+            const QRectF capsule(right - width, rect.center().y() - 10, width, 20);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Palette::accent());
+            painter->drawRoundedRect(capsule, 10, 10);
+            painter->setPen(Palette::ink());
+            painter->drawText(capsule, Qt::AlignCenter, label);
+            right -= width + 8;
+        }
+
+        const int textLeft = int(tile.right()) + 12;
+        const int textWidth = qMax(0, right - textLeft);
+        painter->setFont(InboxPainting::font(14, QFont::Bold));
+        painter->setPen(text);
+        painter->drawText(QRect(textLeft, rect.top() + 5, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(painter->font()).elidedText(q(row.smart.title), Qt::ElideRight, textWidth));
+        painter->setFont(InboxPainting::font(11.5));
+        painter->setPen(InboxPainting::secondary(palette));
+        painter->drawText(QRect(textLeft, rect.top() + 24, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(painter->font()).elidedText(q(row.smart.subtitle), Qt::ElideRight, textWidth));
+        break;
+    }
+    case SidebarRow::Kind::header: {
+        painter->setFont(InboxPainting::font(12, QFont::DemiBold));
+        painter->setPen(InboxPainting::secondary(palette));
+        painter->drawText(QRect(left - 4, rect.top(), rect.width() / 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          q(row.name));
+        for (const auto& [action, area] : sidebarHeaderControls(row, rect)) {
+            switch (action) {
+            case SidebarHeaderAction::addCode:
+            case SidebarHeaderAction::createChannel:
+                SymbolIcons::paint(*painter, QRectF(area).adjusted(2, 2, -2, -2), "plus", Palette::accent());
+                break;
+            case SidebarHeaderAction::logout:
+                painter->setFont(InboxPainting::font(11.5));
+                painter->setPen(InboxPainting::secondary(palette));
+                painter->drawText(area, Qt::AlignCenter, q(localized("로그아웃")));
+                break;
+            case SidebarHeaderAction::login:
+                painter->setFont(InboxPainting::font(11.5));
+                painter->setPen(Palette::accent());
+                painter->drawText(area, Qt::AlignCenter, q(localized("로그인")));
+                break;
+            }
+        }
+        break;
+    }
+    case SidebarRow::Kind::channel: {
+        const QRectF avatar(left, rect.center().y() - 15, 30, 30);
+        InboxPainting::paintAvatar(*painter, avatar, row.name, row.icon, false, avatars_);
+        const QRect badge = sidebarBadgeRect(row, rect);
+        if (!badge.isNull())
+            InboxPainting::paintBadge(*painter, badge, row.count);
+        const int textLeft = int(avatar.right()) + 12;
+        const int textRight = badge.isNull() ? rect.right() - rowInset - 6 : badge.left() - 8;
+        const int textWidth = qMax(0, textRight - textLeft);
+        const bool twoLines = row.subtitle.has_value();
+        painter->setFont(InboxPainting::font(14, QFont::Bold));
+        painter->setPen(text);
+        painter->drawText(QRect(textLeft, twoLines ? rect.top() + 5 : rect.top(), textWidth, twoLines ? 20 : rect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(painter->font()).elidedText(q(row.name), Qt::ElideRight, textWidth));
+        if (twoLines) {
+            painter->setFont(InboxPainting::font(11.5));
+            painter->setPen(InboxPainting::secondary(palette));
+            QString subtitle = q(*row.subtitle);
+            subtitle.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            painter->drawText(QRect(textLeft, rect.top() + 24, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(painter->font()).elidedText(subtitle, Qt::ElideRight, textWidth));
+        }
+        break;
+    }
+    }
+    painter->restore();
+}
+
+// ---- View -----------------------------------------------------------------------------------------
+
+SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overview, AvatarImages* avatars,
+                         QWidget* parent)
+    : QWidget(parent)
+    , controller_(controller)
+    , overview_(overview)
+    , smartModel_(new SidebarRowsModel(this))
+    , channelModel_(new SidebarRowsModel(this))
+{
+    setObjectName(QStringLiteral("sidebar"));
+    auto* delegate = new SidebarDelegate(avatars, this);
+    smart_ = makeList(this, smartModel_, delegate);
+    smart_->setObjectName(QStringLiteral("smartRows"));
+    smart_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    smart_->setFixedHeight(2 * smartRowHeight + 4);
+    channels_ = makeList(this, channelModel_, delegate);
+    channels_->setObjectName(QStringLiteral("channelRows"));
+
+    auto* searchBox = new QWidget(this);
+    auto* searchLayout = new QHBoxLayout(searchBox);
+    searchLayout->setContentsMargins(rowInset, 6, rowInset, 2);
+    search_ = new QLineEdit(searchBox);
+    search_->setObjectName(QStringLiteral("channelSearch"));
+    search_->setPlaceholderText(q(localized("채널 검색")));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(QIcon(SymbolIcons::pixmap("magnifyingglass", 12, InboxPainting::secondary(palette()),
+                                                 devicePixelRatioF())),
+                       QLineEdit::LeadingPosition);
+    searchLayout->addWidget(search_);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::WindowText, InboxPainting::separator(dividerPalette));
+    divider->setPalette(dividerPalette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(smart_);
+    layout->addSpacing(6);
+    layout->addWidget(divider);
+    layout->addWidget(searchBox);
+    layout->addSpacing(4);
+    layout->addWidget(channels_, 1);
+
+    for (QListView* list : {smart_, channels_}) {
+        list->viewport()->installEventFilter(this);
+        connect(list, &QListView::clicked, this, &SidebarView::choose);
+    }
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { overview_->setAppQuery(text.toStdString()); });
+    connect(controller_, &InboxFeedController::selectionChanged, this, &SidebarView::showSelection);
+    for (auto signal : {&InboxOverview::subscriptionsChanged, &InboxOverview::unreadChanged, &InboxOverview::appQueryChanged,
+                        &InboxOverview::loggedInChanged, &InboxOverview::operatedChannelsChanged,
+                        &InboxOverview::operatorChannelsChanged, &InboxOverview::ddaysChanged, &InboxOverview::todosChanged,
+                        &InboxOverview::dayTickChanged})
+        connect(overview_, signal, this, &SidebarView::refresh);
+    connect(overview_, &InboxOverview::appQueryChanged, this, [this] {
+        const QString text = q(overview_->appQuery());
+        if (search_->text() != text)
+            search_->setText(text);
+    });
+    if (avatars)
+        connect(avatars, &AvatarImages::imageReady, channels_->viewport(), qOverload<>(&QWidget::update));
+    refresh();
+}
+
+void SidebarView::refresh()
+{
+    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    const Calendar calendar = Calendar::system();
+    const std::string locale = currentLocaleId();
+    std::vector<SidebarRow> smart(2);
+    smart[0].kind = SidebarRow::Kind::smart;
+    smart[0].item = SidebarItem::dday();
+    smart[0].smart = SidebarRules::ddayRow(overview_->ddays(), now, calendar, locale);
+    smart[1].kind = SidebarRow::Kind::smart;
+    smart[1].item = SidebarItem::todo();
+    smart[1].smart = SidebarRules::todoRow(overview_->todos());
+    smartModel_->setRows(std::move(smart));
+
+    std::vector<SidebarRow> rows;
+    SidebarRow mine;
+    mine.kind = SidebarRow::Kind::header;
+    mine.section = SidebarRow::Section::mine;
+    mine.loggedIn = overview_->loggedIn();
+    mine.name = localized("내 채널");
+    rows.push_back(mine);
+    const auto counts = SidebarRules::operatorCountsByChannel(overview_->operatorChannels());
+    for (const ConsoleChannel& channel : overview_->filteredOperatedChannels()) {
+        SidebarRow row;
+        row.item = SidebarItem::myChannel(channel.id);
+        row.section = SidebarRow::Section::mine;
+        row.name = channel.name;
+        row.icon = channel.defaultIcon;
+        row.subtitle = SidebarRules::operatedChannelSubtitle(channel);
+        const auto count = counts.find(channel.id);
+        row.count = count == counts.end() ? 0 : count->second;
+        rows.push_back(std::move(row));
+    }
+    SidebarRow subscribed;
+    subscribed.kind = SidebarRow::Kind::header;
+    subscribed.section = SidebarRow::Section::subscribed;
+    subscribed.name = localized("구독 채널");
+    rows.push_back(subscribed);
+    for (const SubscriptionSummary& subscription : overview_->filteredSubscriptions()) {
+        SidebarRow row;
+        row.item = SidebarItem::app(subscription.applicationId);
+        row.name = subscription.applicationName;
+        row.icon = subscription.applicationIcon;
+        row.subtitle = SidebarRules::subscriptionSubtitle(subscription);
+        row.count = overview_->unreadCount(subscription.applicationId);
+        rows.push_back(std::move(row));
+    }
+    channelModel_->setRows(std::move(rows));
+    showSelection();
+}
+
+void SidebarView::showSelection()
+{
+    const auto& selection = controller_->selection();
+    for (auto [list, model] : {std::pair{smart_, smartModel_}, std::pair{channels_, channelModel_}}) {
+        const int row = selection ? model->rowOf(*selection) : -1;
+        if (row < 0)
+            list->clearSelection();
+        else
+            list->setCurrentIndex(model->index(row));
+    }
+}
+
+void SidebarView::choose(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const SidebarRowsModel*>(index.model());
+    if (!model)
+        return;
+    const SidebarRow& row = model->rows()[std::size_t(index.row())];
+    if (row.item)
+        controller_->setSelection(*row.item);
+    showSelection(); // a header click keeps the selection where it was
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == channels_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint position = mouse->position().toPoint();
+        const QModelIndex index = channels_->indexAt(position);
+        if (index.isValid()) {
+            const SidebarRow& row = channelModel_->rows()[std::size_t(index.row())];
+            const QRect rect = channels_->visualRect(index);
+            for (const auto& [action, area] : sidebarHeaderControls(row, rect)) {
+                if (!area.contains(position))
+                    continue;
+                switch (action) {
+                case SidebarHeaderAction::addCode:
+                    Q_EMIT addCodeRequested();
+                    break;
+                case SidebarHeaderAction::createChannel:
+                    Q_EMIT createChannelRequested();
+                    break;
+                case SidebarHeaderAction::login:
+                    Q_EMIT loginRequested();
+                    break;
+                case SidebarHeaderAction::logout:
+                    Q_EMIT logoutRequested();
+                    break;
+                }
+                return true;
+            }
+            if (row.section == SidebarRow::Section::mine && sidebarBadgeRect(row, rect).contains(position)) {
+                if (const auto message = MenubarRules::operatorLatestMessageId(overview_->operatorChannels(), row.item->id))
+                    Q_EMIT operatorResponseRequested(q(row.item->id), q(*message));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace pelimo

@@ -1,0 +1,80 @@
+#include "app/inbox/Theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+
+namespace pelimo::Theme {
+
+namespace {
+
+QPalette lightPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0xf5, 0xf5, 0xf4));
+    p.setColor(QPalette::WindowText, QColor(0x1d, 0x1d, 0x1f));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::Text, QColor(0x1d, 0x1d, 0x1f));
+    p.setColor(QPalette::Button, QColor(0xfb, 0xfb, 0xfb));
+    p.setColor(QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f));
+    p.setColor(QPalette::Midlight, QColor(0xec, 0xec, 0xec));
+    p.setColor(QPalette::Highlight, QColor(0xff, 0x80, 0x59));
+    p.setColor(QPalette::HighlightedText, QColor(0x29, 0x12, 0x0a));
+    p.setColor(QPalette::PlaceholderText, QColor(0x1d, 0x1d, 0x1f, 0x80));
+    p.setColor(QPalette::ToolTipBase, Qt::white);
+    p.setColor(QPalette::ToolTipText, QColor(0x1d, 0x1d, 0x1f));
+    return p;
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x20));
+    p.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf4));
+    p.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2d));
+    p.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x35));
+    p.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf4));
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3d));
+    p.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf4));
+    p.setColor(QPalette::Midlight, QColor(0x46, 0x46, 0x4a));
+    p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x54));
+    p.setColor(QPalette::Dark, QColor(0x14, 0x14, 0x16));
+    p.setColor(QPalette::Mid, QColor(0x2c, 0x2c, 0x2f));
+    p.setColor(QPalette::Highlight, QColor(0xff, 0x80, 0x59));
+    p.setColor(QPalette::HighlightedText, QColor(0x29, 0x12, 0x0a));
+    p.setColor(QPalette::PlaceholderText, QColor(0xf2, 0xf2, 0xf4, 0x80));
+    p.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2a, 0x2d));
+    p.setColor(QPalette::ToolTipText, QColor(0xf2, 0xf2, 0xf4));
+    return p;
+}
+
+} // namespace
+
+std::optional<ThemeMode> modeFromText(std::string_view text)
+{
+    if (text == "system")
+        return ThemeMode::system;
+    if (text == "light")
+        return ThemeMode::light;
+    if (text == "dark")
+        return ThemeMode::dark;
+    return std::nullopt;
+}
+
+void apply(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::system:
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        break;
+    case ThemeMode::light:
+        QApplication::setPalette(lightPalette());
+        break;
+    case ThemeMode::dark:
+        QApplication::setPalette(darkPalette());
+        break;
+    }
+}
+
+} // namespace pelimo::Theme

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/inbox/MenubarRules.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+
+namespace pelimo::MenubarBell {
+
+// The colours of the bell: white, the peach of "today has something" (sRGB 1.0, 0.72, 0.6) and
+// the accent of the unread dot.
+QColor colour(MenubarBellLabel::Colour colour);
+
+// The bell drawn at 15 points and scale 2: "bell.fill" in the bell colour, and for unread the dot
+// of "bell.badge.fill" in accent. Never a template (mask) image: it keeps its colours.
+QImage renderImage(const MenubarBellLabel& label);
+
+// The tray icon for the label: with neither flag the plain bell in `plainColour` (the colour the
+// desktop's panel text has), otherwise the rendered image.
+QIcon icon(const MenubarBellLabel& label, const QColor& plainColour);
+
+} // namespace pelimo::MenubarBell

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace pelimo {
+
+class AvatarImages;
+class InboxFeedController;
+class InboxOverview;
+
+// The small window under the tray bell: "Pelimo" with the count of everything unread, settings
+// and quit; the nearest D-Day, today's to-dos and new replies in the operator's channels when
+// there are any; the five newest unread messages; and "전체 열기". Every row opens the main
+// window on what it shows. It keeps no state: it is rebuilt from the overview when that changes.
+class MenubarWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int width = 320;
+
+    MenubarWindow(InboxOverview* overview, InboxFeedController* controller, AvatarImages* avatars,
+                  QWidget* parent = nullptr);
+
+    void rebuild();
+
+Q_SIGNALS:
+    void openInboxRequested();
+    void settingsRequested();
+    void quitRequested();
+    void operatorResponseRequested(const QString& channelId, const QString& messageId);
+
+private:
+    void addSeparator();
+    void openScreen(bool dday);
+
+    InboxOverview* overview_;
+    InboxFeedController* controller_;
+    AvatarImages* avatars_;
+    QVBoxLayout* layout_;
+    QWidget* body_ = nullptr;
+};
+
+} // namespace pelimo

@@ -1,0 +1,232 @@
+#include "InboxFixture.h"
+
+#include "app/inbox/DetailNoticeView.h"
+#include "app/inbox/FeedModel.h"
+#include "app/inbox/InboxWindowContent.h"
+#include "app/inbox/MessageFeedView.h"
+#include "app/inbox/SidebarView.h"
+#include "app/inbox/UpdateBanner.h"
+#include "app/shell/LaunchState.h"
+#include "app/shell/UpdateChecker.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace pelimo::test {
+namespace {
+
+class InboxWindow : public InboxFixture {
+protected:
+    void SetUp() override
+    {
+        InboxFixture::SetUp();
+        updates = std::make_unique<UpdateChecker>(UpdateChecker::Setup{nullptr, nullptr, "https://example.invalid/latest.json", 1, nullptr});
+        content = std::make_unique<InboxWindowContent>(
+            InboxWindowContent::Services{controller.get(), overview.get(), updates.get(), nullptr, nullptr});
+        content->resize(1000, 700);
+        content->show();
+    }
+    void TearDown() override
+    {
+        content.reset();
+        updates.reset();
+        InboxFixture::TearDown();
+    }
+
+    // Clicks the sidebar's row for a channel.
+    void clickChannel(const std::string& channelId)
+    {
+        QListView* list = content->sidebar()->channelList();
+        const int row = content->sidebar()->channelModel()->rowOf(SidebarItem::app(channelId));
+        ASSERT_GE(row, 0);
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    int rowsOfKind(FeedRow::Kind kind) const
+    {
+        const FeedModel* model = content->feed()->feedModel();
+        int count = 0;
+        for (int i = 0; i < model->rowCount(); ++i)
+            count += model->row(i).kind == kind;
+        return count;
+    }
+
+    int rowOfKind(FeedRow::Kind kind) const
+    {
+        const FeedModel* model = content->feed()->feedModel();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->row(i).kind == kind)
+                return i;
+        return -1;
+    }
+
+    void clickFeed(int row, const std::function<QRect(const QRect&)>& part)
+    {
+        QListView* list = content->feed()->listView();
+        list->scrollTo(list->model()->index(row, 0));
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, part(rect).center());
+    }
+
+    std::unique_ptr<UpdateChecker> updates;
+    std::unique_ptr<InboxWindowContent> content;
+};
+
+TEST_F(InboxWindow, NothingSelectedShowsTheInvitationAndThenTheNotice)
+{
+    EXPECT_EQ(content->currentDetail(), content->notice());
+    EXPECT_EQ(content->notice()->titleText(), "항목을 선택하십시오");
+    EXPECT_EQ(content->notice()->placeholder().symbol, "sidebar.left");
+
+    controller->setSelection(SidebarItem::app("school"));
+    controller->setDetailNotice(DetailNoticeKind::unsubscribeFailed());
+    EXPECT_EQ(content->currentDetail(), content->feed()); // no notice while something is selected
+    controller->setSelection(std::nullopt);
+    EXPECT_EQ(content->currentDetail(), content->notice());
+    EXPECT_EQ(content->notice()->titleText(), "구독을 취소하지 못했습니다.");
+
+    // Screens not built yet show the placeholder for no selection.
+    controller->setSelection(SidebarItem::dday());
+    auto* screen = qobject_cast<DetailNoticeView*>(content->currentDetail());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->titleText(), "항목을 선택하십시오");
+}
+
+TEST_F(InboxWindow, SelectingAChannelInTheSidebarShowsItsFeedGroupedByDay)
+{
+    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    seed({message("school", "today", now - std::chrono::minutes(1), "오늘 공지", "본문"),
+          message("school", "old", now - std::chrono::hours(24 * 3), "지난 공지", "본문"),
+          message("science", "other", now, "다른 채널", "")});
+    ASSERT_TRUE(waitFor([&] { return overview->unreadCount("school") == 2; }));
+
+    clickChannel("school");
+    EXPECT_EQ(controller->selection(), SidebarItem::app("school"));
+    EXPECT_EQ(content->currentDetail(), content->feed());
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 2; }));
+    EXPECT_EQ(rowsOfKind(FeedRow::Kind::dayHeader), 2);
+    EXPECT_EQ(content->feed()->feedModel()->row(0).label, "오늘");
+    EXPECT_EQ(rowsOfKind(FeedRow::Kind::loadMore), 0);
+    // Opening the channel marks it read.
+    EXPECT_TRUE(waitFor([&] { return overview->unreadCount("school") == 0; }));
+}
+
+TEST_F(InboxWindow, TypingASearchNarrowsTheFeed)
+{
+    seed({message("school", "a", minutesAgo(2), "현장 체험 학습", "준비물"), message("school", "b", minutesAgo(1), "급식", "메뉴 안내")});
+    clickChannel("school");
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 2; }));
+    typeText(content->feed()->searchField(), QStringLiteral("급식"));
+    EXPECT_EQ(controller->query(), "급식");
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 1; }));
+    typeText(content->feed()->searchField(), QStringLiteral("없는말"));
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::emptyText) == 1; }));
+    EXPECT_EQ(rowsOfKind(FeedRow::Kind::card), 0);
+}
+
+TEST_F(InboxWindow, LoadMoreGrowsTheWindowAndDisappearsWhenAllIsShown)
+{
+    seed(many("school", "m", 130));
+    clickChannel("school");
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 100; }));
+    const int more = rowOfKind(FeedRow::Kind::loadMore);
+    ASSERT_GE(more, 0);
+    clickFeed(more, [](const QRect& r) { return FeedDelegate::loadMoreButtonRect(r); });
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 130; }));
+    EXPECT_EQ(controller->feedWindow(), 200);
+    EXPECT_EQ(rowsOfKind(FeedRow::Kind::loadMore), 0);
+}
+
+TEST_F(InboxWindow, TheDeleteButtonRemovesTheCardsNewestMessage)
+{
+    seed({message("school", "a", minutesAgo(2), "남는 공지", ""), message("school", "b", minutesAgo(1), "지울 공지", "")});
+    clickChannel("school");
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 2; }));
+    const FeedModel* model = content->feed()->feedModel();
+    int row = -1;
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->row(i).card && model->row(i).card->latest().messageId == "b")
+            row = i;
+    ASSERT_GE(row, 0);
+    clickFeed(row, [](const QRect& r) { return FeedDelegate::deleteButtonRect(r); });
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 1; }));
+    EXPECT_EQ(feedIds(), std::vector<std::string>{"a"});
+}
+
+TEST_F(InboxWindow, ANotificationClickOpensTheChannelAndScrollsToTheMessage)
+{
+    auto items = many("science", "x", 60);
+    seed(items);
+    seed({message("school", "s1", minutesAgo(1), "학교", "")});
+    clickChannel("school");
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 1; }));
+
+    controller->openMessage("science", "x55");
+    EXPECT_EQ(controller->selection(), SidebarItem::app("science"));
+    QListView* list = content->feed()->listView();
+    // The feed scrolls the card into the middle and clears the scroll mark; the outline stays.
+    ASSERT_TRUE(waitFor([&] { return !controller->pendingScroll(); }));
+    ASSERT_TRUE(waitFor([&] {
+        const int row = content->feed()->feedModel()->rowOfMessage("x55");
+        return row >= 0 && list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)).center());
+    }));
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(controller->highlightId(), "x55");
+    // The sidebar shows the new selection.
+    const auto selected = content->sidebar()->channelList()->currentIndex();
+    EXPECT_EQ(selected.row(), content->sidebar()->channelModel()->rowOf(SidebarItem::app("science")));
+}
+
+TEST_F(InboxWindow, SidebarShowsUnreadBadgesAndFiltersChannels)
+{
+    seed(many("school", "m", 120));
+    ASSERT_TRUE(waitFor([&] { return overview->unreadCount("school") == 120; }));
+    const SidebarRowsModel* model = content->sidebar()->channelModel();
+    const auto& school = model->rows()[std::size_t(model->rowOf(SidebarItem::app("school")))];
+    EXPECT_EQ(school.count, 120);
+    EXPECT_EQ(school.subtitle, "가정통신문과 알림");
+
+    typeText(content->sidebar()->searchField(), QStringLiteral("과학"));
+    EXPECT_EQ(overview->appQuery(), "과학");
+    EXPECT_EQ(model->rowOf(SidebarItem::app("school")), -1);
+    EXPECT_GE(model->rowOf(SidebarItem::app("science")), 0);
+    // The summary rows are never filtered.
+    EXPECT_EQ(content->sidebar()->smartList()->model()->rowCount(), 2);
+}
+
+TEST_F(InboxWindow, TheUpdateBannerFollowsTheAnnouncedRelease)
+{
+    EXPECT_FALSE(content->banner()->isVisible());
+    updates->setAvailable(AppRelease{"2.1", 7, std::nullopt, "https://example.invalid/d", std::string("빠른 검색\n둘째 줄")});
+    EXPECT_TRUE(content->banner()->isVisible());
+    EXPECT_EQ(content->banner()->headlineText(), "새 버전 2.1이 있습니다");
+    EXPECT_EQ(content->banner()->notesText(), "빠른 검색");
+    QTest::mouseClick(content->banner()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(updates->available().has_value());
+    EXPECT_FALSE(content->banner()->isVisible());
+}
+
+TEST_F(InboxWindow, OnlyBackupFilesAreOpened)
+{
+    QStringList opened;
+    QObject::connect(content.get(), &InboxWindowContent::backupImportRequested, [&](const QString& path) { opened << path; });
+    EXPECT_FALSE(content->handleOpenUrl(QUrl(QStringLiteral("https://example.com/a.pelimo"))));
+    EXPECT_FALSE(content->handleOpenUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))));
+    EXPECT_TRUE(content->handleOpenUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/백업.PELIMO"))));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp/백업.PELIMO")});
+    EXPECT_TRUE(LaunchState::process().pendingFileOpen());
+}
+
+TEST_F(InboxWindow, CannotBeMadeSmallerThan820By560)
+{
+    EXPECT_EQ(content->minimumSize(), QSize(820, 560));
+    EXPECT_GE(content->sidebar()->width(), 240);
+    EXPECT_LE(content->sidebar()->width(), 320);
+}
+
+} // namespace
+} // namespace pelimo::test

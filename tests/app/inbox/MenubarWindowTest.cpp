@@ -1,0 +1,130 @@
+#include "InboxFixture.h"
+
+#include "app/menubar/MenubarBell.h"
+#include "app/menubar/MenubarWindow.h"
+#include "app/shell/Palette.h"
+#include "core/calendar/Calendar.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+
+namespace pelimo::test {
+namespace {
+
+class Menubar : public InboxFixture {
+protected:
+    void SetUp() override
+    {
+        InboxFixture::SetUp();
+        window = std::make_unique<MenubarWindow>(overview.get(), controller.get(), nullptr);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        InboxFixture::TearDown();
+    }
+
+    QList<QAbstractButton*> rows(const char* name) const
+    {
+        QList<QAbstractButton*> found;
+        for (auto* button : window->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+            if (!button->parent()->property("deleting").toBool() && button->window() == window.get())
+                found << button;
+        return found;
+    }
+
+    std::unique_ptr<MenubarWindow> window;
+};
+
+TEST_F(Menubar, ShowsTheFiveNewestUnreadAndOpensOneInItsChannel)
+{
+    auto items = many("school", "m", 7);
+    items[0].readAt = minutesAgo(0);
+    seed(items);
+    ASSERT_TRUE(waitFor([&] { return overview->recentInbox().size() == 7; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto messageRows = rows("messageRow");
+    ASSERT_EQ(messageRows.size(), 5);
+    EXPECT_EQ(messageRows.front()->accessibleName(), "알림 1");
+
+    overview->setOperatorUnseenTotal(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* badge = window->findChild<QLabel*>(QStringLiteral("headerBadge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->accessibleName(), "8"); // 6 unread + 2 replies
+
+    rows("messageRow").front()->click();
+    EXPECT_EQ(controller->selection(), SidebarItem::app("school"));
+    EXPECT_EQ(controller->highlightId(), "m1");
+}
+
+TEST_F(Menubar, EmptyTextWithoutUnreadAndNoSummaryRowsWithoutContent)
+{
+    EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("noUnread")), nullptr);
+    EXPECT_TRUE(rows("ddayRow").isEmpty());
+    EXPECT_TRUE(rows("todoRow").isEmpty());
+    EXPECT_TRUE(rows("operatorRow").isEmpty());
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("headerBadge")), nullptr);
+}
+
+TEST_F(Menubar, TodoAndOperatorRows)
+{
+    const Calendar calendar = Calendar::system();
+    Todo dueToday;
+    dueToday.title = "준비물";
+    dueToday.dueAt = calendar.startOfDay(minutesAgo(0));
+    dueToday.hasTime = false;
+    Todo overdue = dueToday;
+    overdue.dueAt = calendar.startOfDay(minutesAgo(0)) - std::chrono::hours(24);
+    overview->setTodos({dueToday, overdue});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(rows("todoRow").size(), 1);
+    EXPECT_EQ(rows("todoRow").front()->accessibleName(), "오늘 2 · 임박 1");
+    rows("todoRow").front()->click();
+    EXPECT_EQ(controller->selection(), SidebarItem::todo());
+
+    QStringList opened;
+    QObject::connect(window.get(), &MenubarWindow::operatorResponseRequested,
+                     [&](const QString& channel, const QString& message) { opened << channel + "/" + message; });
+    overview->setOperatorUnseenTotal(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(rows("operatorRow").size(), 1);
+    EXPECT_EQ(rows("operatorRow").front()->accessibleName(), "내 채널 새 응답 1건");
+    rows("operatorRow").front()->click(); // no channel reported yet: nothing happens
+    EXPECT_TRUE(opened.isEmpty());
+    overview->setOperatorChannels({{"ch", 1, "msg", minutesAgo(0), {}}});
+    rows("operatorRow").front()->click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("ch/msg")});
+}
+
+TEST_F(Menubar, OpenAllLeavesTheSelectionAlone)
+{
+    controller->setSelection(SidebarItem::dday());
+    int opened = 0;
+    QObject::connect(window.get(), &MenubarWindow::openInboxRequested, [&] { ++opened; });
+    window->findChild<QPushButton*>(QStringLiteral("openAll"))->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(controller->selection(), SidebarItem::dday());
+}
+
+TEST(MenubarBellImage, KeepsItsColours)
+{
+    const QImage image = MenubarBell::renderImage(MenubarBellLabel{true, true});
+    ASSERT_EQ(image.size(), QSize(30, 30));
+    bool accent = false, peach = false;
+    const QColor peachColour = MenubarBell::colour(MenubarBellLabel::Colour::peach);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 255)
+                continue;
+            accent = accent || c.rgb() == Palette::accent().rgb();
+            peach = peach || c.rgb() == peachColour.rgb();
+        }
+    EXPECT_TRUE(accent);
+    EXPECT_TRUE(peach);
+}
+
+} // namespace
+} // namespace pelimo::test

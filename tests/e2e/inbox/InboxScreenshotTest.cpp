@@ -1,0 +1,170 @@
+// Renders the inbox window and the menu-bar window with sample data into PNG files.
+
+#include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
+#include "app/inbox/InboxWindowContent.h"
+#include "app/inbox/MessageFeedView.h"
+#include "app/inbox/Theme.h"
+#include "app/menubar/MenubarWindow.h"
+#include "app/shell/Application.h"
+#include "app/shell/UpdateChecker.h"
+#include "app/inbox/AvatarImages.h"
+#include "core/inbox/InboxAccess.h"
+#include "core/store/LocalStore.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QLinearGradient>
+#include <QListView>
+#include <QMainWindow>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pelimo {
+namespace {
+
+Timestamp ago(std::chrono::minutes minutes)
+{
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()) - minutes;
+}
+
+// A small picture as a channel icon text, the way the avatar picker stores one.
+std::string dataIcon()
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 64, 64);
+    gradient.setColorAt(0, QColor(0x4f, 0x8c, 0xff));
+    gradient.setColorAt(1, QColor(0x2a, 0xc3, 0x9a));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(Qt::white);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(18, 18, 28, 28));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+InboxItem message(const std::string& channel, const std::string& name, const std::string& id, Timestamp at,
+                  std::optional<std::string> title, std::string body)
+{
+    InboxItem item;
+    item.messageId = id;
+    item.threadId = id;
+    item.title = std::move(title);
+    item.body = std::move(body);
+    item.createdAt = at;
+    item.application = {channel, name, std::nullopt};
+    return item;
+}
+
+QString outputDir()
+{
+    const QByteArray dir = qgetenv("PELIMO_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
+}
+
+TEST(InboxScreenshot, WritesTheWindowWithSampleData)
+{
+    auto store = LocalStore::openInMemory([](std::function<void()> delivery) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(delivery), Qt::QueuedConnection);
+    });
+    using std::chrono::minutes;
+    std::vector<InboxItem> items = {
+        message("school", "한빛초등학교", "s1", ago(minutes(12)), "내일 현장 체험 학습 안내", "준비물: 도시락, 물, 편한 운동화. 8시 40분까지 운동장에 모여 주세요."),
+        message("school", "한빛초등학교", "s2", ago(minutes(95)), "급식 메뉴 변경", "수요일 급식이 카레라이스에서 비빔밥으로 바뀝니다."),
+        message("school", "한빛초등학교", "s3", ago(minutes(60 * 26)), "학부모 상담 주간", "다음 주 월요일부터 금요일까지 상담 신청을 받습니다."),
+        message("school", "한빛초등학교", "s4", ago(minutes(60 * 27)), std::nullopt, "우천으로 오늘 체육 수업은 강당에서 진행합니다."),
+        message("school", "한빛초등학교", "s5", ago(minutes(60 * 24 * 4)), "2학기 방과후 프로그램", "로봇 과학, 플루트, 바둑 반을 새로 엽니다. 신청서를 확인해 주세요."),
+        message("science", "과학 동아리", "c1", ago(minutes(30)), "관측회 일정", "금요일 저녁 7시, 옥상 천문대"),
+        message("family", "우리 가족", "f1", ago(minutes(3)), "저녁 메뉴 투표", "떡볶이 vs 김밥"),
+    };
+    items[1].kind = MessageKind::ask;
+    items[1].replyState = ReplyState::answered;
+    items[0].priority = Priority::high;
+    items[6].kind = MessageKind::ask;
+    items[6].replyState = ReplyState::none;
+    items[2].readAt = ago(minutes(60));
+    items[3].readAt = ago(minutes(60));
+    items[4].readAt = ago(minutes(60));
+    store->upsertItems(items);
+
+    auto access = std::make_shared<LocalInboxAccess>(store);
+    InboxFeedController controller(access);
+    InboxOverview overview(access);
+    AvatarImages avatars;
+    std::vector<SubscriptionSummary> subscriptions(4);
+    subscriptions[0] = {"school", "sub1", "한빛초등학교", std::nullopt, std::string("3학년 2반 가정통신문"), "", false, {}, {}, {}};
+    subscriptions[1] = {"science", "sub2", "과학 동아리", dataIcon(), std::string("별과 행성을 보는 모임"), "", false, {}, {}, {}};
+    subscriptions[2] = {"family", "sub3", "우리 가족", std::nullopt, std::nullopt, "", false, {}, {}, {}};
+    subscriptions[3] = {"piano", "sub4", "piano lessons", std::nullopt, std::string("Tuesday 5 pm"), "", false, {}, {}, {}};
+    overview.setSubscriptions(subscriptions);
+    overview.setLoggedIn(false);
+    overview.start();
+
+    UpdateChecker updates(UpdateChecker::Setup{nullptr, nullptr, "https://example.invalid/latest.json", 1, nullptr});
+    updates.setAvailable(AppRelease{"1.4.0", 14, std::nullopt, "https://example.invalid/download",
+                                    std::string("메시지 검색이 빨라지고 다크 모드가 다듬어졌습니다.\n기타 수정")});
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Pelimo"));
+    auto* content = new InboxWindowContent({&controller, &overview, &updates, &avatars, nullptr});
+    window.setCentralWidget(content);
+    window.resize(1040, 680);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    controller.openMessage("school", "s2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.feedItems().size() == 5 && !controller.pendingScroll(); }, 5000));
+    QTest::qWait(600); // the scroll and the outline's fade-in
+
+    const QString dir = outputDir();
+    QDir().mkpath(dir);
+    const QImage shot = window.grab().toImage();
+    ASSERT_TRUE(shot.save(dir + QStringLiteral("/inbox-window.png")));
+    EXPECT_GE(shot.width(), 820);
+
+    // The same window in the dark palette.
+    Theme::apply(ThemeMode::dark);
+    QTest::qWait(100);
+    ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/inbox-window-dark.png")));
+    Theme::apply(ThemeMode::light);
+
+    MenubarWindow menubar(&overview, &controller, &avatars);
+    menubar.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    overview.setOperatorUnseenTotal(2);
+    menubar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menubar));
+    QTest::qWait(100);
+    ASSERT_TRUE(menubar.grab().toImage().save(dir + QStringLiteral("/menubar-window.png")));
+
+    // Something was drawn: the picture is not one flat colour.
+    bool varied = false;
+    for (int y = 0; y < shot.height() && !varied; y += 7)
+        for (int x = 0; x < shot.width() && !varied; x += 7)
+            varied = shot.pixel(x, y) != shot.pixel(0, 0);
+    EXPECT_TRUE(varied);
+}
+
+} // namespace
+} // namespace pelimo
+
+int main(int argc, char** argv)
+{
+    // On a display (xvfb-run gives one) draw through X like a desktop session; else offscreen.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    pelimo::configureApplication(app);
+    pelimo::Theme::apply(pelimo::ThemeMode::light);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
