@@ -13,6 +13,14 @@ CardContext::CardContext(ReplyController* replies, ImageLoader* images, QObject*
 {
 }
 
+CardContext* CardContext::create(ReplyController* replies, ImageLoader::Setup images, QObject* parent)
+{
+    auto* loader = new ImageLoader(std::move(images));
+    auto* context = new CardContext(replies, loader, parent);
+    loader->setParent(context);
+    return context;
+}
+
 bool CardContext::openUrl(const QUrl& url) const
 {
     // Checked here as well as in the card: a local file or program must never be opened.

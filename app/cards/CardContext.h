@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/cards/CardViewState.h"
+#include "app/cards/ImageLoader.h"
 #include "core/cards/CardText.h"
 #include "core/images/ViewerImageList.h"
 
@@ -11,7 +12,6 @@
 
 namespace pelimo {
 
-class ImageLoader;
 class ReplyController;
 
 // What the message cards of one feed share: the reply controller, the image loader, the cards'
@@ -21,6 +21,10 @@ class CardContext : public QObject {
     Q_OBJECT
 public:
     CardContext(ReplyController* replies, ImageLoader* images, QObject* parent = nullptr);
+
+    // The application's context: its reply controller and an image loader of its own over the
+    // transport, the image cache and the pool (the loader lives as long as the context).
+    static CardContext* create(ReplyController* replies, ImageLoader::Setup images, QObject* parent);
 
     ReplyController* replies() const { return replies_; }
     ImageLoader* images() const { return images_; }

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pelimo {
@@ -44,6 +44,17 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+    }
+
+    // As wide as the text on one line; the row narrows it (and the text wraps) when that is too wide.
+    QSize sizeHint() const override
+    {
+        QSize hint = QWidget::sizeHint();
+        for (const QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const int natural = label->fontMetrics().size(0, label->text()).width() + 24 + 2;
+            hint.setWidth(std::max(hint.width(), natural));
+        }
+        return hint;
     }
 
 protected:
@@ -124,11 +135,8 @@ void ThreadBubblesView::rebuild(bool busy)
     const bool expanded = expanded_;
 
     if (plan_.foldControl) {
-        auto* fold = new QToolButton(this);
-        fold->setCheckable(true);
-        fold->setChecked(expanded);
-        fold->setAutoRaise(true);
-        fold->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        auto* fold = new QPushButton(this);
+        fold->setFlat(true);
         fold->setIcon(QIcon(CardIcons::pixmap(expanded ? "chevron.up" : "chevron.down", 9, secondary, devicePixelRatioF())));
         fold->setText(QString::fromStdString(ThreadBubbles::foldText(expanded, plan_.hidden)));
         fold->setFont(CardStyle::font(10.5));
@@ -137,7 +145,7 @@ void ThreadBubblesView::rebuild(bool busy)
         QPalette pal = fold->palette();
         pal.setColor(QPalette::ButtonText, secondary);
         fold->setPalette(pal);
-        connect(fold, &QToolButton::clicked, this, &ThreadBubblesView::expandedToggled);
+        connect(fold, &QPushButton::clicked, this, &ThreadBubblesView::expandedToggled);
         layout->addWidget(fold);
         foldButton_ = fold;
     }
@@ -161,9 +169,10 @@ void ThreadBubblesView::rebuild(bool busy)
                 miniRows_.append(pills);
                 bubble->layout()->addWidget(pills);
             }
-            line->addWidget(bubble, 1, Qt::AlignBottom);
+            line->addWidget(bubble, 0, Qt::AlignBottom);
             line->addWidget(textLabel(time, 10, QFont::Normal, secondary, this), 0, Qt::AlignBottom);
             line->addSpacing(20);
+            line->addStretch(1);
             layout->addItem(line);
         }
         if (row.replyBubble) {
