@@ -10,6 +10,7 @@
 #include "core/images/ImageDownload.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,39 @@ namespace pelimo::AppAssembly {
 namespace {
 
 constexpr const char* modelProperty = "pelimoAppModel";
+
+// Tells when the main window comes on screen: shown and not minimised. A quiet start without a
+// tray keeps the window minimised, which is not the user looking at it.
+class OnScreenWatcher : public QObject {
+public:
+    OnScreenWatcher(QWidget* window, std::function<void()> cameOnScreen)
+        : QObject(window)
+        , window_(window)
+        , cameOnScreen_(std::move(cameOnScreen))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool onScreen() const { return window_->isVisible() && !window_->isMinimized(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+                                   event->type() == QEvent::WindowStateChange)) {
+            const bool now = onScreen();
+            if (now && !wasOnScreen_)
+                cameOnScreen_();
+            wasOnScreen_ = now;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> cameOnScreen_;
+    bool wasOnScreen_ = false;
+};
 
 void addMenuCommands(ApplicationShell& shell, AppModel* model)
 {
@@ -79,8 +113,9 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup)
         {model->feed(), model->overview(), model->updates(), avatars, &model->defaults()});
     window->setContent(content);
 
-    QObject::connect(content, &InboxWindowContent::appeared, model, &AppModel::windowAppeared);
-    QObject::connect(content, &InboxWindowContent::windowActiveChanged, model, &AppModel::setWindowActive);
+    auto* watcher = new OnScreenWatcher(window, [model] { model->windowAppeared(); });
+    QObject::connect(content, &InboxWindowContent::windowActiveChanged, model,
+                     [model, watcher](bool active) { model->setWindowActive(active && watcher->onScreen()); });
     QObject::connect(content, &InboxWindowContent::backupImportRequested, model, [model](const QString& path) {
         model->setBackupRoute(BackupRoute::importFile(QUrl::fromLocalFile(path)));
     });

@@ -63,6 +63,7 @@ AppModel::Setup::Setup()
     : environment(APIBase::processEnvironment())
     , dataFolder(defaultDataFolder())
     , deviceName(hostDisplayName())
+    , updateFeedUrl(UpdateChecker::feedUrlFromEnvironment())
 {
 }
 
@@ -153,7 +154,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
     // Here go the D-Day and to-do stores on the settings (they read "PELIMO_DEMO" themselves)
     // once they exist; they come first because the badge base below is handed to them.
 
-    updates_ = new UpdateChecker({transport_, defaults_, UpdateChecker::feedUrlFromEnvironment(),
+    updates_ = new UpdateChecker({transport_, defaults_, std::move(setup.updateFeedUrl),
                                   UpdateChecker::currentBuild(), pool_},
                                  this);
     router_ = new NotificationRouter(this);

@@ -85,6 +85,8 @@ public:
         KeyValueStore* defaults = nullptr;               // none: the user's settings (QSettings)
         std::shared_ptr<const ImageCodec> imageCodec;    // none: Qt's image readers
         QThreadPool* pool = nullptr;                     // none: a pool of the model's own
+        // PELIMO_UPDATE_FEED when usable, else the download site's feed.
+        std::string updateFeedUrl;
     };
 
     static constexpr std::int64_t messagesKeptPerChannel = 1000;

@@ -1,0 +1,290 @@
+#include "tests/app/model/ModelFixture.h"
+
+#include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
+#include "app/sync/InboxPoller.h"
+#include "core/api/APIClient.h"
+#include "core/device/DeviceStore.h"
+#include "core/inbox/DetailNotice.h"
+#include "core/settings/DefaultsDictionary.h"
+#include "core/store/LocalStore.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace pelimo {
+namespace {
+
+using testing::RecordingCenter;
+using testing::ServiceWithChannel;
+using testing::setupFor;
+using testing::waitUntil;
+
+class AppModelTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AppModel> makeModel(std::map<std::string, std::string> extraEnvironment = {})
+    {
+        auto setup = setupFor(stand.service, folder, center, tokens, defaults);
+        setup.environment.merge(extraEnvironment);
+        return std::make_unique<AppModel>(setup);
+    }
+
+    // Bootstraps and waits until the inbox poller has primed itself.
+    void bootstrapped(AppModel& model)
+    {
+        QSignalSpy finished(&model, &AppModel::bootstrapFinished);
+        model.bootstrap();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return model.poller()->primed(); }));
+    }
+
+    void poll(AppModel& model) { QCoro::waitFor(model.poller()->pollNow()); }
+
+    ServiceWithChannel stand;
+    QTemporaryDir folder;
+    RecordingCenter center;
+    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
+    InMemoryKeyValueStore defaults;
+};
+
+TEST_F(AppModelTest, ConstructionSendsNothingAndKeepsTheInboxOnDisk)
+{
+    auto model = makeModel();
+    EXPECT_TRUE(stand.service.requests().empty());
+    EXPECT_FALSE(model->storageNotice());
+    EXPECT_EQ(model->api()->baseUrl().text(), stand.service.baseUrl());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder.path().toStdString()) / "Pelimo" /
+                                        "pelimo-inbox.sqlite"));
+    EXPECT_EQ(model->imageCache().baseDirectory(),
+              std::filesystem::path(folder.path().toStdString()) / "Pelimo" / "Attachments");
+    EXPECT_FALSE(model->feed()->selection());
+}
+
+TEST_F(AppModelTest, BootstrapRegistersSyncsAndAnnouncesOnlyMessagesPostedAfterPriming)
+{
+    auto model = makeModel();
+    bootstrapped(*model);
+
+    // Registered under the host's name, with the token kept in the keyring.
+    EXPECT_TRUE(tokens->token().has_value());
+    EXPECT_FALSE(stand.service.requestsTo("POST", "/v1/devices").empty());
+    bool named = false;
+    stand.service.withState([&](standin::State& state) {
+        for (const auto& [id, device] : state.devices)
+            named = named || device.name == "교무실 PC";
+    });
+    EXPECT_TRUE(named);
+
+    // The first sync stored what was there, and announced none of it.
+    EXPECT_EQ(model->store()->items(std::nullopt, std::nullopt).size(), 1u);
+    ASSERT_EQ(model->overview()->subscriptions().size(), 1u);
+    EXPECT_EQ(model->overview()->subscriptions().front().applicationName, "테스트 학급");
+    EXPECT_TRUE(center.added.empty());
+    EXPECT_TRUE(waitUntil([&] { return model->overview()->unreadTotal() == 1 && model->badgeCount() == 1; }));
+
+    const auto posted = stand.post("새 공지");
+    poll(*model);
+    ASSERT_EQ(center.added.size(), 1u);
+    EXPECT_EQ(center.added[0].identifier, posted.id);
+    EXPECT_EQ(center.added[0].content.title, "새 공지");
+    EXPECT_EQ(center.added[0].content.userInfo.at("appId"), stand.channel.id);
+    EXPECT_TRUE(waitUntil([&] { return model->badgeCount() == 2; }));
+
+    // Nothing new: nothing more.
+    poll(*model);
+    EXPECT_EQ(center.added.size(), 1u);
+}
+
+TEST_F(AppModelTest, QuietBootstrapSelectsNothingUntilTheWindowAppears)
+{
+    auto model = makeModel();
+    bootstrapped(*model);
+    EXPECT_FALSE(model->feed()->selection());
+
+    // The channel shown in an active window is marked read instead of announced.
+    model->windowAppeared();
+    ASSERT_TRUE(waitUntil([&] { return !model->bootstrapping(); }));
+    ASSERT_EQ(model->feed()->selection(), SidebarItem::app(stand.channel.id));
+    model->setWindowActive(true);
+    stand.post("보고 있는 채널");
+    poll(*model);
+    EXPECT_TRUE(center.added.empty());
+    EXPECT_TRUE(waitUntil([&] { return model->overview()->unreadTotal() == 0; }));
+
+    // Once the window is no longer active, the same channel is announced again.
+    model->setWindowActive(false);
+    stand.post("창을 닫은 뒤");
+    poll(*model);
+    EXPECT_EQ(center.added.size(), 1u);
+}
+
+TEST_F(AppModelTest, StartSelectionFollowsTheEnvironment)
+{
+    struct Case {
+        std::string select;
+        SidebarItem expected;
+    };
+    const std::vector<Case> cases = {
+        {"todo", SidebarItem::todo()},
+        {"dday", SidebarItem::dday()},
+        {"mychannel", SidebarItem::app("")}, // the first channel
+        {"ch_unknown", SidebarItem::app("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        auto model = makeModel({{"PELIMO_SELECT", c.select}});
+        QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+        model->windowAppeared();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        SidebarItem expected = c.expected;
+        if (expected.isApp())
+            expected.id = stand.channel.id;
+        EXPECT_EQ(model->feed()->selection(), expected);
+    }
+}
+
+TEST_F(AppModelTest, ASecondBootstrapWhileOneRunsIsIgnoredAndALaterOneRunsAgain)
+{
+    auto model = makeModel();
+    QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+    model->bootstrap();
+    model->bootstrap();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    const auto syncs = stand.service.requestsTo("GET", "/v1/subscriptions").size();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
+
+    model->bootstrap();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_GT(stand.service.requestsTo("GET", "/v1/subscriptions").size(), syncs);
+}
+
+TEST_F(AppModelTest, ClicksOnNotificationsReachTheirTargets)
+{
+    auto model = makeModel();
+    bootstrapped(*model);
+    QSignalSpy forward(model.get(), &AppModel::openInboxRequested);
+
+    const auto posted = stand.post("클릭할 알림");
+    poll(*model);
+    ASSERT_EQ(center.added.size(), 1u);
+    center.click(center.added[0].content.userInfo);
+    EXPECT_EQ(model->feed()->selection(), SidebarItem::app(stand.channel.id));
+    EXPECT_EQ(model->feed()->highlightId(), posted.id);
+    EXPECT_EQ(forward.count(), 1);
+
+    center.click({{"ddayId", "dd-1"}, {"reminderId", "dday-dd-1"}});
+    EXPECT_EQ(model->feed()->selection(), SidebarItem::dday());
+    EXPECT_TRUE(waitUntil([&] { return model->pendingDDayItemId() == std::optional<std::string>("dd-1"); }, 2000));
+
+    center.click({{"todoId", "td-1"}});
+    EXPECT_EQ(model->feed()->selection(), SidebarItem::todo());
+    EXPECT_TRUE(waitUntil([&] { return model->pendingTodoItemId() == std::optional<std::string>("td-1"); }, 2000));
+    EXPECT_EQ(forward.count(), 3);
+
+    model.reset();
+    center.click({{"todoId", "td-2"}}); // the model is gone: nothing happens
+}
+
+TEST_F(AppModelTest, BadgeCountsUnreadAndShownDDayReminders)
+{
+    auto model = makeModel();
+    bootstrapped(*model);
+    ASSERT_TRUE(waitUntil([&] { return model->badgeCount() == 1; }));
+    EXPECT_EQ(model->badgeBase(), 1);
+
+    center.delivered.push_back({{"dday-a", {}, std::nullopt}, {}});
+    center.delivered.push_back({{"todo-b", {}, std::nullopt}, {}});
+    QSignalSpy changed(model.get(), &AppModel::badgeCountChanged);
+    model->refreshDockBadge();
+    EXPECT_EQ(model->badgeCount(), 2);
+    model->refreshDockBadge();
+    EXPECT_EQ(changed.count(), 1); // the same number does not notify again
+}
+
+TEST_F(AppModelTest, ARefusedTokenMakesTheDeviceRegisterAgain)
+{
+    auto model = makeModel();
+    bootstrapped(*model);
+    const auto first = tokens->token();
+    ASSERT_TRUE(first);
+    stand.service.withState([&](standin::State& state) {
+        for (auto& [id, device] : state.devices)
+            if (device.token == *first)
+                device.token = "revoked";
+    });
+
+    stand.post("다시 등록한 뒤");
+    poll(*model);
+    ASSERT_TRUE(tokens->token());
+    EXPECT_NE(tokens->token(), first);
+}
+
+TEST_F(AppModelTest, ChannelsThatDisappearRaiseTheRemovalNoticeUntilSeenInAnActiveWindow)
+{
+    auto model = makeModel();
+    bootstrapped(*model);
+    stand.service.withState([](standin::State& state) { state.subscriptions.clear(); });
+
+    QCoro::waitFor(model->refreshSubscriptions());
+    EXPECT_TRUE(model->overview()->subscriptions().empty());
+    EXPECT_EQ(model->feed()->detailNotice(), DetailNoticeKind::removedFromChannel({"테스트 학급"}));
+    EXPECT_EQ(loadDefaultsDictionary(defaults, "pendingRemovals").size(), 1u);
+
+    model->setWindowActive(true);
+    EXPECT_TRUE(loadDefaultsDictionary(defaults, "pendingRemovals").empty());
+}
+
+TEST_F(AppModelTest, TheSelectedChannelLeavingTheListClearsTheSelection)
+{
+    auto model = makeModel();
+    QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+    model->windowAppeared();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_EQ(model->feed()->selection(), SidebarItem::app(stand.channel.id));
+
+    stand.service.withState([](standin::State& state) { state.subscriptions.clear(); });
+    QCoro::waitFor(model->refreshSubscriptions());
+    EXPECT_FALSE(model->feed()->selection());
+    EXPECT_EQ(model->feed()->detailNotice(), DetailNoticeKind::removedFromChannel({"테스트 학급"}));
+}
+
+TEST_F(AppModelTest, UnsubscribingGoesToTheServiceAndRefreshesTheList)
+{
+    auto model = makeModel();
+    QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+    model->windowAppeared();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    const SubscriptionSummary subscription = model->overview()->subscriptions().at(0);
+
+    QCoro::waitFor(model->feed()->unsubscribe(subscription));
+    EXPECT_TRUE(model->overview()->subscriptions().empty());
+    EXPECT_FALSE(model->feed()->selection());
+    EXPECT_FALSE(model->feed()->unsubscribeError());
+}
+
+TEST_F(AppModelTest, AnInboxThatCannotBeKeptOnDiskLivesInMemoryAndSaysSo)
+{
+    // The data folder's place is taken by a file, so neither folder nor database can be made.
+    const std::filesystem::path blocker = std::filesystem::path(folder.path().toStdString()) / "Pelimo";
+    std::ofstream(blocker) << "not a folder";
+
+    auto model = makeModel();
+    ASSERT_TRUE(model->storageNotice());
+    EXPECT_EQ(*model->storageNotice(), AppModel::inMemoryStoreNotice());
+
+    bootstrapped(*model);
+    EXPECT_EQ(model->store()->items(std::nullopt, std::nullopt).size(), 1u);
+    QSignalSpy changed(model.get(), &AppModel::storageNoticeChanged);
+    model->dismissStorageNotice();
+    model->dismissStorageNotice();
+    EXPECT_FALSE(model->storageNotice());
+    EXPECT_EQ(changed.count(), 1);
+}
+
+} // namespace
+} // namespace pelimo
