@@ -2,6 +2,7 @@
 
 #include "core/api/APIError.h"
 #include "core/backup/BackupText.h"
+#include "core/text/Whitespace.h"
 
 #include <unordered_set>
 
@@ -32,7 +33,7 @@ Plan makePlan(const std::vector<BackupSubscription>& entries,
               const std::set<std::string>& followedApplicationIds,
               std::string_view savedDefaultExternalId)
 {
-    const std::string defaultId = BackupText::trimmed(savedDefaultExternalId);
+    const std::string defaultId(trimWhitespaceAndNewlines(savedDefaultExternalId));
     Plan plan;
     std::unordered_set<std::string> seen;
     for (const auto& entry : entries) {
@@ -45,7 +46,7 @@ Plan makePlan(const std::vector<BackupSubscription>& entries,
             plan.skipped.push_back(entry);
             continue;
         }
-        std::string code = BackupText::trimmed(entry.subscribeCode);
+        std::string code(trimWhitespaceAndNewlines(entry.subscribeCode));
         if (code.empty()) {
             plan.unusable.push_back(entry);
             continue;

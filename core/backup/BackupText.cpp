@@ -1,44 +1,19 @@
 #include "core/backup/BackupText.h"
 
+#include "core/text/Whitespace.h"
+
 #include <unicode/brkiter.h>
-#include <unicode/uchar.h>
 #include <unicode/utext.h>
-#include <unicode/utf8.h>
 
 #include <memory>
 
 namespace pelimo::BackupText {
 
-std::string trimmed(std::string_view text)
-{
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(s, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t prev = end;
-        UChar32 c;
-        U8_PREV(s, begin, prev, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        end = prev;
-    }
-    return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
-}
-
 std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text)
 {
     if (!text)
         return std::nullopt;
-    std::string t = trimmed(*text);
+    std::string t(trimWhitespaceAndNewlines(*text));
     if (t.empty())
         return std::nullopt;
     return t;

@@ -7,10 +7,8 @@
 
 namespace pelimo::BackupText {
 
-// The text without white space and line breaks (Unicode White_Space) at either end.
-std::string trimmed(std::string_view text);
-
-// trimmed(text), or nothing when nothing is left (or there was no text).
+// The text without white space and line breaks at either end (trimWhitespaceAndNewlines), or
+// nothing when nothing is left (or there was no text).
 std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& text);
 
 // Whether UTF-8 text has at most `limit` user-perceived characters (grapheme clusters). Counting

@@ -1,7 +1,7 @@
 #include "core/images/CachedImageSource.h"
 
 #include "core/images/ImageAddress.h"
-#include "core/images/Whitespace.h"
+#include "core/text/Whitespace.h"
 
 namespace pelimo {
 

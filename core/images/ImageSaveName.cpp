@@ -1,6 +1,6 @@
 #include "core/images/ImageSaveName.h"
 
-#include "core/images/Whitespace.h"
+#include "core/text/Whitespace.h"
 
 #include <cstdio>
 #include <memory>

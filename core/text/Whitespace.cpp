@@ -1,21 +1,9 @@
-#include "core/images/Whitespace.h"
+#include "core/text/Whitespace.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 namespace pelimo {
-
-namespace {
-
-bool isWhitespaceOrNewline(UChar32 c)
-{
-    if ((c >= 0x09 && c <= 0x0D) || c == 0x85)
-        return true;
-    const auto type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-} // namespace
 
 std::string_view trimWhitespaceAndNewlines(std::string_view text)
 {
@@ -27,7 +15,7 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text)
         int32_t next = begin;
         UChar32 c;
         U8_NEXT(s, next, length, c);
-        if (c < 0 || !isWhitespaceOrNewline(c))
+        if (c < 0 || !u_isUWhiteSpace(c))
             break;
         begin = next;
     }
@@ -36,7 +24,7 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text)
         int32_t previous = end;
         UChar32 c;
         U8_PREV(s, begin, previous, c);
-        if (c < 0 || !isWhitespaceOrNewline(c))
+        if (c < 0 || !u_isUWhiteSpace(c))
             break;
         end = previous;
     }

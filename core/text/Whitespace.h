@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace pelimo {
+
+// The UTF-8 text without white space and line breaks at either end, by the Unicode White_Space
+// property: space separators, line and paragraph separators, tab, line feed, vertical tab, form
+// feed, carriage return and NEL. Invisible format characters (zero width space, BOM) are not white
+// space and stay. Trimming stops at invalid UTF-8, which is left as it stands.
+std::string_view trimWhitespaceAndNewlines(std::string_view text);
+
+} // namespace pelimo
