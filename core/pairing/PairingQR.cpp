@@ -1,8 +1,9 @@
 #include "core/pairing/PairingQR.h"
 
+#include "core/text/Whitespace.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -11,22 +12,6 @@ namespace pelimo::PairingQR {
 namespace {
 
 constexpr int codeLength = 6;
-
-// White space and line breaks at both ends, by the Unicode White_Space property.
-icu::UnicodeString trimmed(const icu::UnicodeString& s)
-{
-    int32_t begin = 0;
-    int32_t end = s.length();
-    while (begin < end && u_isUWhiteSpace(s.char32At(begin)))
-        begin = s.moveIndex32(begin, 1);
-    while (end > begin) {
-        const int32_t prev = s.moveIndex32(end, -1);
-        if (!u_isUWhiteSpace(s.char32At(prev)))
-            break;
-        end = prev;
-    }
-    return icu::UnicodeString(s, begin, end - begin);
-}
 
 icu::UnicodeString fromUtf8(std::string_view text)
 {
@@ -48,15 +33,25 @@ bool hasPrefix(const icu::UnicodeString& trimmedText)
     return lower.startsWith(fromUtf8(prefix));
 }
 
-// Offsets of user-perceived characters: the index after the first `count` of them, or -1.
-int32_t afterCharacters(const icu::UnicodeString& s, int count)
+// An iterator over the user-perceived characters (grapheme clusters) of `s`, which must outlive
+// it; nothing only when ICU lacks its break rules.
+std::unique_ptr<icu::BreakIterator> characterBreaks(const icu::UnicodeString& s)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status))
-        return -1;
+        return nullptr;
     it->setText(s);
+    return it;
+}
+
+// The index after the first `count` user-perceived characters, or -1.
+int32_t afterCharacters(const icu::UnicodeString& s, int count)
+{
+    const auto it = characterBreaks(s);
+    if (!it)
+        return -1;
     int32_t pos = it->first();
     for (int i = 0; i < count; ++i) {
         pos = it->next();
@@ -68,12 +63,9 @@ int32_t afterCharacters(const icu::UnicodeString& s, int count)
 
 int32_t characterCount(const icu::UnicodeString& s)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
+    const auto it = characterBreaks(s);
+    if (!it)
         return -1;
-    it->setText(s);
     int32_t n = 0;
     it->first();
     while (it->next() != icu::BreakIterator::DONE)
@@ -92,13 +84,13 @@ std::string payload(std::string_view code)
 
 std::optional<std::string> parse(std::string_view text)
 {
-    const icu::UnicodeString t = trimmed(fromUtf8(text));
+    const icu::UnicodeString t = fromUtf8(trimWhitespaceAndNewlines(text));
     if (!hasPrefix(t))
         return std::nullopt;
     const int32_t start = afterCharacters(t, static_cast<int>(prefix.size()));
     if (start < 0)
         return std::nullopt;
-    icu::UnicodeString code = trimmed(icu::UnicodeString(t, start));
+    icu::UnicodeString code = fromUtf8(trimWhitespaceAndNewlines(toUtf8(icu::UnicodeString(t, start))));
     code.toUpper(icu::Locale::getRoot());
     if (characterCount(code) != codeLength)
         return std::nullopt;
@@ -107,7 +99,7 @@ std::optional<std::string> parse(std::string_view text)
 
 bool isPairingPayload(std::string_view text)
 {
-    return hasPrefix(trimmed(fromUtf8(text)));
+    return hasPrefix(fromUtf8(trimWhitespaceAndNewlines(text)));
 }
 
 std::string normalizeCode(std::string_view typed)

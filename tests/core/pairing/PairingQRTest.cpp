@@ -46,6 +46,7 @@ TEST(PairingQR, ParseFindsTheCodeInAPayload)
     const ParseCase cases[] = {
         {"  PELIMO:PAIR:ab12cd \n", "AB12CD"},
         {"pelimo:pair:  ab12cd  ", "AB12CD"},
+        {"\u3000pelimo:pair:\u00A0ab12cd\u2028", "AB12CD"}, // Unicode blanks count as blanks
         {"pelimo:pair:ab12c", std::nullopt},
         {"pelimo:pair:ab12cde", std::nullopt},
         {"xpelimo:pair:AB12CD", std::nullopt},
