@@ -1,6 +1,7 @@
 #include "core/backup/BackupApply.h"
 
 #include "core/backup/BackupConversion.h"
+#include "core/model/Uuid.h"
 
 #include <algorithm>
 #include <unordered_map>

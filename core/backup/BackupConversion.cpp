@@ -3,6 +3,7 @@
 #include "core/backup/BackupCodec.h"
 #include "core/backup/BackupDays.h"
 #include "core/backup/BackupText.h"
+#include "core/model/Uuid.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,9 +8,9 @@
 // (see kPersonalStoreCoding). The backup file converts D-Days to a record of its own.
 
 #include "core/dday/PersonalCoding.h"
-#include "core/dday/Uuid.h"
 #include "core/model/Json.h"
 #include "core/model/Timestamp.h"
+#include "core/model/Uuid.h"
 
 #include <array>
 #include <chrono>

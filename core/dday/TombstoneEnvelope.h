@@ -14,8 +14,8 @@
 // envelope gives the same bytes every time, so stores may compare encodings.
 
 #include "core/dday/PersonalCoding.h"
-#include "core/dday/Uuid.h"
 #include "core/model/Json.h"
+#include "core/model/Uuid.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,9 +8,9 @@
 // equality and JSON; the logic counts only true.
 
 #include "core/dday/PersonalCoding.h"
-#include "core/dday/Uuid.h"
 #include "core/model/Json.h"
 #include "core/model/Timestamp.h"
+#include "core/model/Uuid.h"
 
 #include <chrono>
 #include <optional>

@@ -1,8 +1,9 @@
 #pragma once
 
-// The identity of a D-Day or a to-do: a 128-bit UUID. Its text is the canonical 36 characters
-// (8-4-4-4-12 hexadecimal digits) with upper-case letters; reminder identifiers, notification
-// user info and tombstone keys compare that text exactly. Reading accepts either case.
+// A 128-bit UUID, the identity of the records the user keeps (D-Days, to-dos). Its text is the
+// canonical 36 characters (8-4-4-4-12 hexadecimal digits) with upper-case letters; reminder
+// identifiers, notification user info and tombstone keys compare that text exactly. Reading
+// accepts either case.
 
 #include "core/model/Json.h"
 

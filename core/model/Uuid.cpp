@@ -1,4 +1,4 @@
-#include "core/dday/Uuid.h"
+#include "core/model/Uuid.h"
 
 #include <random>
 
