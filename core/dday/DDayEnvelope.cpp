@@ -4,15 +4,8 @@ namespace pelimo {
 
 LoadedEnvelope<DDay> loadDDayEnvelope(const std::optional<std::string>& current,
                                       const std::optional<std::string>& legacy) {
+  if (current) return loadEnvelope<DDay>(current);
   LoadedEnvelope<DDay> loaded;
-  if (current) {
-    try {
-      loaded.envelope = DDayEnvelope::decode(*current);
-    } catch (const DecodingError& e) {
-      loaded.unreadable = e.what();
-    }
-    return loaded;
-  }
   if (legacy) {
     try {
       loaded.envelope.items = parseJson<std::vector<DDay>>(*legacy, kPersonalStoreCoding);

@@ -119,6 +119,21 @@ struct LoadedEnvelope {
   std::optional<std::string> unreadable;
 };
 
+// Loads an envelope from the stored bytes of a key (absent when the key holds nothing): readable
+// bytes exactly as read; no bytes an empty envelope (version 1); unreadable bytes an empty
+// envelope with `unreadable` set.
+template <class Item>
+LoadedEnvelope<Item> loadEnvelope(const std::optional<std::string>& bytes) {
+  LoadedEnvelope<Item> loaded;
+  if (!bytes) return loaded;
+  try {
+    loaded.envelope = TombstoneEnvelope<Item>::decode(*bytes);
+  } catch (const DecodingError& e) {
+    loaded.unreadable = e.what();
+  }
+  return loaded;
+}
+
 // Merges two copies of a list:
 //  1. union by id, walking local then remote: a later copy wins only with a strictly later
 //     modifiedAt, so on a tie the local copy stays;

@@ -2,16 +2,7 @@
 
 namespace pelimo {
 
-LoadedEnvelope<Todo> loadTodoEnvelope(const std::optional<std::string>& data) {
-  LoadedEnvelope<Todo> loaded;
-  if (!data) return loaded;
-  try {
-    loaded.envelope = TodoEnvelope::decode(*data);
-  } catch (const DecodingError& e) {
-    loaded.unreadable = e.what();
-  }
-  return loaded;
-}
+LoadedEnvelope<Todo> loadTodoEnvelope(const std::optional<std::string>& data) { return loadEnvelope<Todo>(data); }
 
 namespace TodoMerge {
 TodoEnvelope merge(const TodoEnvelope& local, const TodoEnvelope& remote, Timestamp now) {
