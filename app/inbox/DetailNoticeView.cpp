@@ -25,9 +25,7 @@ DetailNoticeView::DetailNoticeView(QWidget* parent)
     description_->setFont(InboxPainting::font(13));
     description_->setWordWrap(true);
     description_->setMaximumWidth(420);
-    QPalette secondary = description_->palette();
-    secondary.setColor(QPalette::WindowText, InboxPainting::secondary(secondary));
-    description_->setPalette(secondary);
+    InboxPainting::makeSecondary(description_);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(symbol_, 0, Qt::AlignHCenter);
@@ -37,6 +35,7 @@ DetailNoticeView::DetailNoticeView(QWidget* parent)
     layout->addWidget(description_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     show(detailPlaceholder(std::nullopt));
+    InboxPainting::followPalette(symbol_, [this] { show(placeholder_); });
 }
 
 void DetailNoticeView::show(const DetailPlaceholder& placeholder)

@@ -9,6 +9,7 @@
 #include "core/model/DateFormatterCache.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,7 +115,9 @@ void FeedDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (!model)
         return;
     const FeedRow& row = model->row(index.row());
-    const QPalette& palette = option.palette;
+    // The list itself is see-through; the rows take the colours of the screen around it.
+    const QPalette palette = option.widget && option.widget->parentWidget() ? option.widget->parentWidget()->palette()
+                                                                           : option.palette;
     const QRect rect = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -7,10 +7,13 @@
 #include <QSizeF>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+class QLabel;
 class QPainter;
+class QWidget;
 
 namespace pelimo {
 
@@ -25,6 +28,14 @@ QColor secondary(const QPalette& palette);
 QColor tertiary(const QPalette& palette);
 QColor quaternary(const QPalette& palette);
 QColor separator(const QPalette& palette);
+
+// Runs `apply` now and again whenever the widget's palette changes (a switch between the light and
+// dark theme), for colours a widget takes from the palette once, such as tinted symbols.
+void followPalette(QWidget* widget, std::function<void()> apply);
+// A label whose text is in the secondary style, in either theme.
+void makeSecondary(QLabel* label);
+// A line in the separator colour, in either theme.
+void makeSeparator(QWidget* line);
 
 // The application font at `size` logical pixels (the sizes the screens are designed in).
 QFont font(qreal size, QFont::Weight weight = QFont::Normal);

@@ -80,9 +80,7 @@ MessageFeedView::MessageFeedView(InboxFeedController* controller, InboxOverview*
     subtitle_ = new QLabel(header);
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setFont(InboxPainting::font(11.5));
-    QPalette subtitlePalette = subtitle_->palette();
-    subtitlePalette.setColor(QPalette::WindowText, InboxPainting::secondary(subtitlePalette));
-    subtitle_->setPalette(subtitlePalette);
+    InboxPainting::makeSecondary(subtitle_);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     headerLayout->addLayout(titles, 1);
@@ -96,9 +94,7 @@ MessageFeedView::MessageFeedView(InboxFeedController* controller, InboxOverview*
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
-    QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::WindowText, InboxPainting::separator(rulePalette));
-    rule->setPalette(rulePalette);
+    InboxPainting::makeSeparator(rule);
 
     model_ = new FeedModel(this);
     list_ = new QListView(this);
@@ -120,7 +116,6 @@ MessageFeedView::MessageFeedView(InboxFeedController* controller, InboxOverview*
     list_->viewport()->setMouseTracking(true);
     list_->viewport()->installEventFilter(this);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,8 @@
 #include "core/inbox/CountBadge.h"
 #include "core/inbox/MenubarRules.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -52,7 +54,6 @@ QListView* makeList(QWidget* parent, QAbstractItemModel* model, QAbstractItemDel
     list->setMouseTracking(true);
     list->setAutoFillBackground(false);
     list->viewport()->setAutoFillBackground(false);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     return list;
 }
 
@@ -169,7 +170,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!model)
         return;
     const SidebarRow& row = model->rows()[std::size_t(index.row())];
-    const QPalette& palette = option.palette;
+    const QPalette palette = option.widget && option.widget->parentWidget() ? option.widget->parentWidget()->palette()
+                                                                           : option.palette;
     const QRect rect = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -323,17 +325,17 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
     search_->setObjectName(QStringLiteral("channelSearch"));
     search_->setPlaceholderText(q(localized("채널 검색")));
     search_->setClearButtonEnabled(true);
-    search_->addAction(QIcon(SymbolIcons::pixmap("magnifyingglass", 12, InboxPainting::secondary(palette()),
-                                                 devicePixelRatioF())),
-                       QLineEdit::LeadingPosition);
+    auto* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    InboxPainting::followPalette(search_, [this, searchIcon] {
+        searchIcon->setIcon(QIcon(SymbolIcons::pixmap("magnifyingglass", 12, InboxPainting::secondary(QApplication::palette()),
+                                                      devicePixelRatioF())));
+    });
     searchLayout->addWidget(search_);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::WindowText, InboxPainting::separator(dividerPalette));
-    divider->setPalette(dividerPalette);
+    InboxPainting::makeSeparator(divider);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);

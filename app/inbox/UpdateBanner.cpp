@@ -6,6 +6,7 @@
 #include "app/shell/UpdateChecker.h"
 #include "core/calendar/Localized.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -26,13 +27,15 @@ UpdateBanner::UpdateBanner(UpdateChecker* updates, QWidget* parent)
 {
     setObjectName(QStringLiteral("updateBanner"));
     icon_->setPixmap(SymbolIcons::pixmap("arrow.down.circle.fill", 18, Palette::accent(), devicePixelRatioF()));
+    InboxPainting::followPalette(close_, [this] {
+        close_->setIcon(QIcon(SymbolIcons::pixmap("xmark", 12, InboxPainting::secondary(QApplication::palette()),
+                                                  devicePixelRatioF())));
+    });
     for (QLabel* label : {headline_, notes_})
         label->setTextFormat(Qt::PlainText);
     headline_->setFont(InboxPainting::font(12.5, QFont::Bold));
     notes_->setFont(InboxPainting::font(11));
-    QPalette secondary = notes_->palette();
-    secondary.setColor(QPalette::WindowText, InboxPainting::secondary(secondary));
-    notes_->setPalette(secondary);
+    InboxPainting::makeSecondary(notes_);
     notes_->setMinimumWidth(40);
 
     // The prominent style: the accent fill with dark text.
@@ -41,7 +44,6 @@ UpdateBanner::UpdateBanner(UpdateChecker* updates, QWidget* parent)
                                             "QPushButton:pressed { background: %3; }")
                                  .arg(Palette::accent().name(), Palette::ink().name(), Palette::accentDeep().name()));
     close_->setAutoRaise(true);
-    close_->setIcon(QIcon(SymbolIcons::pixmap("xmark", 12, InboxPainting::secondary(palette()), devicePixelRatioF())));
     close_->setToolTip(QString::fromStdString(localized("이 버전 알림 닫기")));
 
     auto* texts = new QVBoxLayout;

@@ -129,7 +129,8 @@ MenubarWindow::MenubarWindow(InboxOverview* overview, InboxFeedController* contr
             if (body_)
                 body_->update();
         });
-    rebuild();
+    // Built now, and again when the theme changes the palette its colours come from.
+    InboxPainting::followPalette(this, [this] { rebuild(); });
 }
 
 void MenubarWindow::addSeparator()

@@ -25,6 +25,8 @@
 
 #include <cstdlib>
 
+#include <unicode/locid.h>
+
 namespace pelimo {
 namespace {
 
@@ -162,6 +164,9 @@ int main(int argc, char** argv)
     // On a display (xvfb-run gives one) draw through X like a desktop session; else offscreen.
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Korean dates and times whatever the machine's locale, as on a Korean desktop.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
     QApplication app(argc, argv);
     pelimo::configureApplication(app);
     pelimo::Theme::apply(pelimo::ThemeMode::light);
