@@ -4,34 +4,15 @@
 #include "tests/support/StandInRouter.h"
 
 #include <algorithm>
-#include <random>
 #include <set>
 
 namespace pelimo::standin {
 
 namespace {
 
-void putOptional(nlohmann::json& object, const char* key, const std::optional<std::string>& value)
-{
-    if (value)
-        object[key] = *value;
-}
-
-void putOptional(nlohmann::json& object, const char* key, const std::optional<Instant>& value)
-{
-    if (value)
-        object[key] = formatInstant(*value);
-}
-
 std::string newSession()
 {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string session = "s";
-    for (int i = 0; i < 32; ++i)
-        session += alphabet[pick(generator)];
-    return session;
+    return "s" + randomText("abcdefghijklmnopqrstuvwxyz0123456789", 32);
 }
 
 Response signedIn(State& state, const ConsoleAccount& account, int status)

@@ -20,42 +20,10 @@ Response notFound(std::string what = "not found")
     return Response::error(404, "not_found", std::move(what));
 }
 
-std::vector<std::string> split(std::string_view path)
-{
-    std::vector<std::string> parts;
-    if (!path.empty() && path.front() == '/')
-        path.remove_prefix(1);
-    while (true) {
-        const auto slash = path.find('/');
-        parts.emplace_back(path.substr(0, slash));
-        if (slash == std::string_view::npos)
-            break;
-        path.remove_prefix(slash + 1);
-    }
-    return parts;
-}
-
+// Upper-case letters and digits without the look-alikes I, O, 0 and 1.
 std::string randomCode(std::size_t length)
 {
-    static constexpr char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string code;
-    for (std::size_t i = 0; i < length; ++i)
-        code += alphabet[pick(generator)];
-    return code;
-}
-
-void putOptional(nlohmann::json& object, const char* key, const std::optional<std::string>& value)
-{
-    if (value)
-        object[key] = *value;
-}
-
-void putOptional(nlohmann::json& object, const char* key, const std::optional<Instant>& value)
-{
-    if (value)
-        object[key] = formatInstant(*value);
+    return randomText("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", length);
 }
 
 const Subscription* subscriptionOf(const State& state, const std::string& deviceId, const std::string& channelId)
@@ -156,9 +124,47 @@ void enroll(State& state, const Device& device, Instant now)
 
 // ---- Router and helpers -------------------------------------------------------------------------
 
+std::vector<std::string> pathSegments(std::string_view path)
+{
+    std::vector<std::string> parts;
+    if (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
+    while (true) {
+        const auto slash = path.find('/');
+        parts.emplace_back(path.substr(0, slash));
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
+
+void putOptional(nlohmann::json& object, const char* key, const std::optional<std::string>& value)
+{
+    if (value)
+        object[key] = *value;
+}
+
+void putOptional(nlohmann::json& object, const char* key, const std::optional<Instant>& value)
+{
+    if (value)
+        object[key] = formatInstant(*value);
+}
+
+std::string randomText(std::string_view alphabet, std::size_t length)
+{
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < length; ++i)
+        text += alphabet[pick(generator)];
+    return text;
+}
+
 void Router::add(std::string method, std::string_view path, Endpoint endpoint)
 {
-    routes_.push_back({std::move(method), split(path), std::move(endpoint)});
+    routes_.push_back({std::move(method), pathSegments(path), std::move(endpoint)});
 }
 
 const EndpointRoute* Router::find(const RecordedRequest& request, std::vector<std::string>& params) const

@@ -5,7 +5,9 @@
 #include "tests/support/StandInService.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelimo::standin {
@@ -54,6 +56,17 @@ nlohmann::json appRefJson(const Channel& channel);
 nlohmann::json inboxItemJson(const Message& message, const Delivery& delivery, const Channel& channel);
 nlohmann::json subscriptionJson(const Subscription& subscription, const Channel& channel);
 nlohmann::json deliveryCountsJson(const Message& message);
+
+// The texts between the slashes of a path, after one leading "/"; request paths and route
+// patterns split alike, so they line up segment by segment.
+std::vector<std::string> pathSegments(std::string_view path);
+
+// Sets object[key] when the value is present; instants in the service's date-time form.
+void putOptional(nlohmann::json& object, const char* key, const std::optional<std::string>& value);
+void putOptional(nlohmann::json& object, const char* key, const std::optional<Instant>& value);
+
+// `length` characters picked at random from `alphabet`.
+std::string randomText(std::string_view alphabet, std::size_t length);
 
 // Cursors are opaque to the client; here they are a letter and a number.
 std::string cursorFor(char kind, std::int64_t number);

@@ -57,16 +57,9 @@ RecordedRequest record(const httplib::Request& request)
     if (question != std::string::npos)
         recorded.rawQuery = target.substr(question + 1);
 
-    std::string_view rest(recorded.path);
-    if (!rest.empty() && rest.front() == '/')
-        rest.remove_prefix(1);
-    while (true) {
-        const auto slash = rest.find('/');
-        recorded.segments.push_back(decode(rest.substr(0, slash)));
-        if (slash == std::string_view::npos)
-            break;
-        rest.remove_prefix(slash + 1);
-    }
+    // Split as the routes' patterns are, then decoded, so "%2F" stays inside its segment.
+    for (const std::string& segment : pathSegments(recorded.path))
+        recorded.segments.push_back(decode(segment));
 
     std::string_view query(recorded.rawQuery);
     while (!query.empty()) {
