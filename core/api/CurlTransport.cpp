@@ -1,11 +1,11 @@
 #include "core/api/CurlTransport.h"
 
 #include "core/api/Url.h"
+#include "core/text/AsciiCase.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -19,17 +19,9 @@ void initialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 bool isCredentialHeader(std::string_view name)
 {
-    return sameName(name, "Authorization") || sameName(name, "Cookie");
+    return equalsIgnoringAsciiCase(name, "Authorization") || equalsIgnoringAsciiCase(name, "Cookie");
 }
 
 bool carriesCredentials(const HttpRequest& request)
@@ -152,7 +144,7 @@ HttpResponse CurlTransport::send(const HttpRequest& request)
             current.method = "GET";
             current.body.clear();
             std::erase_if(current.headers, [](const auto& header) {
-                return sameName(header.first, "Content-Type");
+                return equalsIgnoringAsciiCase(header.first, "Content-Type");
             });
         }
     }
@@ -229,7 +221,7 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
     };
     bool hasContentType = false;
     for (const auto& [name, value] : request.headers) {
-        hasContentType = hasContentType || sameName(name, "Content-Type");
+        hasContentType = hasContentType || equalsIgnoringAsciiCase(name, "Content-Type");
         append(value.empty() ? name + ";" : name + ": " + value);
     }
     // libcurl would otherwise label a body as a form and wait for "100 Continue" on large ones.

@@ -1,6 +1,7 @@
 #include "core/api/SessionCookie.h"
 
-#include <algorithm>
+#include "core/text/AsciiCase.h"
+
 #include <cctype>
 
 namespace pelimo {
@@ -16,21 +17,13 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-std::string lower(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 // RFC 6265 5.1.3: the host is the domain or ends with "." followed by it.
 bool domainMatches(std::string_view host, std::string_view domainAttribute)
 {
-    std::string domain = lower(trim(domainAttribute));
+    std::string domain = asciiLowercased(trim(domainAttribute));
     if (!domain.empty() && domain.front() == '.')
         domain.erase(0, 1);
-    const std::string name = lower(host);
+    const std::string name = asciiLowercased(host);
     if (domain.empty() || name == domain)
         return true;
     return name.size() > domain.size() && name.ends_with(domain)
@@ -71,7 +64,7 @@ std::optional<std::string> extractSessionCookie(const HttpResponse& response, st
                 const auto end = attributes.find(';');
                 const std::string_view attribute = trim(attributes.substr(0, end));
                 const auto attributeEquals = attribute.find('=');
-                if (lower(trim(attribute.substr(0, attributeEquals))) == "domain"
+                if (asciiLowercased(trim(attribute.substr(0, attributeEquals))) == "domain"
                     && attributeEquals != std::string_view::npos
                     && !domainMatches(requestHost, attribute.substr(attributeEquals + 1))) {
                     domainOk = false;

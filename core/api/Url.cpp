@@ -1,5 +1,7 @@
 #include "core/api/Url.h"
 
+#include "core/text/AsciiCase.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -49,14 +51,6 @@ std::optional<std::string> urlPart(CURLU* handle, CURLUPart part)
         return std::nullopt;
     std::string result(value);
     curl_free(value);
-    return result;
-}
-
-std::string lower(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
 }
 
@@ -154,7 +148,7 @@ std::optional<BaseUrl> BaseUrl::parse(std::string_view text)
         return std::nullopt;
     BaseUrl url;
     url.text_ = copy;
-    url.scheme_ = lower(*scheme);
+    url.scheme_ = asciiLowercased(*scheme);
     url.host_ = *host;
     url.origin_ = url.scheme_ + "://" + *host;
     if (auto port = urlPart(handle.get(), CURLUPART_PORT))
@@ -175,7 +169,7 @@ std::string BaseUrl::join(const ApiPath& path, const std::vector<QueryItem>& que
 
 bool isLoopbackHost(std::string_view host)
 {
-    std::string name = lower(host);
+    std::string name = asciiLowercased(host);
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
         name = name.substr(1, name.size() - 2);
     if (!name.empty() && name.back() == '.')

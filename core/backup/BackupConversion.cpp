@@ -4,29 +4,12 @@
 #include "core/backup/BackupDays.h"
 #include "core/backup/BackupText.h"
 #include "core/model/Uuid.h"
+#include "core/text/AsciiCase.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace pelimo::BackupConversion {
 namespace {
-
-std::string lowerCaseId(const Uuid& id)
-{
-    std::string text = id.text();
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
-}
 
 bool titleFits(const std::string& title)
 {
@@ -89,9 +72,9 @@ std::optional<std::string> acceptedIcon(const std::optional<std::string>& icon)
 {
     if (!icon)
         return std::nullopt;
-    if (startsWithNoCase(*icon, "https://") && icon->size() > 8)
+    if (startsWithIgnoringAsciiCase(*icon, "https://") && icon->size() > 8)
         return icon;
-    if (startsWithNoCase(*icon, "data:image/") && icon->size() <= maxDataIconBytes)
+    if (startsWithIgnoringAsciiCase(*icon, "data:image/") && icon->size() <= maxDataIconBytes)
         return icon;
     return std::nullopt;
 }
@@ -109,7 +92,7 @@ std::optional<std::string> acceptedSymbol(const std::optional<std::string>& symb
 BackupDDay fromModel(const DDay& dday, const Calendar& calendar)
 {
     BackupDDay r;
-    r.id = lowerCaseId(dday.id);
+    r.id = asciiLowercased(dday.id.text());
     r.title = dday.title;
     r.date = BackupDays::formatDay(dday.date, calendar);
     r.calendarKind = enumString(dday.calendarKind);
@@ -172,7 +155,7 @@ std::optional<DDay> toModel(const BackupDDay& r, const Calendar& calendar)
 BackupTodo fromModel(const Todo& todo, const Calendar& calendar)
 {
     BackupTodo r;
-    r.id = lowerCaseId(todo.id);
+    r.id = asciiLowercased(todo.id.text());
     r.title = todo.title;
     r.notes = todo.notes;
     r.dueAt = todo.dueAt;

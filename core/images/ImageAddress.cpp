@@ -1,9 +1,9 @@
 #include "core/images/ImageAddress.h"
 
 #include "core/api/Url.h"
+#include "core/text/AsciiCase.h"
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 
 namespace pelimo {
@@ -70,13 +70,7 @@ bool hasUserInfo(std::string_view address)
 
 bool isDataAddress(std::string_view address)
 {
-    if (address.size() < dataScheme.size())
-        return false;
-    for (std::size_t i = 0; i < dataScheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(address[i])) != dataScheme[i])
-            return false;
-    }
-    return true;
+    return startsWithIgnoringAsciiCase(address, dataScheme);
 }
 
 bool isAllowedImageAddress(std::string_view address)
