@@ -26,7 +26,9 @@ SQLite::Statement& Connection::statement(const std::string& sql)
     if (it == m_statements.end()) {
         it = m_statements.emplace(sql, std::make_unique<SQLite::Statement>(m_database, sql)).first;
     } else {
-        it->second->reset();
+        // The last run's failure, if any, was reported when it happened; reset() would raise it
+        // again on this unrelated use.
+        it->second->tryReset();
         it->second->clearBindings();
     }
     return *it->second;

@@ -86,24 +86,6 @@ protected:
                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
                                             : "DROP TRIGGER refuse_inbox;");
         });
-        if (!broken)
-            clearStaleInsertError();
-    }
-
-    // The store's cached insert statement reports its last failure once more on its next use
-    // (SQLite keeps a halted statement's error until it is reset); one throw-away insert takes it.
-    void clearStaleInsertError()
-    {
-        InboxItem probe;
-        probe.messageId = "probe";
-        probe.threadId = "probe";
-        try {
-            store->upsertItems({probe});
-        } catch (const DatabaseError&) {
-        }
-        store->queue()->write([](Connection& connection) {
-            connection.executeScript("DELETE FROM inbox_items WHERE message_id = 'probe';");
-        });
     }
 
     std::vector<std::string> logged()
