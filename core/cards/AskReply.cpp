@@ -2,7 +2,7 @@
 
 #include "core/api/APIError.h"
 #include "core/calendar/Localized.h"
-#include "core/images/Whitespace.h"
+#include "core/text/Whitespace.h"
 #include "core/store/LocalStore.h"
 
 namespace pelimo::AskReplyLogic {

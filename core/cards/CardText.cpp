@@ -1,9 +1,9 @@
 #include "core/cards/CardText.h"
 
 #include "core/calendar/Localized.h"
+#include "core/text/AsciiCase.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace pelimo::CardText {
 
@@ -44,10 +44,8 @@ bool isOpenableLink(std::string_view address)
     const std::size_t colon = address.find(':');
     if (colon == std::string_view::npos)
         return false;
-    std::string scheme(address.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https")
+    const std::string_view scheme = address.substr(0, colon);
+    if (!equalsIgnoringAsciiCase(scheme, "http") && !equalsIgnoringAsciiCase(scheme, "https"))
         return false;
     const std::string_view rest = address.substr(colon + 1);
     if (rest.substr(0, 2) != "//")
