@@ -107,14 +107,29 @@ QCoro::Task<> InboxFeedController::reloadFeed()
 
 void InboxFeedController::loadFeed(const std::string& channelId)
 {
+    stopFeed();
+    startFeed(channelId, ++feedGeneration_);
+}
+
+QCoro::Task<> InboxFeedController::startFeed(std::string channelId, quint64 generation)
+{
+    // The observation reads its first list while it starts; with a window of thousands of messages
+    // that read must not hold up the GUI thread, so the observation is started on the pool. Its
+    // deliveries arrive on the GUI thread through the store's dispatcher.
     QPointer<InboxFeedController> self(this);
-    feedObservation_ = access_->observeItems(
-        channelId, feedWindow_,
-        [self, channelId](std::vector<InboxItem> items) {
-            if (self)
-                self->deliverFeed(channelId, std::move(items));
-        },
-        [](const DatabaseError&) {});
+    auto starting = QtConcurrent::run(pool_, [self, access = access_, channelId, window = feedWindow_, generation] {
+        return std::make_shared<Observation>(access->observeItems(
+            channelId, window,
+            [self, channelId, generation](std::vector<InboxItem> items) {
+                if (self && self->feedGeneration_ == generation)
+                    self->deliverFeed(channelId, std::move(items));
+            },
+            [](const DatabaseError&) {}));
+    });
+    std::shared_ptr<Observation> observation = co_await starting;
+    if (!self || generation != feedGeneration_)
+        co_return; // superseded: dropping the handle ends the observation
+    feedObservation_ = std::move(*observation);
 }
 
 void InboxFeedController::deliverFeed(const std::string& channelId, std::vector<InboxItem> items)
@@ -132,6 +147,7 @@ void InboxFeedController::deliverFeed(const std::string& channelId, std::vector<
 
 void InboxFeedController::stopFeed()
 {
+    ++feedGeneration_; // deliveries already on their way are dropped
     feedObservation_.cancel();
 }
 

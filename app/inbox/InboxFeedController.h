@@ -126,6 +126,7 @@ Q_SIGNALS:
 private:
     void deliverFeed(const std::string& channelId, std::vector<InboxItem> items);
     void stopFeed();
+    QCoro::Task<> startFeed(std::string channelId, quint64 generation);
     QCoro::Task<> reloadThenMarkRead(std::string channelId);
     QCoro::Task<> showMessage(std::string channelId, std::string messageId);
     QCoro::Task<> runBlocking(std::function<void()> work);
@@ -135,6 +136,7 @@ private:
     UnsubscribeHook unsubscribeHook_;
     QTimer searchTimer_;
     Observation feedObservation_;
+    quint64 feedGeneration_ = 0; // the running observation's; older deliveries are dropped
     std::vector<InboxItem> rawFeedItems_;
     std::string rawChannelId_; // the channel rawFeedItems_ came from
     std::int64_t feedWindow_ = feedWindowStep;
