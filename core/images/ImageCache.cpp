@@ -1,15 +1,14 @@
 #include "core/images/ImageCache.h"
 
+#include "core/digest/Sha256.h"
+
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <openssl/evp.h>
 
 namespace pelimo {
 
@@ -27,22 +26,6 @@ bool isPlainToken(std::string_view id)
     return std::all_of(id.begin(), id.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     });
-}
-
-std::string sha256Hex(std::string_view bytes)
-{
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
-        throw ImageCacheError("SHA-256 is not available");
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 0x0F];
-    }
-    return text;
 }
 
 // The entry's extension is exactly ".jpg" (lower case); ".JPG", ".jpeg" and the temporary files

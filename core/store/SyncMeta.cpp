@@ -1,7 +1,7 @@
 #include "core/store/SyncMeta.h"
 
 #include "core/store/PelDate.h"
-#include "core/store/Sha256.h"
+#include "core/digest/Sha256.h"
 
 namespace pelimo {
 

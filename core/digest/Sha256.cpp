@@ -1,4 +1,4 @@
-#include "core/store/Sha256.h"
+#include "core/digest/Sha256.h"
 
 #include <openssl/evp.h>
 
