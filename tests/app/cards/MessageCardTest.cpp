@@ -3,6 +3,8 @@
 #include "WaitFor.h"
 #include "app/cards/CardContext.h"
 #include "app/cards/ChoicePill.h"
+#include "app/cards/ImageLoader.h"
+#include "app/cards/MessageImageView.h"
 #include "app/cards/ReplyAreaWidget.h"
 #include "app/cards/ReplyController.h"
 #include "app/cards/ReplyTextEdit.h"
@@ -12,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
@@ -371,6 +374,71 @@ TEST_F(CardFixture, ServiceTextIsShownAsPlainText)
     show();
     for (QLabel* label : card->findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+}
+
+} // namespace
+} // namespace pelimo
+
+namespace pelimo {
+namespace {
+
+std::string pngDataAddress()
+{
+    QImage image(QSize(40, 20), QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+TEST(MessageImage, ShowsTheImageAndOpensTheViewerOnClick)
+{
+    QThreadPool pool;
+    ImageLoader loader({nullptr, std::nullopt, &pool});
+    CardContext context(nullptr, &loader);
+    MessageCardWidget card(&context);
+    InboxItem item = message("m1", "m1", 0);
+    item.image = pngDataAddress();
+    card.setCard(ThreadGrouping::groupIntoCards({item}).at(0));
+    card.resize(400, 400);
+    card.show();
+    ASSERT_NE(card.imageView(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return card.imageView()->hasImage(); }));
+    EXPECT_LE(card.imageView()->heightForWidth(360), MessageImageView::maxHeight + 2);
+
+    QSignalSpy opened(&context, &CardContext::imageOpenRequested);
+    QTest::mouseClick(card.imageView(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    const auto request = opened[0][0].value<MessageImageRequest>();
+    EXPECT_EQ(request.messageId, "m1");
+    EXPECT_EQ(request.channel, "수학반");
+    EXPECT_EQ(request.url, item.image);
+    pool.waitForDone();
+}
+
+TEST(MessageImage, AnImageThatCannotLoadTakesNoSpace)
+{
+    QThreadPool pool;
+    ImageLoader loader({nullptr, std::nullopt, &pool}); // no network: the address cannot load
+    CardContext context(nullptr, &loader);
+    MessageCardWidget card(&context);
+    InboxItem item = message("m1", "m1", 0);
+    item.image = "https://img.example/a.png";
+    card.setCard(ThreadGrouping::groupIntoCards({item}).at(0));
+    card.show();
+    ASSERT_NE(card.imageView(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return card.imageView()->failed(); }));
+    EXPECT_TRUE(card.imageView()->isHidden());
+
+    // An address that may not be loaded at all gives no image view.
+    item.messageId = "m2";
+    item.threadId = "m2";
+    item.image = "file:///etc/passwd";
+    card.setCard(ThreadGrouping::groupIntoCards({item}).at(0));
+    EXPECT_EQ(card.imageView(), nullptr);
+    pool.waitForDone();
 }
 
 } // namespace
