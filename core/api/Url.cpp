@@ -1,6 +1,7 @@
 #include "core/api/Url.h"
 
 #include "core/text/AsciiCase.h"
+#include "core/text/HexDigits.h"
 
 #include <curl/curl.h>
 
@@ -17,17 +18,6 @@ namespace {
 bool isUnreserved(unsigned char c)
 {
     return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void checkFixed(std::string_view fixed)
@@ -80,8 +70,8 @@ std::string percentDecode(std::string_view text)
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = hexDigitValue(text[i + 1]);
+            const int low = hexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 result += static_cast<char>(high * 16 + low);
                 i += 2;
