@@ -24,6 +24,14 @@ struct DayFields {
     friend bool operator==(const DayFields&, const DayFields&) = default;
 };
 
+// A calendar day as instants, start included, end excluded; an empty range holds nothing.
+struct DayRange {
+    Timestamp start{};
+    Timestamp end{};
+
+    bool contains(Timestamp t) const { return t >= start && t < end; }
+};
+
 // Field reads on one working copy of the caller's calendar (ICU computes fields in place, so the
 // caller's calendar is never touched and one copy serves a whole list).
 class DayReader {
@@ -60,6 +68,24 @@ public:
         if (U_FAILURE(status))
             return out;
         return day(Timestamp(std::chrono::milliseconds(static_cast<long long>(before))));
+    }
+
+    // The instants [start, end) of the calendar day that holds t; empty when ICU cannot say.
+    DayRange dayRange(Timestamp t)
+    {
+        if (!m_calendar)
+            return {};
+        UErrorCode status = U_ZERO_ERROR;
+        m_calendar->setTime(static_cast<UDate>(t.time_since_epoch().count()), status);
+        for (auto field : {UCAL_HOUR_OF_DAY, UCAL_MINUTE, UCAL_SECOND, UCAL_MILLISECOND})
+            m_calendar->set(field, 0);
+        const UDate start = m_calendar->getTime(status);
+        m_calendar->add(UCAL_DATE, 1, status);
+        const UDate end = m_calendar->getTime(status);
+        if (U_FAILURE(status))
+            return {};
+        const auto toTimestamp = [](UDate d) { return Timestamp(std::chrono::milliseconds(static_cast<long long>(d))); };
+        return {toTimestamp(start), toTimestamp(end)};
     }
 
     std::string key(Timestamp t)
@@ -123,8 +149,15 @@ std::vector<Group> groupByDay(const std::vector<Element>& elements, Timestamp no
     DayReader reader(calendar);
     Labeller labeller(reader, now, calendar, locale);
     std::optional<Group> open;
+    // The open group's day as instants: a card inside it needs no calendar arithmetic, so a long
+    // feed costs one ICU computation per day rather than per card.
+    DayRange openDay;
     for (const Element& element : elements) {
         const Timestamp date = dateOf(element);
+        if (open && openDay.contains(date)) {
+            ((*open).*members).push_back(element);
+            continue;
+        }
         std::string key = reader.key(date);
         if (open && open->key == key) {
             ((*open).*members).push_back(element);
@@ -136,6 +169,9 @@ std::vector<Group> groupByDay(const std::vector<Element>& elements, Timestamp no
         open->label = labeller.label(date);
         ((*open).*members).push_back(element);
         open->key = std::move(key);
+        openDay = reader.dayRange(date);
+        if (!openDay.contains(date))
+            openDay = {}; // a day ICU could not bound: compare keys instead
     }
     result.push_back(std::move(*open));
     return result;

@@ -100,6 +100,30 @@ TEST_F(Grouping, GroupsAreRunsInInputOrder)
     EXPECT_TRUE(InboxGrouping::groupCardsByDay({}, now, *calendar, korean).empty());
 }
 
+TEST(Grouping25HourDay, KeepsTheWholeDayTogetherAcrossTheRepeatedHour)
+{
+    // New York falls back on 2 November 2025: 1:00 to 2:00 happens twice.
+    auto calendar = test::gregorian("America/New_York");
+    const Timestamp firstOneThirty = at("America/New_York", 2025, 11, 2, 1, 30);
+    const std::vector<InboxItem> items = {
+        test::item("late", at("America/New_York", 2025, 11, 2, 23, 50)),
+        test::item("second_1_30", firstOneThirty + std::chrono::hours(1)),
+        test::item("first_1_30", firstOneThirty),
+        test::item("just_after_midnight", at("America/New_York", 2025, 11, 2, 0, 10)),
+        test::item("day_before", at("America/New_York", 2025, 11, 1, 23, 50)),
+        test::item("spring_day", at("America/New_York", 2025, 3, 9, 23, 0)),
+        test::item("spring_day_early", at("America/New_York", 2025, 3, 9, 0, 30)),
+    };
+    const auto groups = InboxGrouping::groupItemsByDay(items, at("America/New_York", 2025, 11, 3, 9), *calendar, icu::Locale("ko_KR"));
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].key, "2025-11-02");
+    EXPECT_EQ(groups[0].items.size(), 4u);
+    EXPECT_EQ(groups[0].label, "어제");
+    EXPECT_EQ(groups[1].key, "2025-11-01");
+    EXPECT_EQ(groups[2].key, "2025-03-09");
+    EXPECT_EQ(groups[2].items.size(), 2u);
+}
+
 TEST(DayBreaks, MarkTheFirstDateAndEveryChangeOfDay)
 {
     auto calendar = test::gregorian("Asia/Seoul");

@@ -1,0 +1,309 @@
+// The message feed with a channel of 20,000 messages: time to the first painted feed, the cost of
+// each scrolled frame from top to bottom, and a search keystroke until the narrowed feed is
+// painted. Then the memory of the idle inbox window over a database of 10,000 messages with one
+// channel's feed on screen, read as PSS from /proc/PID/smaps_rollup of a child process.
+//
+// Run it on a display (xvfb-run -a ./feed_bench) to draw through X as on a desktop; without one it
+// draws offscreen.
+
+#include "app/inbox/FeedModel.h"
+#include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
+#include "app/inbox/InboxWindowContent.h"
+#include "app/inbox/MessageFeedView.h"
+#include "app/inbox/Theme.h"
+#include "app/shell/Application.h"
+#include "core/inbox/InboxAccess.h"
+#include "core/store/LocalStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QMainWindow>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <numeric>
+
+#include <unicode/locid.h>
+
+namespace pelimo {
+namespace {
+
+Dispatcher guiDispatcher()
+{
+    return [](std::function<void()> delivery) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(delivery), Qt::QueuedConnection);
+    };
+}
+
+const char* const titles[] = {"현장 체험 학습 안내", "급식 메뉴 변경", "학부모 상담 주간", "방과후 프로그램 신청", "체육대회 준비물",
+                              "도서관 이용 시간 변경", "안전 교육 실시", "Science fair results", "우천 시 일정", "가정통신문"};
+const char* const bodies[] = {
+    "준비물: 도시락, 물, 편한 운동화. 8시 40분까지 운동장에 모여 주세요.",
+    "수요일 급식이 카레라이스에서 비빔밥으로 바뀝니다. 알레르기가 있는 학생은 담임 선생님께 알려 주세요.",
+    "다음 주 월요일부터 금요일까지 상담 신청을 받습니다. 희망 시간을 회신해 주세요.",
+    "로봇 과학, 플루트, 바둑 반을 새로 엽니다. 신청서는 금요일까지 제출해 주세요.",
+    "The results of this year's science fair are posted on the board by the gym.",
+};
+
+// `count` messages for `channels` channels, about 100 a day going back from now.
+std::vector<InboxItem> sampleMessages(int count, int channels)
+{
+    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    std::vector<InboxItem> items;
+    items.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        InboxItem item;
+        item.messageId = "m" + std::to_string(i);
+        item.threadId = (i % 7 == 3 && i > 0) ? "m" + std::to_string(i - 1) : item.messageId; // some threads
+        item.title = std::string(titles[i % 10]) + " " + std::to_string(i);
+        item.body = bodies[i % 5];
+        item.createdAt = now - std::chrono::minutes(i * 14 + 1);
+        item.kind = i % 9 == 0 ? MessageKind::ask : MessageKind::notify;
+        item.priority = i % 13 == 0 ? Priority::high : Priority::normal;
+        const int channel = i % channels;
+        item.application = {"c" + std::to_string(channel), "채널 " + std::to_string(channel), std::nullopt};
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<SubscriptionSummary> sampleSubscriptions(int channels)
+{
+    std::vector<SubscriptionSummary> subscriptions;
+    for (int c = 0; c < channels; ++c) {
+        SubscriptionSummary s;
+        s.applicationId = "c" + std::to_string(c);
+        s.subscriptionId = "s" + std::to_string(c);
+        s.applicationName = "채널 " + std::to_string(c);
+        s.applicationDescription = "설명 " + std::to_string(c);
+        subscriptions.push_back(std::move(s));
+    }
+    return subscriptions;
+}
+
+template<typename Predicate>
+void waitFor(Predicate predicate)
+{
+    while (!predicate())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The inbox window over a database file, as the application shows it.
+struct Screen {
+    std::shared_ptr<LocalStore> store;
+    std::shared_ptr<InboxAccess> access;
+    std::unique_ptr<InboxFeedController> controller;
+    std::unique_ptr<InboxOverview> overview;
+    std::unique_ptr<QMainWindow> window;
+    InboxWindowContent* content = nullptr;
+
+    Screen(const std::filesystem::path& database, int channels)
+    {
+        store = LocalStore::openFile(database, guiDispatcher());
+        access = std::make_shared<LocalInboxAccess>(store);
+        controller = std::make_unique<InboxFeedController>(access);
+        overview = std::make_unique<InboxOverview>(access);
+        overview->setSubscriptions(sampleSubscriptions(channels));
+        overview->start();
+        window = std::make_unique<QMainWindow>();
+        content = new InboxWindowContent({controller.get(), overview.get(), nullptr, nullptr, nullptr});
+        window->setCentralWidget(content);
+        window->resize(1040, 720);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            std::cerr << "the window was not exposed\n";
+    }
+
+    QListView* list() const { return content->feed()->listView(); }
+    void paintFeed() const { list()->viewport()->repaint(); }
+};
+
+std::unique_ptr<QTemporaryDir> benchDir;
+std::unique_ptr<Screen> bigChannel; // one channel of 20,000 messages
+
+Screen& screen()
+{
+    if (!bigChannel) {
+        benchDir = std::make_unique<QTemporaryDir>();
+        const std::filesystem::path path = benchDir->filePath(QStringLiteral("feed.sqlite")).toStdString();
+        {
+            auto store = LocalStore::openFile(path, inlineDispatcher());
+            store->upsertItems(sampleMessages(20000, 1));
+        }
+        bigChannel = std::make_unique<Screen>(path, 1);
+    }
+    return *bigChannel;
+}
+
+// Selects the channel with the feed window as it is and waits for the painted feed.
+double selectAndPaint(Screen& s, std::size_t expected)
+{
+    s.controller->setSelection(SidebarItem::todo());
+    waitFor([&] { return s.controller->feedItems().empty(); });
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    s.controller->setSelection(SidebarItem::app("c0"));
+    waitFor([&] { return s.controller->feedItems().size() >= expected; });
+    s.paintFeed();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void growWindowTo(Screen& s, std::int64_t window)
+{
+    s.controller->setSelection(SidebarItem::app("c0"));
+    while (s.controller->feedWindow() < window)
+        s.controller->loadMoreFeed();
+    waitFor([&] { return std::int64_t(s.controller->feedItems().size()) >= std::min<std::int64_t>(window, 20000); });
+}
+
+void BM_FirstPaint(benchmark::State& state)
+{
+    Screen& s = screen();
+    const auto window = state.range(0);
+    growWindowTo(s, window);
+    for (auto _ : state)
+        state.SetIterationTime(selectAndPaint(s, std::size_t(std::min<std::int64_t>(window, 20000))));
+    state.counters["rows"] = double(s.content->feed()->feedModel()->rowCount());
+}
+
+void BM_ScrollTopToBottom(benchmark::State& state)
+{
+    Screen& s = screen();
+    growWindowTo(s, 20000);
+    QScrollBar* bar = s.list()->verticalScrollBar();
+    // The list lays long feeds out in batches between events: wait until it has all of it.
+    for (int stable = 0, last = -1; stable < 5; QTest::qWait(40)) {
+        stable = bar->maximum() == last ? stable + 1 : 0;
+        last = bar->maximum();
+    }
+    std::vector<double> frames;
+    for (auto _ : state) {
+        frames.clear();
+        bar->setValue(0);
+        s.paintFeed();
+        QElapsedTimer timer;
+        // One wheel notch a frame (120 px), as a quick scroll moves.
+        for (int value = 0; value <= bar->maximum(); value += 120) {
+            timer.start();
+            bar->setValue(value);
+            s.paintFeed();
+            frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        state.SetIterationTime(std::accumulate(frames.begin(), frames.end(), 0.0) / 1e3);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["frames"] = double(frames.size());
+    state.counters["frame_mean_ms"] = std::accumulate(frames.begin(), frames.end(), 0.0) / double(frames.size());
+    state.counters["frame_p99_ms"] = frames[frames.size() * 99 / 100];
+    state.counters["frame_max_ms"] = frames.back();
+    state.counters["over_16ms"] = double(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.0; }));
+}
+
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    Screen& s = screen();
+    growWindowTo(s, state.range(0));
+    const std::string queries[] = {"체육", "급식 메뉴", "science", "안내 1", ""};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& query = queries[next++ % std::size(queries)];
+        QElapsedTimer timer;
+        timer.start();
+        // What the pause after the keystroke ends in: the loaded messages filtered again, the
+        // sections rebuilt and the feed painted. (The fetch of the channel's newest page and the
+        // restarted observation follow in the background.)
+        s.controller->setQuery(query);
+        s.controller->reloadFeed();
+        s.paintFeed();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        QTest::qWait(300); // let the debounced reload and the new observation settle
+    }
+}
+
+// The feed window only grows, so the runs with the default window of 100 come first.
+BENCHMARK(BM_FirstPaint)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SearchKeystroke)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaint)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ScrollTopToBottom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SearchKeystroke)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---- Memory of the idle window ------------------------------------------------------------------
+
+// The child: the inbox window over the database, one channel selected, then idle.
+int runIdleWindow(const std::filesystem::path& database)
+{
+    Screen s(database, 10);
+    s.controller->setSelection(SidebarItem::app("c0"));
+    waitFor([&] { return !s.controller->feedItems().empty(); });
+    s.paintFeed();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+long pssKiB(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+void measureIdleMemory()
+{
+    QTemporaryDir dir;
+    const std::filesystem::path path = dir.filePath(QStringLiteral("inbox.sqlite")).toStdString();
+    {
+        auto store = LocalStore::openFile(path, inlineDispatcher());
+        store->upsertItems(sampleMessages(10000, 10));
+    }
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle-window"), QString::fromStdString(path.string())});
+    if (!child.waitForStarted() || !child.waitForReadyRead(30000)) {
+        std::cout << "idle window: did not start\n";
+        return;
+    }
+    QTest::qWait(2000); // idle
+    std::cout << "Idle inbox window, 10,000 messages in 10 channels, one channel's feed on screen: PSS "
+              << pssKiB(child.processId()) / 1024.0 << " MiB\n";
+    child.kill();
+    child.waitForFinished();
+}
+
+} // namespace
+} // namespace pelimo
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
+    QApplication app(argc, argv);
+    pelimo::configureApplication(app);
+    pelimo::Theme::apply(pelimo::ThemeMode::light);
+    if (argc == 3 && std::string_view(argv[1]) == "--idle-window")
+        return pelimo::runIdleWindow(argv[2]);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    pelimo::bigChannel.reset();
+    pelimo::measureIdleMemory();
+    return 0;
+}
