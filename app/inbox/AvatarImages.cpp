@@ -1,5 +1,7 @@
 #include "app/inbox/AvatarImages.h"
 
+#include "core/images/ImageAddress.h"
+#include "core/images/ImageDownload.h"
 #include "core/inbox/AvatarSource.h"
 
 #include <QBuffer>
@@ -17,6 +19,15 @@ AvatarImages::AvatarImages(Fetch fetch, QThreadPool* pool, QObject* parent)
     , pool_(pool ? pool : QThreadPool::globalInstance())
     , images_(8 * 1024 * 1024) // cost in bytes of decoded pixels
 {
+}
+
+AvatarImages::Fetch AvatarImages::fetchThrough(std::shared_ptr<HttpTransport> transport, std::chrono::seconds idleTimeout)
+{
+    return [transport = std::move(transport), idleTimeout](const std::string& url) -> std::optional<std::string> {
+        if (!transport || !isAllowedImageAddress(url) || isDataAddress(url))
+            return std::nullopt;
+        return fetchImageData(*transport, url, idleTimeout);
+    };
 }
 
 QImage AvatarImages::decode(const std::string& bytes)

@@ -6,13 +6,17 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 class QThreadPool;
 
 namespace pelimo {
+
+class HttpTransport;
 
 // The pictures behind channel icon texts, decoded once and kept for every avatar that shows the
 // same icon. Inline data images are decoded on first use; web images are fetched off the GUI
@@ -30,6 +34,12 @@ public:
     static constexpr int decodedSide = 128;
 
     explicit AvatarImages(Fetch fetch = {}, QThreadPool* pool = nullptr, QObject* parent = nullptr);
+
+    // Fetches through the image layer: only addresses it allows (https, or http to loopback; no
+    // credentials), a plain GET without credentials, at most maxImageBytes, nothing on an error
+    // answer; a stalled exchange gives up after `idleTimeout`.
+    static Fetch fetchThrough(std::shared_ptr<HttpTransport> transport,
+                              std::chrono::seconds idleTimeout = std::chrono::seconds(10));
 
     // The decoded picture for an icon text, or a null image while it loads, when it failed, or
     // when the text names no usable picture (the letter tile shows then). Starts a fetch when needed.

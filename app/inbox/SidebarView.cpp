@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -350,6 +351,11 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
     for (QListView* list : {smart_, channels_}) {
         list->viewport()->installEventFilter(this);
         connect(list, &QListView::clicked, this, &SidebarView::choose);
+        // Moving through the rows with the keyboard selects too.
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, list](const QModelIndex& index) {
+            if (index.isValid() && list->hasFocus() && (index.flags() & Qt::ItemIsSelectable))
+                choose(index);
+        });
     }
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { overview_->setAppQuery(text.toStdString()); });
     connect(controller_, &InboxFeedController::selectionChanged, this, &SidebarView::showSelection);
