@@ -1,5 +1,7 @@
 #include "core/launch/LoginLaunchPolicy.h"
 
+#include "core/text/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -19,10 +21,7 @@ bool hasBackupExtension(std::string_view path)
     const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name.size() <= extension.size())
         return false; // ".pelimo" alone is a hidden file's name, not an extension
-    const auto tail = name.substr(name.size() - extension.size());
-    return std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    return equalsIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension);
 }
 
 } // namespace

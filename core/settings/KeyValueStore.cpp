@@ -1,5 +1,7 @@
 #include "core/settings/KeyValueStore.h"
 
+#include "core/text/AsciiCase.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cctype>
@@ -42,13 +44,6 @@ std::int64_t truncateToInteger(double v)
     return static_cast<std::int64_t>(v);
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::string realToText(double v)
 {
     char buffer[64];
@@ -83,7 +78,7 @@ bool KeyValueStore::boolean(std::string_view key) const
                           [](std::int64_t i) { return i != 0; },
                           [](double d) { return d != 0.0; },
                           [](const std::string& s) {
-                              const auto t = lowered(s);
+                              const auto t = asciiLowercased(s);
                               return t == "true" || t == "yes" || t == "1";
                           },
                           [](const KeyValueData&) { return false; },

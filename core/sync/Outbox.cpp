@@ -1,5 +1,7 @@
 #include "core/sync/Outbox.h"
 
+#include "core/model/Uuid.h"
+
 #include "core/store/LocalStore.h"
 
 #include <nlohmann/json.hpp>
@@ -41,27 +43,7 @@ bool Outbox::remove(const std::string& id)
 
 std::string Outbox::newId()
 {
-    static std::mutex mutex;
-    static std::mt19937_64 generator{[] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device()};
-        return std::mt19937_64(seed);
-    }()};
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    {
-        std::lock_guard lock(mutex);
-        high = generator();
-        low = generator();
-    }
-    high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull; // version 4
-    low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;   // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%08llX-%04llX-%04llX-%04llX-%012llX",
-                  static_cast<unsigned long long>(high >> 32), static_cast<unsigned long long>((high >> 16) & 0xFFFF),
-                  static_cast<unsigned long long>(high & 0xFFFF), static_cast<unsigned long long>(low >> 48),
-                  static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    return text;
+    return Uuid::random().text();
 }
 
 std::string Outbox::encodePayload(const OutboxPayload& payload)
