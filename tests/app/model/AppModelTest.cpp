@@ -163,6 +163,18 @@ TEST_F(AppModelTest, ASecondBootstrapWhileOneRunsIsIgnoredAndALaterOneRunsAgain)
     EXPECT_GT(stand.service.requestsTo("GET", "/v1/subscriptions").size(), syncs);
 }
 
+TEST_F(AppModelTest, AWindowActiveBeforeTheDeviceIsRegisteredDoesNotRegisterItTwice)
+{
+    auto model = makeModel();
+    stand.service.delayNext("POST", "/v1/devices", 1, std::chrono::milliseconds(300));
+    QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+    model->windowAppeared();
+    model->setWindowActive(true);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(stand.service.requestsTo("POST", "/v1/devices").size(), 1u);
+    EXPECT_TRUE(stand.service.requestsTo("GET", "/v1/subscriptions").size() >= 1u);
+}
+
 TEST_F(AppModelTest, ClicksOnNotificationsReachTheirTargets)
 {
     auto model = makeModel();
