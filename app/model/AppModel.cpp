@@ -458,7 +458,11 @@ void AppModel::setWindowActive(bool active)
     }
     clearShownRemovals();
     refreshDockBadge();
-    refreshSubscriptions();
+    // A running bootstrap refreshes them itself once the device is registered. A refresh sent
+    // before that goes without a token, and with a slow keyring its refusal registered the device
+    // a second time.
+    if (!bootstrapping())
+        refreshSubscriptions();
     // Here goes one poll of the operator poller.
 }
 

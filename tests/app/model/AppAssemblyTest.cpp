@@ -5,6 +5,7 @@
 #include "tests/app/model/ModelFixture.h"
 
 #include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
 #include "app/model/AppAssembly.h"
 #include "app/shell/MainWindow.h"
 #include "app/sync/InboxPoller.h"
@@ -58,7 +59,9 @@ TEST_F(AppAssemblyTest, AQuietStartSyncsAndAnnouncesFromTheTrayAlone)
     ASSERT_TRUE(waitUntil([&] { return model->poller()->primed(); }));
     EXPECT_TRUE(tokens->token().has_value());
     EXPECT_TRUE(shell.mainWindow()->isMinimized() || !shell.mainWindow()->isVisible());
-    EXPECT_FALSE(model->feed()->selection());
+    // Nothing was looked at, so nothing was marked read.
+    EXPECT_TRUE(waitUntil([&] { return model->overview()->unreadTotal() == 1; }));
+    EXPECT_NE(model->feed()->selection(), SidebarItem::app(stand.channel.id));
 
     const auto posted = stand.post("조용히 시작한 뒤");
     QCoro::waitFor(model->poller()->pollNow());

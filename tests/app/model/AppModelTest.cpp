@@ -163,10 +163,29 @@ TEST_F(AppModelTest, ASecondBootstrapWhileOneRunsIsIgnoredAndALaterOneRunsAgain)
     EXPECT_GT(stand.service.requestsTo("GET", "/v1/subscriptions").size(), syncs);
 }
 
+// A keyring that takes its time, as the Secret Service does when it has to be woken up.
+class SlowTokenStore final : public TokenStore {
+public:
+    TokenLoad load() const override
+    {
+        QThread::msleep(150);
+        return m_store.load();
+    }
+    bool save(const std::string& token) override
+    {
+        QThread::msleep(150);
+        return m_store.save(token);
+    }
+    void clear() override { m_store.clear(); }
+
+private:
+    InMemoryTokenStore m_store;
+};
+
 TEST_F(AppModelTest, AWindowActiveBeforeTheDeviceIsRegisteredDoesNotRegisterItTwice)
 {
-    auto model = makeModel();
-    stand.service.delayNext("POST", "/v1/devices", 1, std::chrono::milliseconds(300));
+    auto setup = setupFor(stand.service, folder, center, std::make_shared<SlowTokenStore>(), defaults);
+    auto model = std::make_unique<AppModel>(setup);
     QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
     model->windowAppeared();
     model->setWindowActive(true);
