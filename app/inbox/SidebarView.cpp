@@ -23,6 +23,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace pelimo {
 
 namespace {
@@ -43,9 +45,27 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QListView* makeList(QWidget* parent, QAbstractItemModel* model, QAbstractItemDelegate* delegate)
+// A list that tells which current-row changes came from the keyboard. Qt also moves the current
+// row by itself (on a model reset, on focus), and those moves must not select anything.
+class SidebarList : public QListView {
+public:
+    using QListView::QListView;
+    std::function<void(const QModelIndex&)> onKeyboardMove;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QPersistentModelIndex before = currentIndex();
+        QListView::keyPressEvent(event);
+        const QModelIndex after = currentIndex();
+        if (onKeyboardMove && after.isValid() && after != before)
+            onKeyboardMove(after);
+    }
+};
+
+SidebarList* makeList(QWidget* parent, QAbstractItemModel* model, QAbstractItemDelegate* delegate)
 {
-    auto* list = new QListView(parent);
+    auto* list = new SidebarList(parent);
     list->setModel(model);
     list->setItemDelegate(delegate);
     list->setFrameShape(QFrame::NoFrame);
@@ -312,11 +332,13 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
 {
     setObjectName(QStringLiteral("sidebar"));
     auto* delegate = new SidebarDelegate(avatars, this);
-    smart_ = makeList(this, smartModel_, delegate);
+    SidebarList* smartList = makeList(this, smartModel_, delegate);
+    SidebarList* channelList = makeList(this, channelModel_, delegate);
+    smart_ = smartList;
+    channels_ = channelList;
     smart_->setObjectName(QStringLiteral("smartRows"));
     smart_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     smart_->setFixedHeight(2 * smartRowHeight + 4);
-    channels_ = makeList(this, channelModel_, delegate);
     channels_->setObjectName(QStringLiteral("channelRows"));
 
     auto* searchBox = new QWidget(this);
@@ -348,14 +370,15 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
     layout->addSpacing(4);
     layout->addWidget(channels_, 1);
 
-    for (QListView* list : {smart_, channels_}) {
+    for (SidebarList* list : {smartList, channelList}) {
         list->viewport()->installEventFilter(this);
         connect(list, &QListView::clicked, this, &SidebarView::choose);
-        // Moving through the rows with the keyboard selects too.
-        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, list](const QModelIndex& index) {
-            if (index.isValid() && list->hasFocus() && (index.flags() & Qt::ItemIsSelectable))
+        // Moving through the rows with the keyboard selects too; only the user's key presses do,
+        // never the current row Qt picks on a reset or on focus.
+        list->onKeyboardMove = [this](const QModelIndex& index) {
+            if (index.flags() & Qt::ItemIsSelectable)
                 choose(index);
-        });
+        };
     }
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { overview_->setAppQuery(text.toStdString()); });
     connect(controller_, &InboxFeedController::selectionChanged, this, &SidebarView::showSelection);

@@ -198,6 +198,26 @@ TEST_F(InboxWindow, SidebarShowsUnreadBadgesAndFiltersChannels)
     EXPECT_EQ(content->sidebar()->smartList()->model()->rowCount(), 2);
 }
 
+TEST_F(InboxWindow, OnlyTheUserSelectsFromTheSidebar)
+{
+    // A focused list gets a current row from Qt when its rows are rebuilt; that chooses nothing.
+    for (QListView* list : {content->sidebar()->smartList(), content->sidebar()->channelList()}) {
+        list->setFocus();
+        content->sidebar()->refresh();
+        overview->setSubscriptions({subscription("school", "한빛초등학교"), subscription("science", "과학 동아리")});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controller->selection(), std::nullopt);
+    }
+
+    // Moving with the arrow keys does choose the row.
+    QListView* smart = content->sidebar()->smartList();
+    smart->setFocus();
+    smart->setCurrentIndex(smart->model()->index(0, 0));
+    EXPECT_EQ(controller->selection(), std::nullopt);
+    QTest::keyClick(smart, Qt::Key_Down);
+    EXPECT_EQ(controller->selection(), SidebarItem::todo());
+}
+
 TEST_F(InboxWindow, TheUpdateBannerFollowsTheAnnouncedRelease)
 {
     EXPECT_FALSE(content->banner()->isVisible());
