@@ -1,7 +1,10 @@
 #include "app/model/AppAssembly.h"
 
+#include "app/cards/CardContext.h"
 #include "app/inbox/AvatarImages.h"
+#include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxWindowContent.h"
+#include "app/inbox/MessageFeedView.h"
 #include "app/model/AboutWindow.h"
 #include "app/model/AppModel.h"
 #include "app/shell/Application.h"
@@ -112,6 +115,19 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup)
     auto* content = new InboxWindowContent(
         {model->feed(), model->overview(), model->updates(), avatars, &model->defaults()});
     window->setContent(content);
+
+    // Message cards in the feed. A card's "D-Day" and "할 일" leave their draft with the model and
+    // open that screen; the card host opens images in the viewer itself.
+    auto* cards = CardContext::create(model->replies(), {model->transport(), model->imageCache(), model->pool()}, model);
+    content->feed()->setCardContext(cards);
+    QObject::connect(cards, &CardContext::ddayDraftRequested, model, [model](const MessageDraft& draft) {
+        model->setPendingDDayDraft(draft);
+        model->feed()->setSelection(SidebarItem::dday());
+    });
+    QObject::connect(cards, &CardContext::todoDraftRequested, model, [model](const MessageDraft& draft) {
+        model->setPendingTodoDraft(draft);
+        model->feed()->setSelection(SidebarItem::todo());
+    });
 
     auto* watcher = new OnScreenWatcher(window, [model] { model->windowAppeared(); });
     QObject::connect(content, &InboxWindowContent::windowActiveChanged, model,

@@ -3,6 +3,7 @@
 #include "app/common/Observed.h"
 #include "app/model/AppTypes.h"
 #include "app/shell/NotificationRouter.h"
+#include "core/cards/CardText.h"
 #include "core/images/ImageCache.h"
 #include "core/model/SubscriptionSummary.h"
 #include "core/notify/NotifAuthStatus.h"
@@ -157,6 +158,11 @@ public:
     void setPendingDDayItemId(std::optional<std::string> id) { pendingDDayItemId_.set(std::move(id)); }
     const std::optional<std::string>& pendingTodoItemId() const { return pendingTodoItemId_.get(); }
     void setPendingTodoItemId(std::optional<std::string> id) { pendingTodoItemId_.set(std::move(id)); }
+    // A D-Day or to-do a message card asked to make; its screen picks it up as the draft to edit.
+    const std::optional<MessageDraft>& pendingDDayDraft() const { return pendingDDayDraft_.get(); }
+    void setPendingDDayDraft(std::optional<MessageDraft> draft) { pendingDDayDraft_.set(std::move(draft)); }
+    const std::optional<MessageDraft>& pendingTodoDraft() const { return pendingTodoDraft_.get(); }
+    void setPendingTodoDraft(std::optional<MessageDraft> draft) { pendingTodoDraft_.set(std::move(draft)); }
     bool addOpen() const { return addOpen_.get(); }
     void setAddOpen(bool open) { addOpen_.set(open); }
     bool deviceManageOpen() const { return deviceManageOpen_.get(); }
@@ -200,6 +206,8 @@ Q_SIGNALS:
     void backupRouteChanged();
     void pendingDDayItemIdChanged();
     void pendingTodoItemIdChanged();
+    void pendingDDayDraftChanged();
+    void pendingTodoDraftChanged();
     void addOpenChanged();
     void deviceManageOpenChanged();
     void deviceIssueOpenOnAppearChanged();
@@ -257,6 +265,8 @@ private:
     Observed<std::optional<BackupRoute>> backupRoute_{this, &AppModel::backupRouteChanged};
     Observed<std::optional<std::string>> pendingDDayItemId_{this, &AppModel::pendingDDayItemIdChanged};
     Observed<std::optional<std::string>> pendingTodoItemId_{this, &AppModel::pendingTodoItemIdChanged};
+    Observed<std::optional<MessageDraft>> pendingDDayDraft_{this, &AppModel::pendingDDayDraftChanged};
+    Observed<std::optional<MessageDraft>> pendingTodoDraft_{this, &AppModel::pendingTodoDraftChanged};
     Observed<bool> addOpen_{this, &AppModel::addOpenChanged};
     Observed<bool> deviceManageOpen_{this, &AppModel::deviceManageOpenChanged};
     Observed<bool> deviceIssueOpenOnAppear_{this, &AppModel::deviceIssueOpenOnAppearChanged};

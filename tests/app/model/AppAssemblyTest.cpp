@@ -4,8 +4,12 @@
 
 #include "tests/app/model/ModelFixture.h"
 
+#include "app/cards/CardContext.h"
+#include "app/cards/FeedCardHost.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
+#include "app/inbox/InboxWindowContent.h"
+#include "app/inbox/MessageFeedView.h"
 #include "app/model/AppAssembly.h"
 #include "app/shell/MainWindow.h"
 #include "app/sync/InboxPoller.h"
@@ -91,6 +95,32 @@ TEST_F(AppAssemblyTest, AnInboxKeptInMemoryIsAnnouncedInTheWindowUntilClosed)
 
     model->dismissStorageNotice();
     EXPECT_TRUE(shell.mainWindow()->notice().isEmpty());
+}
+
+TEST_F(AppAssemblyTest, TheFeedShowsASyncedChannelAsMessageCards)
+{
+    ApplicationShell shell({QStringLiteral("pelimo")});
+    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
+    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    AppModel* model = AppAssembly::modelOf(shell);
+    ASSERT_NE(model, nullptr);
+    auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();
+    ASSERT_NE(content, nullptr);
+    FeedCardHost* cards = content->feed()->cardHost();
+    ASSERT_NE(cards, nullptr);
+
+    ASSERT_TRUE(waitUntil([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
+    EXPECT_TRUE(waitUntil([&] { return cards->cardWidgetCount() == 1; }));
+
+    // A card's "D-Day" leaves its draft with the model and opens that screen.
+    const auto feedCards = cards->feedCards();
+    ASSERT_EQ(feedCards.size(), 1u);
+    auto* context = model->findChild<CardContext*>();
+    ASSERT_NE(context, nullptr);
+    context->requestDDayDraft(feedCards[0].root);
+    ASSERT_TRUE(model->pendingDDayDraft().has_value());
+    EXPECT_EQ(model->pendingDDayDraft()->appId, stand.channel.id);
+    EXPECT_EQ(model->feed()->selection(), SidebarItem::dday());
 }
 
 } // namespace
