@@ -6,13 +6,16 @@
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
 #include "app/model/AboutWindow.h"
+#include "app/menubar/MenubarWindow.h"
 #include "app/model/AppModel.h"
 #include "app/shell/Application.h"
 #include "app/shell/DockBadge.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/TrayIcon.h"
 #include "core/images/ImageDownload.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -84,6 +87,29 @@ void addMenuCommands(ApplicationShell& shell, AppModel* model)
     });
 }
 
+// The small window under the tray bell, shown and hidden by a click on the bell. It is its own
+// top-level window (the main window may be hidden), gone with the model it shows.
+void attachTrayWindow(ApplicationShell& shell, AppModel* model, AvatarImages* avatars)
+{
+    TrayIcon* tray = shell.tray();
+    if (!tray)
+        return;
+    auto* popup = new MenubarWindow(model->overview(), model->feed(), avatars);
+    popup->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    tray->setPopup(popup);
+    QObject::connect(model, &QObject::destroyed, popup, [popup] { delete popup; });
+    QObject::connect(popup, &MenubarWindow::openInboxRequested, &shell, [&shell, popup] {
+        popup->hide();
+        shell.showMainWindow();
+    });
+    QObject::connect(popup, &MenubarWindow::operatorResponseRequested, model,
+                     [model, popup](const QString& channelId, const QString& messageId) {
+                         popup->hide();
+                         model->openOperatorResponse(channelId, messageId);
+                     });
+    QObject::connect(popup, &MenubarWindow::quitRequested, qApp, &QApplication::quit);
+}
+
 } // namespace
 
 void attachModel(ApplicationShell& shell, const AppModel::Setup& setup);
@@ -143,6 +169,8 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup)
         if (quiet)
             model->bootstrap();
     });
+
+    attachTrayWindow(shell, model, avatars);
 
     DockBadge* badge = shell.badge();
     QObject::connect(model, &AppModel::badgeCountChanged, badge, [badge, model] { badge->setCount(model->badgeCount()); });

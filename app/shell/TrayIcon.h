@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace pelimo {
 
@@ -24,15 +28,34 @@ public:
     qint64 badgeCount() const { return count_; }
     QString toolTip() const;
 
+    // The small window a click on the bell shows and hides again (a popup-type window the tray
+    // does not own). Without one, a click opens the main window.
+    void setPopup(QWidget* popup);
+    QWidget* popup() const { return popup_; }
+    // Shows the popup next to the bell, or hides it when it is showing.
+    void togglePopup();
+
+    // Where a popup of this size goes: below (or above, at the bottom of the screen) the tray
+    // icon's rectangle, else at the pointer; always wholly inside the screen's available area.
+    static QPoint popupPosition(const QRect& trayGeometry, const QPoint& cursor, const QSize& popupSize,
+                                const QRect& screenArea);
+
 Q_SIGNALS:
     void openRequested();
     void quitRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
 
     QSystemTrayIcon* icon_ = nullptr;
     QMenu* menu_ = nullptr;
+    QPointer<QWidget> popup_;
+    // A click on the bell first closes an open popup (a click outside it), then reaches the bell:
+    // that click must not open it again.
+    QElapsedTimer popupHidden_;
     qint64 count_ = 0;
 };
 
