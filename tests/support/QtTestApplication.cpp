@@ -1,4 +1,5 @@
-// One QApplication for every test of this program, created before the first test runs.
+// One QApplication for every test of a widget test program, created before its first test runs.
+// Added to a program by listing this file among its sources.
 
 #include <QApplication>
 
@@ -11,7 +12,7 @@ public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "app_model_tests";
+        static char name[] = "pelimo-tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
