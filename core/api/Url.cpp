@@ -1,13 +1,11 @@
 #include "core/api/Url.h"
 
 #include "core/text/AsciiCase.h"
-#include "core/text/HexDigits.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <memory>
 
@@ -17,7 +15,9 @@ namespace {
 
 bool isUnreserved(unsigned char c)
 {
-    return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+    // Spelled out rather than std::isalnum, which in some locales also accepts bytes above 0x7F.
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '_' || c == '~';
 }
 
 void checkFixed(std::string_view fixed)
@@ -60,25 +60,6 @@ std::string percentEncode(std::string_view text)
             result += digits[c >> 4];
             result += digits[c & 0x0F];
         }
-    }
-    return result;
-}
-
-std::string percentDecode(std::string_view text)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexDigitValue(text[i + 1]);
-            const int low = hexDigitValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                result += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        result += text[i];
     }
     return result;
 }

@@ -26,9 +26,6 @@ public:
 // the result is safe as one path segment and as a query name or value.
 std::string percentEncode(std::string_view text);
 
-// The inverse of percentEncode; malformed escapes are kept as they stand. '+' stays '+'.
-std::string percentDecode(std::string_view text);
-
 // "name=value&name2" with every name and value percent-encoded; empty for no items.
 std::string encodeQuery(const std::vector<QueryItem>& items);
 
