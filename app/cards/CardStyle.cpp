@@ -1,6 +1,7 @@
 #include "app/cards/CardStyle.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace pelimo::CardStyle {
 
@@ -36,6 +37,20 @@ QColor cardBackground(const QPalette& palette)
 QColor controlBackground(const QPalette& palette)
 {
     return palette.color(QPalette::Base);
+}
+
+QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& color, QWidget* parent,
+                   bool wordWrap)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(wordWrap);
+    label->setFont(font(size, weight));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
 }
 
 } // namespace pelimo::CardStyle

@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QString>
+
+class QLabel;
+class QWidget;
 
 namespace pelimo::CardStyle {
 
@@ -15,6 +19,11 @@ QColor separator(const QPalette& palette);
 // The background of cards, fields and bubbles.
 QColor cardBackground(const QPalette& palette);
 QColor controlBackground(const QPalette& palette);
+
+// A label that shows `text` as plain text (card texts come from the service and never render as
+// rich text) in the card font and `color`.
+QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& color, QWidget* parent,
+                   bool wordWrap = false);
 
 // A colour with its alpha multiplied.
 QColor withOpacity(QColor color, qreal opacity);

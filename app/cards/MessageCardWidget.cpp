@@ -35,18 +35,6 @@ namespace pelimo {
 
 namespace {
 
-QLabel* plainLabel(qreal size, QFont::Weight weight, const QColor& color, QWidget* parent, bool wrap = false)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(CardStyle::font(size, weight));
-    label->setWordWrap(wrap);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 QWidget* hairline(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -106,20 +94,20 @@ void MessageCardWidget::buildSkeleton()
     header->setSpacing(7);
     kindIcon_ = new QLabel(contentBlock_);
     kindIcon_->setTextFormat(Qt::PlainText);
-    channel_ = plainLabel(11.5, QFont::Bold, secondary, contentBlock_);
-    count_ = plainLabel(10, QFont::Bold, Palette::accent(), contentBlock_);
+    channel_ = CardStyle::plainLabel(QString(), 11.5, QFont::Bold, secondary, contentBlock_);
+    count_ = CardStyle::plainLabel(QString(), 10, QFont::Bold, Palette::accent(), contentBlock_);
     count_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 1px 6px; }")
                               .arg(Palette::accent().name()));
-    time_ = plainLabel(11.5, QFont::Normal, secondary, contentBlock_);
+    time_ = CardStyle::plainLabel(QString(), 11.5, QFont::Normal, secondary, contentBlock_);
     header->addWidget(kindIcon_);
     header->addWidget(channel_);
     header->addStretch();
     header->addWidget(count_);
     header->addWidget(time_);
     content->addLayout(header);
-    title_ = plainLabel(14.5, QFont::Bold, palette().color(QPalette::WindowText), contentBlock_, true);
+    title_ = CardStyle::plainLabel(QString(), 14.5, QFont::Bold, palette().color(QPalette::WindowText), contentBlock_, true);
     content->addWidget(title_);
-    body_ = plainLabel(13, QFont::Normal, CardStyle::withOpacity(palette().color(QPalette::WindowText), 0.9),
+    body_ = CardStyle::plainLabel(QString(), 13, QFont::Normal, CardStyle::withOpacity(palette().color(QPalette::WindowText), 0.9),
                        contentBlock_, true);
     body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body_->setContextMenuPolicy(Qt::NoContextMenu); // the card's own menu opens here
@@ -136,7 +124,7 @@ void MessageCardWidget::buildSkeleton()
     auto* divider = new QHBoxLayout;
     divider->setSpacing(9);
     divider->addWidget(hairline(threadSection_), 1, Qt::AlignVCenter);
-    QLabel* talk = plainLabel(10.5, QFont::Normal, secondary, threadSection_);
+    QLabel* talk = CardStyle::plainLabel(QString(), 10.5, QFont::Normal, secondary, threadSection_);
     talk->setText(QStringLiteral("대화"));
     divider->addWidget(talk);
     divider->addWidget(hairline(threadSection_), 1, Qt::AlignVCenter);

@@ -20,19 +20,6 @@ namespace pelimo {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setFont(CardStyle::font(size, weight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 QWidget* symbolLine(std::string_view symbol, qreal symbolSize, const QString& text, qreal size, QFont::Weight weight,
                     const QColor& color, int gap, QWidget* parent)
 {
@@ -44,7 +31,7 @@ QWidget* symbolLine(std::string_view symbol, qreal symbolSize, const QString& te
     icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(CardIcons::pixmap(symbol, qRound(symbolSize), color, line->devicePixelRatioF()));
     layout->addWidget(icon);
-    layout->addWidget(plainLabel(text, size, weight, color, line));
+    layout->addWidget(CardStyle::plainLabel(text, size, weight, color, line, true));
     layout->addStretch();
     return line;
 }
@@ -60,8 +47,8 @@ public:
         layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(2);
         const QColor secondary = CardStyle::secondary(palette());
-        layout->addWidget(plainLabel(QStringLiteral("내 응답"), 10, QFont::Bold, secondary, this));
-        layout->addWidget(plainLabel(answer, 12, QFont::Normal, secondary, this));
+        layout->addWidget(CardStyle::plainLabel(QStringLiteral("내 응답"), 10, QFont::Bold, secondary, this, true));
+        layout->addWidget(CardStyle::plainLabel(answer, 12, QFont::Normal, secondary, this, true));
     }
 
 protected:
@@ -165,7 +152,7 @@ void ReplyAreaWidget::rebuild(const QString& deadlineHint)
     case ReplyAreaPlan::Kind::nothing:
         break;
     case ReplyAreaPlan::Kind::expired:
-        layout->addWidget(plainLabel(QStringLiteral("응답 기간이 만료되었습니다."), 12, QFont::Normal, secondary, this));
+        layout->addWidget(CardStyle::plainLabel(QStringLiteral("응답 기간이 만료되었습니다."), 12, QFont::Normal, secondary, this, true));
         break;
     case ReplyAreaPlan::Kind::answered:
         layout->addWidget(makeAnsweredView());
@@ -242,13 +229,13 @@ QWidget* ReplyAreaWidget::makeFreeTextBlock(const QString& deadlineHint)
 
     note_ = makeNoteLabel();
     layout->addWidget(note_);
-    layout->addWidget(plainLabel(deadlineHint, 10.5, QFont::Normal, CardStyle::secondary(palette()), block));
+    layout->addWidget(CardStyle::plainLabel(deadlineHint, 10.5, QFont::Normal, CardStyle::secondary(palette()), block, true));
     return block;
 }
 
 QLabel* ReplyAreaWidget::makeNoteLabel()
 {
-    QLabel* label = plainLabel(QString(), 11, QFont::Normal, CardStyle::secondary(palette()), this);
+    QLabel* label = CardStyle::plainLabel(QString(), 11, QFont::Normal, CardStyle::secondary(palette()), this, true);
     label->setVisible(false);
     return label;
 }

@@ -18,18 +18,6 @@ namespace pelimo {
 
 namespace {
 
-QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(CardStyle::font(size, weight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 // A chat bubble: rounded 12 pt except the corner towards its speaker, which is 3 pt.
 class Bubble : public QWidget {
 public:
@@ -86,7 +74,7 @@ private:
 
 QLabel* bubbleText(const QString& text, QWidget* parent)
 {
-    QLabel* label = textLabel(text, 12.5, QFont::Normal, parent->palette().color(QPalette::WindowText), parent);
+    QLabel* label = CardStyle::plainLabel(text, 12.5, QFont::Normal, parent->palette().color(QPalette::WindowText), parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setContextMenuPolicy(Qt::NoContextMenu); // the card's menu opens on the bubbles
@@ -152,7 +140,7 @@ void ThreadBubblesView::rebuild(bool busy)
 
     for (const BubbleRowPlan& row : plan_.rows) {
         if (row.dayLabel) {
-            QLabel* day = textLabel(QString::fromStdString(*row.dayLabel), 10, QFont::Normal, secondary, this);
+            QLabel* day = CardStyle::plainLabel(QString::fromStdString(*row.dayLabel), 10, QFont::Normal, secondary, this);
             day->setAlignment(Qt::AlignCenter);
             day->setContentsMargins(0, 2, 0, 2);
             layout->addWidget(day);
@@ -170,7 +158,7 @@ void ThreadBubblesView::rebuild(bool busy)
                 bubble->layout()->addWidget(pills);
             }
             line->addWidget(bubble, 0, Qt::AlignBottom);
-            line->addWidget(textLabel(time, 10, QFont::Normal, secondary, this), 0, Qt::AlignBottom);
+            line->addWidget(CardStyle::plainLabel(time, 10, QFont::Normal, secondary, this), 0, Qt::AlignBottom);
             line->addSpacing(20);
             line->addStretch(1);
             layout->addItem(line);
@@ -181,10 +169,10 @@ void ThreadBubblesView::rebuild(bool busy)
             line->addSpacing(20);
             line->addStretch();
             const bool seen = row.turn.replySeenAt.has_value();
-            line->addWidget(textLabel(QString::fromStdString(ThreadBubbles::replyStatus(row.turn)), 10, QFont::Bold,
+            line->addWidget(CardStyle::plainLabel(QString::fromStdString(ThreadBubbles::replyStatus(row.turn)), 10, QFont::Bold,
                                       seen ? Palette::accent() : secondary, this),
                             0, Qt::AlignBottom);
-            line->addWidget(textLabel(time, 10, QFont::Normal, secondary, this), 0, Qt::AlignBottom);
+            line->addWidget(CardStyle::plainLabel(time, 10, QFont::Normal, secondary, this), 0, Qt::AlignBottom);
             auto* bubble = new Bubble(CardStyle::withOpacity(Palette::accent(), 0.16), true, this);
             bubble->layout()->addWidget(bubbleText(QString::fromStdString(*row.turn.myReply), bubble));
             line->addWidget(bubble, 0, Qt::AlignBottom);
@@ -193,7 +181,7 @@ void ThreadBubblesView::rebuild(bool busy)
     }
 
     if (plan_.closedNote) {
-        QLabel* note = textLabel(QString::fromStdString(ThreadBubbles::closedNoteText()), 10, QFont::Normal, secondary, this);
+        QLabel* note = CardStyle::plainLabel(QString::fromStdString(ThreadBubbles::closedNoteText()), 10, QFont::Normal, secondary, this);
         note->setContentsMargins(10, 4, 10, 4);
         note->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 10px; }")
                                 .arg(CardStyle::separator(palette()).name(QColor::HexArgb)));
