@@ -2,6 +2,7 @@
 
 #include "app/cards/CardIcons.h"
 #include "app/cards/CardStyle.h"
+#include "app/common/LayoutItems.h"
 #include "app/cards/CardViewState.h"
 #include "app/cards/ChoicePill.h"
 #include "app/cards/FlowLayout.h"
@@ -141,11 +142,7 @@ void ReplyAreaWidget::rebuild(const QString& deadlineHint)
     sendButton_ = nullptr;
     note_ = nullptr;
     QLayout* layout = this->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(*layout);
 
     const QColor secondary = CardStyle::secondary(palette());
     switch (plan_.kind) {

@@ -3,6 +3,7 @@
 #include "app/cards/CardClock.h"
 #include "app/cards/CardIcons.h"
 #include "app/cards/CardStyle.h"
+#include "app/common/LayoutItems.h"
 #include "app/cards/ReplyAreaWidget.h"
 #include "app/shell/Palette.h"
 #include "core/cards/ReplyArea.h"
@@ -114,11 +115,7 @@ void ThreadBubblesView::rebuild(bool busy)
     foldButton_ = nullptr;
     miniRows_.clear();
     QLayout* layout = this->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(*layout);
     const QColor secondary = CardStyle::secondary(palette());
     const bool expanded = expanded_;
 
