@@ -1,4 +1,4 @@
-#include "app/model/AppAssembly.h"
+#include "app/assembly/AppAssembly.h"
 #include "app/shell/Application.h"
 
 int main(int argc, char* argv[])

@@ -40,11 +40,36 @@ function(pelimo_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 endfunction()
 
-# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+# pelimo_app_module(<name> SOURCES ... [LINK ...])
+#   Declares the static library pelimo-app-<name> for one folder of app/, with moc and rcc, Qt
+#   Widgets and QCoro. Its links are declared here, so a folder reaches only what it names.
+function(pelimo_app_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(pelimo-app-${name} STATIC ${ARG_SOURCES})
+  set_target_properties(pelimo-app-${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_include_directories(pelimo-app-${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_link_libraries(pelimo-app-${name} PUBLIC ${ARG_LINK} Qt6::Widgets QCoro6::Core)
+endfunction()
+
+# pelimo_app_feature(<module name> FACTORY <function>)
+#   Registers the feature module made by `std::unique_ptr<pelimo::FeatureModule> <function>()`,
+#   defined in pelimo-app-<module name>. The application's assembly calls every registered factory,
+#   in the order of the app folders.
+function(pelimo_app_feature name)
+  cmake_parse_arguments(ARG "" "FACTORY" "" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY PELIMO_APP_FEATURES "pelimo-app-${name}|${ARG_FACTORY}")
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt, except those
+# named after EXCEPT.
 macro(pelimo_add_subfolders)
+  cmake_parse_arguments(_pelimo_sub "" "" "EXCEPT" ${ARGN})
   file(GLOB _pelimo_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _pelimo_children)
   foreach(_child IN LISTS _pelimo_children)
+    if(_child IN_LIST _pelimo_sub_EXCEPT)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
       add_subdirectory(${_child})
     endif()

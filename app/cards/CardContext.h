@@ -35,6 +35,15 @@ public:
     void setOpenUrl(OpenUrl open) { openUrl_ = std::move(open); }
     bool openUrl(const QUrl& url) const;
 
+    // Whether a card offers "디데이로 저장" and "할 일로 저장": only where a screen takes the draft.
+    void setDraftsOffered(bool dday, bool todo)
+    {
+        ddayDraftsOffered_ = dday;
+        todoDraftsOffered_ = todo;
+    }
+    bool ddayDraftsOffered() const { return ddayDraftsOffered_; }
+    bool todoDraftsOffered() const { return todoDraftsOffered_; }
+
     // Makes a draft with a fresh id and emits the matching request.
     void requestDDayDraft(const InboxItem& root);
     void requestTodoDraft(const InboxItem& root);
@@ -51,6 +60,8 @@ private:
     ImageLoader* images_;
     CardViewStates states_;
     OpenUrl openUrl_;
+    bool ddayDraftsOffered_ = false;
+    bool todoDraftsOffered_ = false;
 };
 
 } // namespace pelimo

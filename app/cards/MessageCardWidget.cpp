@@ -329,14 +329,18 @@ QMenu* MessageCardWidget::makeMenu(QWidget* parent)
     const QColor text = palette().color(QPalette::WindowText);
     menu->addAction(CardIcons::icon("doc.on.doc", text), QStringLiteral("복사"), this, &MessageCardWidget::copyText);
     menu->addSeparator();
-    menu->addAction(CardIcons::icon("calendar.badge.plus", text), QStringLiteral("디데이로 저장"), this, [this] {
-        if (context_)
-            context_->requestDDayDraft(card_.root);
-    });
-    menu->addAction(CardIcons::icon("checklist", text), QStringLiteral("할 일로 저장"), this, [this] {
-        if (context_)
-            context_->requestTodoDraft(card_.root);
-    });
+    if (context_ && context_->ddayDraftsOffered()) {
+        menu->addAction(CardIcons::icon("calendar.badge.plus", text), QStringLiteral("디데이로 저장"), this, [this] {
+            if (context_)
+                context_->requestDDayDraft(card_.root);
+        });
+    }
+    if (context_ && context_->todoDraftsOffered()) {
+        menu->addAction(CardIcons::icon("checklist", text), QStringLiteral("할 일로 저장"), this, [this] {
+            if (context_)
+                context_->requestTodoDraft(card_.root);
+        });
+    }
     menu->addSeparator();
     menu->addAction(CardIcons::icon("trash", QColor(Qt::red)), QStringLiteral("삭제"), this, [this] {
         if (context_ && !card_.turns.empty())

@@ -131,12 +131,17 @@ std::vector<std::pair<SidebarHeaderAction, QRect>> sidebarHeaderControls(const S
     const QFontMetrics metrics(InboxPainting::font(11.5));
     int right = rect.right() - rowInset - 4;
     const int middle = rect.center().y();
+    const auto offered = [&](SidebarHeaderAction action) { return row.offeredActions.contains(int(action)); };
     auto textButton = [&](SidebarHeaderAction action, const QString& text) {
+        if (!offered(action))
+            return;
         const int width = metrics.horizontalAdvance(text) + 4;
         controls.push_back({action, QRect(right - width, middle - 9, width, 18)});
         right -= width + 8;
     };
     auto plusButton = [&](SidebarHeaderAction action) {
+        if (!offered(action))
+            return;
         controls.push_back({action, QRect(right - 18, middle - 9, 18, 18)});
         right -= 18 + 8;
     };
@@ -397,6 +402,12 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
     refresh();
 }
 
+void SidebarView::setOfferedActions(std::set<SidebarHeaderAction> actions)
+{
+    offeredActions_ = std::move(actions);
+    refresh();
+}
+
 void SidebarView::refresh()
 {
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
@@ -417,6 +428,8 @@ void SidebarView::refresh()
     mine.section = SidebarRow::Section::mine;
     mine.loggedIn = overview_->loggedIn();
     mine.name = localized("내 채널");
+    for (SidebarHeaderAction action : offeredActions_)
+        mine.offeredActions.insert(int(action));
     rows.push_back(mine);
     const auto counts = SidebarRules::operatorCountsByChannel(overview_->operatorChannels());
     for (const ConsoleChannel& channel : overview_->filteredOperatedChannels()) {
@@ -434,6 +447,7 @@ void SidebarView::refresh()
     subscribed.kind = SidebarRow::Kind::header;
     subscribed.section = SidebarRow::Section::subscribed;
     subscribed.name = localized("구독 채널");
+    subscribed.offeredActions = mine.offeredActions;
     rows.push_back(subscribed);
     for (const SubscriptionSummary& subscription : overview_->filteredSubscriptions()) {
         SidebarRow row;

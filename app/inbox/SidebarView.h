@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class AvatarImages;
 class InboxFeedController;
 class InboxOverview;
 
+// The clickable controls of a section header.
+enum class SidebarHeaderAction { createChannel, logout, login, addCode };
+
 // One row of the sidebar's lists.
 struct SidebarRow {
     enum class Kind { smart, header, channel };
@@ -31,6 +35,7 @@ struct SidebarRow {
     SmartRowContent smart;           // smart
     Section section = Section::subscribed; // header and channel
     bool loggedIn = false;                 // the "내 채널" header's controls
+    std::set<int> offeredActions;          // header: the SidebarHeaderAction values that have a receiver
     std::string name;                      // channel name, or header title
     std::optional<std::string> icon;
     std::optional<std::string> subtitle;
@@ -52,8 +57,7 @@ private:
     std::vector<SidebarRow> rows_;
 };
 
-// The clickable controls of a section header, in the header row's rectangle.
-enum class SidebarHeaderAction { createChannel, logout, login, addCode };
+// The header's offered controls, in the header row's rectangle.
 std::vector<std::pair<SidebarHeaderAction, QRect>> sidebarHeaderControls(const SidebarRow& row, const QRect& rect);
 // The unseen-reply badge of an operated channel row (a button).
 QRect sidebarBadgeRect(const SidebarRow& row, const QRect& rect);
@@ -85,6 +89,9 @@ public:
 
     void refresh();
 
+    // The header controls to show: only those whose request something handles (none by default).
+    void setOfferedActions(std::set<SidebarHeaderAction> actions);
+
 Q_SIGNALS:
     void addCodeRequested();
     void loginRequested();
@@ -99,6 +106,7 @@ protected:
 private:
     void showSelection();
     void choose(const QModelIndex& index);
+    std::set<SidebarHeaderAction> offeredActions_;
 
     InboxFeedController* controller_;
     InboxOverview* overview_;

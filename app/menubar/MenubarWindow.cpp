@@ -188,11 +188,14 @@ void MenubarWindow::rebuild()
         headerRow->addWidget(badge);
     }
     headerRow->addStretch(1);
-    auto* settings = symbolButton("gearshape", q(localized("설정")), header);
+    if (settingsOffered_) {
+        auto* settings = symbolButton("gearshape", q(localized("설정")), header);
+        settings->setObjectName(QStringLiteral("settingsButton"));
+        connect(settings, &QToolButton::clicked, this, &MenubarWindow::settingsRequested);
+        headerRow->addWidget(settings);
+    }
     auto* quit = symbolButton("power", q(localized("종료")), header);
-    connect(settings, &QToolButton::clicked, this, &MenubarWindow::settingsRequested);
     connect(quit, &QToolButton::clicked, this, &MenubarWindow::quitRequested);
-    headerRow->addWidget(settings);
     headerRow->addWidget(quit);
     column->addWidget(header);
     addSeparator();

@@ -23,6 +23,12 @@ public:
                   QWidget* parent = nullptr);
 
     void rebuild();
+    // Shows the gear ("설정") only where a settings window answers it.
+    void setSettingsOffered(bool offered)
+    {
+        settingsOffered_ = offered;
+        rebuild();
+    }
 
 Q_SIGNALS:
     void openInboxRequested();
@@ -39,6 +45,7 @@ private:
     AvatarImages* avatars_;
     QVBoxLayout* layout_;
     QWidget* body_ = nullptr;
+    bool settingsOffered_ = false;
 };
 
 } // namespace pelimo

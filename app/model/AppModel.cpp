@@ -3,36 +3,26 @@
 #include "app/cards/ReplyController.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
+#include "app/feature/FeatureModule.h"
 #include "app/model/RemovedChannels.h"
-#include "app/model/RepositoryInboxAccess.h"
 #include "app/shell/UpdateChecker.h"
 #include "app/sync/InboxPoller.h"
-#include "core/api/APIBase.h"
 #include "core/api/APIClient.h"
-#include "core/api/CurlTransport.h"
 #include "core/calendar/Localized.h"
 #include "core/device/DeviceReauth.h"
 #include "core/device/DeviceStore.h"
-#include "core/device/HostName.h"
-#include "core/images/ImagePrefetcher.h"
 #include "core/inbox/DetailNotice.h"
 #include "core/launch/NotificationRoute.h"
 #include "core/notify/UNNotifier.h"
 #include "core/settings/DefaultsDictionary.h"
 #include "core/sync/InboxRepository.h"
-#include "core/sync/Outbox.h"
 #include "core/sync/SyncEngine.h"
-#include "platform/images/QtImageCodec.h"
-#include "platform/notify/DBusNotificationCenter.h"
-#include "platform/secrets/SecretServiceTokenStore.h"
-#include "platform/settings/QSettingsKeyValueStore.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QDir>
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -46,8 +36,6 @@ namespace {
 constexpr std::string_view knownSubscriptionsKey = "knownSubscriptions";
 constexpr std::string_view pendingRemovalsKey = "pendingRemovals";
 constexpr const char* selectVariable = "PELIMO_SELECT";
-// On the wire this client is always the desktop one the service knows.
-constexpr const char* devicePlatform = "macos";
 
 std::optional<std::string> lookup(const std::map<std::string, std::string>& environment, const char* name)
 {
@@ -58,53 +46,6 @@ std::optional<std::string> lookup(const std::map<std::string, std::string>& envi
 }
 
 } // namespace
-
-AppModel::Setup::Setup()
-    : environment(APIBase::processEnvironment())
-    , dataFolder(defaultDataFolder())
-    , deviceName(hostDisplayName())
-    , updateFeedUrl(UpdateChecker::feedUrlFromEnvironment())
-{
-}
-
-std::optional<std::filesystem::path> AppModel::defaultDataFolder()
-{
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        return std::nullopt;
-    return std::filesystem::path(QDir(base).filePath(QStringLiteral("Pelimo")).toStdString());
-}
-
-OpenedLocalStore AppModel::openLocalStore(const std::optional<std::filesystem::path>& dataFolder,
-                                          Dispatcher dispatcher)
-{
-    try {
-        if (dataFolder)
-            return openLocalStoreWithFallback(*dataFolder / "pelimo-inbox.sqlite", std::move(dispatcher));
-        return OpenedLocalStore{LocalStore::openInMemory(std::move(dispatcher)), true, "no data folder"};
-    } catch (const std::exception& error) {
-        qFatal("cannot create local store: %s", error.what());
-    }
-}
-
-ImageCache AppModel::makeImageCache(const std::optional<std::filesystem::path>& dataFolder)
-{
-    std::filesystem::path base;
-    if (dataFolder)
-        base = *dataFolder;
-    else
-        base = std::filesystem::path(QDir::tempPath().toStdString()) / "Pelimo";
-    return ImageCache(base / "Attachments");
-}
-
-Dispatcher AppModel::guiThreadDispatcher()
-{
-    // Queued calls to one receiver run in the order they were posted, so deliveries keep the
-    // order of their commits. The application object lives as long as any observation can fire.
-    return [](std::function<void()> delivery) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(delivery), Qt::QueuedConnection);
-    };
-}
 
 void AppModel::applyTheme(ThemeMode mode)
 {
@@ -119,97 +60,39 @@ QString AppModel::inMemoryStoreNotice()
 }
 
 AppModel::AppModel(Setup setup, QObject* parent)
-    : NotificationTargets(parent)
-    , environment_(std::move(setup.environment))
-    , dataFolder_(std::move(setup.dataFolder))
+    : AppModel(AppServices::build(std::move(setup)), parent)
 {
-    // What every service below shares: the settings, the pool for blocking work, the HTTP
-    // transport and the desktop's notification centre.
-    if (setup.defaults) {
-        defaults_ = setup.defaults;
-    } else {
-        ownDefaults_ = std::make_unique<QSettingsKeyValueStore>();
-        defaults_ = ownDefaults_.get();
+}
+
+AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
+    : NotificationTargets(parent)
+    , services_(std::move(services))
+{
+    AppServices& s = *services_;
+    if (s.inMemoryReason) {
+        qCWarning(lcModel) << "inbox kept in memory only:" << QString::fromStdString(*s.inMemoryReason);
+        storageNotice_.set(inMemoryStoreNotice());
     }
-    pool_ = setup.pool ? setup.pool : new QThreadPool(this);
-    transport_ = setup.transport ? std::move(setup.transport) : std::make_shared<CurlTransport>();
-    if (setup.notificationCenter) {
-        center_ = setup.notificationCenter;
-    } else {
-        DesktopNotificationOptions options;
-        options.desktopEntry = QStringLiteral("com.pelimo.mac");
-        auto* desktop = new DBusNotificationCenter(QDBusConnection::sessionBus(), options, this);
-        center_ = desktop;
-        setup.installClickHandler = [desktop](ClickHandler handler) {
-            desktop->setActivationHandler(std::move(handler));
-        };
-        // A reminder shown with a badge changes what the badge counts.
-        QPointer<AppModel> self(this);
-        desktop->setBadgeHandler([self](std::int64_t) {
+    QPointer<AppModel> self(this);
+    if (s.installBadgeHandler) {
+        s.installBadgeHandler([self] {
             if (self)
                 self->refreshDockBadge();
         });
     }
 
-    // Here go the D-Day and to-do stores on the settings (they read "PELIMO_DEMO" themselves)
-    // once they exist; they come first because the badge base below is handed to them.
-
-    updates_ = new UpdateChecker({transport_, defaults_, std::move(setup.updateFeedUrl),
-                                  UpdateChecker::currentBuild(), pool_},
+    updates_ = new UpdateChecker({s.transport, s.defaults, s.updateFeedUrl, UpdateChecker::currentBuild(), s.pool},
                                  this);
     router_ = new NotificationRouter(this);
 
-    const BaseUrl baseUrl = APIBase::resolve(environment_, false);
-    deviceTokens_ = setup.deviceTokens
-        ? std::move(setup.deviceTokens)
-        : std::make_shared<SecretServiceTokenStore>("device_token",
-                                                    dataFolder_.value_or(std::filesystem::temp_directory_path()));
-    // Asked for every request, on the thread that sends it; an unreadable keyring counts as no token.
-    api_ = std::make_shared<APIClient>(baseUrl, transport_, [tokens = deviceTokens_] { return tokens->token(); });
-
-    // Here go the console account store (it reads "PELIMO_CONSOLE_SESSION") and the operated
-    // channel's console store, both on api_.
-
-    device_ = std::make_shared<DeviceStore>(api_, deviceTokens_, devicePlatform, std::move(setup.deviceName));
-
-    // Here goes the device-pairing store on api_.
-
-    reauth_ = DeviceReauth::forDevice(device_);
-    notifier_ = std::make_unique<UNNotifier>(*center_);
-
-    OpenedLocalStore opened = openLocalStore(dataFolder_, guiThreadDispatcher());
-    store_ = std::move(opened.store);
-    if (opened.inMemory) {
-        qCWarning(lcModel) << "inbox kept in memory only:" << QString::fromStdString(opened.fileError);
-        storageNotice_.set(inMemoryStoreNotice());
-    }
-    outbox_ = std::make_shared<Outbox>(store_);
-    sync_ = std::make_shared<SyncEngine>(api_, device_, store_, outbox_, syncBackfillLimit);
-    poller_ = new InboxPoller(api_, device_, notifier_.get(), pool_, this);
+    poller_ = new InboxPoller(s.api, s.device, s.notifier.get(), s.pool, this);
     // Nothing is on screen until the main window is active: a quiet start announces everything.
     poller_->setWindowVisible(false);
-
-    // Here goes the operator poller on api_, with the console session of the account store.
-
-    imageCache_.emplace(makeImageCache(dataFolder_));
-    QThreadPool* pool = pool_;
-    repo_ = std::make_shared<InboxRepository>(store_, outbox_, sync_, *imageCache_,
-                                              [pool](std::function<void()> task) { pool->start(std::move(task)); });
-    const auto codec = setup.imageCodec ? std::move(setup.imageCodec) : std::make_shared<const QtImageCodec>();
-    prefetcher_ = std::make_shared<ImagePrefetcher>(*imageCache_, codec, ImagePrefetcher::defaultMaxPixel,
-                                                    ImagePrefetcher::defaultTimeout,
-                                                    ImagePrefetcher::defaultFetch(transport_));
-    poller_->setImagePrefetcher(prefetcher_);
-    poller_->setSyncProvider([sync = sync_] { return sync->syncAll(); });
-    poller_->setUnreadProvider([store = store_] {
-        try {
-            return store->unreadSnapshot();
-        } catch (...) {
-            return UnreadSnapshot{};
-        }
-    });
+    QThreadPool* pool = s.pool;
+    poller_->setImagePrefetcher(s.prefetcher);
+    poller_->setSyncProvider([sync = s.sync] { return sync->syncAll(); });
     // The poller calls this on the GUI thread; the write goes to the pool.
-    poller_->setMarkViewedRead([repo = repo_, pool](const std::string& appId) {
+    poller_->setMarkViewedRead([repo = s.repo, pool](const std::string& appId) {
         pool->start([repo, appId] {
             try {
                 repo->markAppRead(appId);
@@ -219,13 +102,12 @@ AppModel::AppModel(Setup setup, QObject* parent)
     });
 
     // The screens' side of the inbox: selection and feed, sidebar and tray summaries, replies.
-    access_ = std::make_shared<RepositoryInboxAccess>(repo_, sync_);
-    overview_ = new InboxOverview(access_, this);
-    feed_ = new InboxFeedController(access_, pool_, this);
-    replies_ = new ReplyController({ReplyController::sendThrough(api_), ReplyController::recordIn(store_),
+    overview_ = new InboxOverview(s.access, this);
+    feed_ = new InboxFeedController(s.access, pool, this);
+    replies_ = new ReplyController({ReplyController::sendThrough(s.api), ReplyController::recordIn(s.store),
                                     // replies_ goes before feed_ (see the destructor)
                                     [this] { return feed_->reloadFeed(); },
-                                    pool_},
+                                    pool},
                                    this);
     feed_->setUnsubscribeHook([this](const SubscriptionSummary& subscription) { return sendUnsubscribe(subscription); });
     connect(feed_, &InboxFeedController::openInboxRequested, this, &AppModel::openInboxRequested);
@@ -236,28 +118,58 @@ AppModel::AppModel(Setup setup, QObject* parent)
 
     // Clicks on notifications reach the model through the router, which holds it weakly.
     router_->setModel(this);
-    if (setup.installClickHandler) {
-        setup.installClickHandler([router = QPointer<NotificationRouter>(router_)](const std::string&,
-                                                                                   const UserInfo& userInfo) {
+    if (s.installClickHandler) {
+        s.installClickHandler([router = QPointer<NotificationRouter>(router_)](const std::string&,
+                                                                               const UserInfo& userInfo) {
             if (router)
                 router->didReceive(userInfo);
         });
     }
 
-    // Here go the badge-base providers of the D-Day and to-do stores (badgeBase()), and the
-    // operator poller's and account store's hooks back into the model.
+    dayTimer_ = new QTimer(this);
+    dayTimer_->setSingleShot(true);
+    connect(dayTimer_, &QTimer::timeout, this, [this] {
+        armDayTimer();
+        for (FeatureModule* feature : features_)
+            feature->dayChanged();
+        Q_EMIT dayChanged();
+    });
+    armDayTimer();
 }
 
 AppModel::~AppModel()
 {
+    // The modules go with the model; none of their hooks runs from here on.
+    features_.clear();
     // The objects that hold raw pointers to services go first; then the pool finishes what runs.
     delete replies_;
     delete feed_;
     delete overview_;
     delete poller_;
     delete updates_;
-    if (pool_->parent() == this)
-        pool_->waitForDone();
+    if (services_->ownsPool())
+        services_->pool->waitForDone();
+}
+
+const std::shared_ptr<APIClient>& AppModel::api() const { return services_->api; }
+const std::shared_ptr<DeviceStore>& AppModel::device() const { return services_->device; }
+const std::shared_ptr<LocalStore>& AppModel::store() const { return services_->store; }
+const std::shared_ptr<HttpTransport>& AppModel::transport() const { return services_->transport; }
+const ImageCache& AppModel::imageCache() const { return *services_->imageCache; }
+UNNotifier& AppModel::notifier() const { return *services_->notifier; }
+NotificationCenter& AppModel::notificationCenter() const { return *services_->center; }
+KeyValueStore& AppModel::defaults() const { return *services_->defaults; }
+QThreadPool* AppModel::pool() const { return services_->pool; }
+const std::map<std::string, std::string>& AppModel::environment() const { return services_->environment; }
+
+void AppModel::armDayTimer()
+{
+    // A single shot at the next local midnight; re-armed at each firing, so a clock or zone change
+    // moves the next one. A sleep across midnight fires late, on wake, which is when it matters.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime midnight = now.date().addDays(1).startOfDay();
+    const qint64 ms = std::max<qint64>(1000, now.msecsTo(midnight) + 50);
+    dayTimer_->start(static_cast<int>(std::min<qint64>(ms, 24LL * 3600 * 1000)));
 }
 
 std::int64_t AppModel::badgeBase() const
@@ -292,17 +204,21 @@ QCoro::Task<> AppModel::runBootstrap()
     QPointer<AppModel> self(this);
     selectionDeferred_ = false;
 
-    // Here go the console store's hooks (channel updated, channel gone).
-
-    api_->setOnUnauthorized([reauth = reauth_](const std::optional<std::string>& refused) {
+    services_->api->setOnUnauthorized([reauth = services_->reauth](const std::optional<std::string>& refused) {
         return reauth->handleUnauthorized(refused);
     });
 
-    // Here goes the console account's refresh, with the "mychannel" start selection.
+    // What is kept on this machine comes first, before any network call.
+    for (FeatureModule* feature : std::vector<FeatureModule*>(features_)) {
+        auto loading = feature->loadLocal();
+        co_await loading;
+        if (!self)
+            co_return;
+    }
 
     // Registration, name, the first sync and the pruning: blocking, one after the other, and
     // each failure is absorbed where it happens (the poller tries the sync again).
-    auto preparing = QtConcurrent::run(pool_, [device = device_, sync = sync_, store = store_, cache = *imageCache_] {
+    auto preparing = QtConcurrent::run(services_->pool, [device = services_->device, sync = services_->sync, store = services_->store, cache = *services_->imageCache] {
         try {
             device->token();
         } catch (...) {
@@ -326,7 +242,7 @@ QCoro::Task<> AppModel::runBootstrap()
     startObservations();
 
     if (overview_->subscriptions().empty()) {
-        auto loading = QtConcurrent::run(pool_, [store = store_] {
+        auto loading = QtConcurrent::run(services_->pool, [store = services_->store] {
             try {
                 return store->loadSubscriptions();
             } catch (...) {
@@ -356,7 +272,12 @@ QCoro::Task<> AppModel::runBootstrap()
     }
 
     poller_->start();
-    // Here go the operator poller's start and its context.
+    for (FeatureModule* feature : std::vector<FeatureModule*>(features_)) {
+        auto starting = feature->bootstrap();
+        co_await starting;
+        if (!self)
+            co_return;
+    }
     updates_->start();
     refreshDockBadge();
 
@@ -366,7 +287,7 @@ QCoro::Task<> AppModel::runBootstrap()
 
 QCoro::Task<> AppModel::makeInitialSelection()
 {
-    const auto chosen = lookup(environment_, selectVariable);
+    const auto chosen = lookup(services_->environment, selectVariable);
     if (chosen == "todo")
         feed_->setSelection(SidebarItem::todo());
     else if (chosen == "dday")
@@ -391,7 +312,7 @@ QCoro::Task<> AppModel::refreshSubscriptions()
 {
     QPointer<AppModel> self(this);
     const quint64 request = ++subscriptionRefreshes_;
-    auto fetching = QtConcurrent::run(pool_, [api = api_]() -> std::optional<std::vector<SubscriptionSummary>> {
+    auto fetching = QtConcurrent::run(services_->pool, [api = services_->api]() -> std::optional<std::vector<SubscriptionSummary>> {
         try {
             return api->listSubscriptions();
         } catch (...) {
@@ -412,10 +333,10 @@ void AppModel::applySubscriptions(std::vector<SubscriptionSummary> list)
         current.emplace_back(subscription.applicationId, subscription.applicationName);
     overview_->setSubscriptions(std::move(list));
 
-    const auto tracked = RemovedChannels::track(loadDefaultsDictionary(*defaults_, knownSubscriptionsKey), current,
-                                                loadDefaultsDictionary(*defaults_, pendingRemovalsKey));
-    saveDefaultsDictionary(*defaults_, tracked.known, knownSubscriptionsKey);
-    saveDefaultsDictionary(*defaults_, tracked.pending, pendingRemovalsKey);
+    const auto tracked = RemovedChannels::track(loadDefaultsDictionary(*services_->defaults, knownSubscriptionsKey), current,
+                                                loadDefaultsDictionary(*services_->defaults, pendingRemovalsKey));
+    saveDefaultsDictionary(*services_->defaults, tracked.known, knownSubscriptionsKey);
+    saveDefaultsDictionary(*services_->defaults, tracked.pending, pendingRemovalsKey);
 
     if (const auto channel = feed_->selectedChannelId(); channel && !overview_->subscriptionFor(*channel))
         feed_->setSelection(std::nullopt);
@@ -425,7 +346,7 @@ void AppModel::applySubscriptions(std::vector<SubscriptionSummary> list)
 void AppModel::updateRemovalNotice()
 {
     std::vector<std::string> names;
-    for (const auto& [id, name] : loadDefaultsDictionary(*defaults_, pendingRemovalsKey))
+    for (const auto& [id, name] : loadDefaultsDictionary(*services_->defaults, pendingRemovalsKey))
         names.push_back(name);
     if (auto notice = DetailNoticePolicy::makeRemovedNotice(!feed_->selection(), std::move(names)))
         feed_->setDetailNotice(std::move(notice));
@@ -437,19 +358,19 @@ void AppModel::clearShownRemovals()
     const auto& notice = feed_->detailNotice();
     const bool removalShown = notice && notice->kind == DetailNoticeKind::Kind::removedFromChannel;
     if (DetailNoticePolicy::shouldClearPendingRemovals(windowActive(), removalShown))
-        saveDefaultsDictionary(*defaults_, {}, pendingRemovalsKey);
+        saveDefaultsDictionary(*services_->defaults, {}, pendingRemovalsKey);
 }
 
 void AppModel::setWindowActive(bool active)
 {
     windowActive_.set(active);
     poller_->setWindowVisible(active);
-    // Here goes the console store's window state and the operator poller's visibility.
+    for (FeatureModule* feature : features_)
+        feature->windowActiveChanged(active);
     if (!active)
         return;
-    // Here go the D-Day and to-do stores' refreshes.
     if (const auto channel = feed_->selectedChannelId()) {
-        pool_->start([repo = repo_, channelId = *channel] {
+        services_->pool->start([repo = services_->repo, channelId = *channel] {
             try {
                 repo->markAppRead(channelId);
             } catch (...) {
@@ -463,28 +384,31 @@ void AppModel::setWindowActive(bool active)
     // a second time.
     if (!bootstrapping())
         refreshSubscriptions();
-    // Here goes one poll of the operator poller.
 }
 
 void AppModel::refreshDockBadge()
 {
     std::vector<std::string> shown;
-    for (const DeliveredNotification& delivered : center_->deliveredNotifications())
+    for (const DeliveredNotification& delivered : services_->center->deliveredNotifications())
         shown.push_back(delivered.request.identifier);
-    badgeCount_.set(BadgeMath::total(overview_->unreadTotal(), overview_->operatorUnseenTotal(), shown));
+    std::int64_t featureShares = 0;
+    for (const FeatureModule* feature : features_)
+        featureShares += feature->badgeShare();
+    badgeCount_.set(BadgeMath::total(overview_->unreadTotal(), overview_->operatorUnseenTotal(), shown) +
+                    featureShares);
 }
 
 QCoro::Task<> AppModel::refreshNotificationStatus()
 {
     // The desktop centre answers from its own records; no need to leave the GUI thread.
-    notifStatus_.set(notifier_->authorizationStatus());
+    notifStatus_.set(services_->notifier->authorizationStatus());
     co_return;
 }
 
 QCoro::Task<bool> AppModel::sendUnsubscribe(SubscriptionSummary subscription)
 {
     QPointer<AppModel> self(this);
-    auto sending = QtConcurrent::run(pool_, [api = api_, id = subscription.subscriptionId] {
+    auto sending = QtConcurrent::run(services_->pool, [api = services_->api, id = subscription.subscriptionId] {
         try {
             api->unsubscribe(id);
             return true;

@@ -2,6 +2,7 @@
 
 #include "app/common/Observed.h"
 #include "app/model/AppTypes.h"
+#include "app/services/AppServices.h"
 #include "app/shell/NotificationRouter.h"
 #include "core/cards/CardText.h"
 #include "core/images/ImageCache.h"
@@ -25,11 +26,13 @@
 #include <vector>
 
 class QThreadPool;
+class QTimer;
 
 namespace pelimo {
 
 class APIClient;
 class DeviceReauth;
+class FeatureModule;
 class DeviceStore;
 class HttpTransport;
 class ImageCodec;
@@ -48,9 +51,10 @@ class TokenStore;
 class UNNotifier;
 class UpdateChecker;
 
-// The one central model of the application. Its constructor creates every service once, in a
-// fixed order, and wires them to each other; views receive the model and reach every service
-// through it, never creating one themselves. Nothing talks to the network, the database or the
+// The central state of the application: the fields the start-up, the navigation and the badge
+// share. It receives the long-lived services (AppServices) and makes the inbox's controllers on
+// them; every other capability is a feature module whose hooks the model runs at the points of
+// the start-up and activation sequences. Nothing talks to the network, the database or the
 // desktop until bootstrap(), which the main window runs whenever it is shown, and a quiet start
 // runs from the tray.
 //
@@ -64,80 +68,50 @@ class AppModel final : public NotificationTargets {
     Q_OBJECT
 public:
     // Receives the identifier and user info of a notification the user clicked.
-    using ClickHandler = std::function<void(const std::string& identifier, const UserInfo& userInfo)>;
+    using ClickHandler = AppServices::ClickHandler;
 
-    // What the model is built on. Everything left empty is made the way the running application
-    // needs it; tests hand in their own pieces.
-    struct Setup {
-        Setup();
-
-        // The process environment ("PELIMO_API", "PELIMO_SELECT", ...).
-        std::map<std::string, std::string> environment;
-        // $XDG_DATA_HOME/Pelimo; none when the data folder cannot be found (the inbox then lives
-        // in memory and the images in the temporary folder).
-        std::optional<std::filesystem::path> dataFolder;
-        std::shared_ptr<HttpTransport> transport;  // none: libcurl
-        std::shared_ptr<TokenStore> deviceTokens;  // none: the keyring item "device_token"
-        std::optional<std::string> deviceName;     // the host's pretty name
-        // none: the desktop's notification server over D-Bus, with its clicks and badges.
-        NotificationCenter* notificationCenter = nullptr;
-        // With a centre of one's own: how the model hears of clicks on its notifications.
-        std::function<void(ClickHandler)> installClickHandler;
-        KeyValueStore* defaults = nullptr;               // none: the user's settings (QSettings)
-        std::shared_ptr<const ImageCodec> imageCodec;    // none: Qt's image readers
-        QThreadPool* pool = nullptr;                     // none: a pool of the model's own
-        // PELIMO_UPDATE_FEED when usable, else the download site's feed.
-        std::string updateFeedUrl;
-    };
+    // What the services are built on (see AppServices::Setup).
+    using Setup = AppServices::Setup;
 
     static constexpr std::int64_t messagesKeptPerChannel = 1000;
     static constexpr std::int64_t deletedRowsKeptDays = 90;
-    static constexpr std::int64_t syncBackfillLimit = 2000;
     static constexpr int recentMessagesObserved = 30;
     static constexpr int revealDelayMs = 120;
 
-    // Where the application keeps its files: $XDG_DATA_HOME/Pelimo (~/.local/share/Pelimo).
-    static std::optional<std::filesystem::path> defaultDataFolder();
-    // The inbox database "pelimo-inbox.sqlite" in the data folder, or, when it cannot be opened or
-    // migrated (or there is no data folder), one in memory. Stops the process ("cannot create
-    // local store") only when even the in-memory database fails.
-    static OpenedLocalStore openLocalStore(const std::optional<std::filesystem::path>& dataFolder,
-                                           Dispatcher dispatcher);
-    // The message images' folder: "Attachments" in the data folder, else in the temporary folder.
-    static ImageCache makeImageCache(const std::optional<std::filesystem::path>& dataFolder);
-    // Runs each database observation delivery on the GUI thread, in commit order.
-    static Dispatcher guiThreadDispatcher();
     // Sets the look of the whole application.
     static void applyTheme(ThemeMode mode);
     // What the user is told when the inbox could not be kept on disk.
     static QString inMemoryStoreNotice();
 
+    // The model on services built from `setup`.
     explicit AppModel(Setup setup = Setup(), QObject* parent = nullptr);
+    explicit AppModel(std::shared_ptr<AppServices> services, QObject* parent = nullptr);
     ~AppModel() override;
 
+    // The feature modules whose hooks run at start-up, on window activation, at a day change and
+    // in the badge; owned by whoever put the application together, and outliving the model.
+    void setFeatures(std::vector<FeatureModule*> features) { features_ = std::move(features); }
+
     // ---- Services (created once, never replaced) ------------------------------------------------
-    const std::shared_ptr<APIClient>& api() const { return api_; }
-    const std::shared_ptr<DeviceStore>& device() const { return device_; }
-    const std::shared_ptr<DeviceReauth>& reauth() const { return reauth_; }
-    const std::shared_ptr<LocalStore>& store() const { return store_; }
-    const std::shared_ptr<Outbox>& outbox() const { return outbox_; }
-    const std::shared_ptr<SyncEngine>& sync() const { return sync_; }
-    const std::shared_ptr<InboxRepository>& repo() const { return repo_; }
-    const std::shared_ptr<InboxAccess>& inboxAccess() const { return access_; }
-    const std::shared_ptr<ImagePrefetcher>& imagePrefetcher() const { return prefetcher_; }
-    const ImageCache& imageCache() const { return *imageCache_; }
-    const std::shared_ptr<HttpTransport>& transport() const { return transport_; }
-    UNNotifier& notifier() const { return *notifier_; }
-    NotificationCenter& notificationCenter() const { return *center_; }
+    AppServices& services() const { return *services_; }
+    const std::shared_ptr<APIClient>& api() const;
+    const std::shared_ptr<DeviceStore>& device() const;
+    const std::shared_ptr<LocalStore>& store() const;
+    const std::shared_ptr<HttpTransport>& transport() const;
+    const ImageCache& imageCache() const;
+    UNNotifier& notifier() const;
+    NotificationCenter& notificationCenter() const;
+    KeyValueStore& defaults() const;
+    QThreadPool* pool() const;
+    const std::map<std::string, std::string>& environment() const;
+
+    // ---- Controllers of the inbox ---------------------------------------------------------------
     InboxPoller* poller() const { return poller_; }
     UpdateChecker* updates() const { return updates_; }
     NotificationRouter* router() const { return router_; }
     InboxFeedController* feed() const { return feed_; }
     InboxOverview* overview() const { return overview_; }
     ReplyController* replies() const { return replies_; }
-    KeyValueStore& defaults() const { return *defaults_; }
-    QThreadPool* pool() const { return pool_; }
-    const std::map<std::string, std::string>& environment() const { return environment_; }
 
     // ---- Observed fields ------------------------------------------------------------------------
     // A bootstrap is running.
@@ -216,6 +190,9 @@ Q_SIGNALS:
     void openInboxRequested();
     // A bootstrap sequence has ended.
     void bootstrapFinished();
+    // The local calendar day changed (midnight, or a wake from sleep across it): day labels and
+    // reminder plans follow.
+    void dayChanged();
 
 private:
     QCoro::Task<> runBootstrap();
@@ -225,30 +202,15 @@ private:
     void clearShownRemovals();
     QCoro::Task<bool> sendUnsubscribe(SubscriptionSummary subscription);
     void reveal(bool dday, std::string id);
+    void armDayTimer();
 
-    std::map<std::string, std::string> environment_;
-    std::optional<std::filesystem::path> dataFolder_;
-    std::unique_ptr<KeyValueStore> ownDefaults_;
-    KeyValueStore* defaults_ = nullptr;
-    QThreadPool* pool_ = nullptr;
-    std::shared_ptr<HttpTransport> transport_;
-    NotificationCenter* center_ = nullptr;
+    std::shared_ptr<AppServices> services_;
+    std::vector<FeatureModule*> features_;
+    QTimer* dayTimer_ = nullptr;
 
     UpdateChecker* updates_ = nullptr;
     NotificationRouter* router_ = nullptr;
-    std::shared_ptr<TokenStore> deviceTokens_;
-    std::shared_ptr<APIClient> api_;
-    std::shared_ptr<DeviceStore> device_;
-    std::shared_ptr<DeviceReauth> reauth_;
-    std::unique_ptr<UNNotifier> notifier_;
-    std::shared_ptr<LocalStore> store_;
-    std::shared_ptr<Outbox> outbox_;
-    std::shared_ptr<SyncEngine> sync_;
     InboxPoller* poller_ = nullptr;
-    std::optional<ImageCache> imageCache_;
-    std::shared_ptr<InboxRepository> repo_;
-    std::shared_ptr<ImagePrefetcher> prefetcher_;
-    std::shared_ptr<InboxAccess> access_;
     InboxOverview* overview_ = nullptr;
     InboxFeedController* feed_ = nullptr;
     ReplyController* replies_ = nullptr;

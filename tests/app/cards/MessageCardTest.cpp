@@ -340,6 +340,7 @@ TEST_F(CardFixture, MenuCopiesAndHandsOnDraftsAndDeletion)
     InboxItem root = message("m1", "m1", 0);
     root.title = "시험 안내";
     items = {root, message("m2", "m1", 1)};
+    context->setDraftsOffered(true, true);
     show();
 
     QSignalSpy dday(context.get(), &CardContext::ddayDraftRequested);
@@ -353,6 +354,13 @@ TEST_F(CardFixture, MenuCopiesAndHandsOnDraftsAndDeletion)
     }
     ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("복사"));
+    // Without a screen that takes drafts, the card does not offer them.
+    context->setDraftsOffered(false, false);
+    std::unique_ptr<QMenu> plain(card->makeMenu(nullptr));
+    const QList<QAction*> plainActions = plain->actions();
+    EXPECT_EQ(std::count_if(plainActions.begin(), plainActions.end(),
+                            [](QAction* action) { return !action->isSeparator(); }),
+              2);
     actions[0]->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("시험 안내\n본문 m1\n본문 m2"));
     actions[1]->trigger();

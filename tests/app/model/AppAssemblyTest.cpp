@@ -10,20 +10,42 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
-#include "app/model/AppAssembly.h"
+#include "app/inbox/SidebarView.h"
+#include "app/feature/Navigator.h"
+#include "app/assembly/AppAssembly.h"
 #include "app/shell/MainWindow.h"
 #include "app/sync/InboxPoller.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QTest>
 #include <QCoroTask>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 
 namespace pelimo {
 namespace {
+
+// Whether anything receives `signal` of `sender`.
+bool isConnected(const QObject* sender, const QMetaMethod& signal)
+{
+    struct Peek : QObject {
+        static bool connected(const QObject* object, const QMetaMethod& method)
+        {
+            return static_cast<const Peek*>(object)->isSignalConnected(method);
+        }
+    };
+    return Peek::connected(sender, signal);
+}
 
 using testing::RecordingCenter;
 using testing::ServiceWithChannel;
@@ -112,15 +134,136 @@ TEST_F(AppAssemblyTest, TheFeedShowsASyncedChannelAsMessageCards)
     ASSERT_TRUE(waitUntil([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
     EXPECT_TRUE(waitUntil([&] { return cards->cardWidgetCount() == 1; }));
 
-    // A card's "D-Day" leaves its draft with the model and opens that screen.
-    const auto feedCards = cards->feedCards();
-    ASSERT_EQ(feedCards.size(), 1u);
+    // Without a screen that takes them, a card offers no drafts.
     auto* context = model->findChild<CardContext*>();
     ASSERT_NE(context, nullptr);
-    context->requestDDayDraft(feedCards[0].root);
-    ASSERT_TRUE(model->pendingDDayDraft().has_value());
-    EXPECT_EQ(model->pendingDDayDraft()->appId, stand.channel.id);
-    EXPECT_EQ(model->feed()->selection(), SidebarItem::dday());
+    EXPECT_EQ(context->ddayDraftsOffered(), AppAssembly::navigatorOf(shell)->handles(Navigator::Route::ddayDraft));
+}
+
+// A module that takes every request and counts what reaches it.
+class RecordingModule final : public FeatureModule {
+public:
+    explicit RecordingModule(std::map<Navigator::Route, int>& reached, int& windowReady)
+        : reached_(reached)
+        , windowReady_(windowReady)
+    {
+    }
+
+    void attach(FeatureContext& context) override
+    {
+        AppModel& model = context.model;
+        for (auto route : {Navigator::Route::addCode, Navigator::Route::backup, Navigator::Route::ddayDraft,
+                           Navigator::Route::todoDraft, Navigator::Route::deviceManage, Navigator::Route::settings,
+                           Navigator::Route::login, Navigator::Route::logout, Navigator::Route::createChannel}) {
+            context.navigator.setHandler(route, [this, route, &model] {
+                ++reached_[route];
+                // A handler consumes the model's request field.
+                if (route == Navigator::Route::addCode)
+                    model.setAddOpen(false);
+                if (route == Navigator::Route::ddayDraft)
+                    model.setPendingDDayDraft(std::nullopt);
+                if (route == Navigator::Route::backup)
+                    model.setBackupRoute(std::nullopt);
+            });
+        }
+    }
+    void windowReady() override { ++windowReady_; }
+
+private:
+    std::map<Navigator::Route, int>& reached_;
+    int& windowReady_;
+};
+
+// Every control the assembled window shows reaches a handler: the sidebar's header controls, the
+// card menu's drafts, the File menu's backup commands and the tray window's gear are shown only
+// when a module takes their request, and each one shown does reach it.
+TEST_F(AppAssemblyTest, EveryShownControlReachesItsHandler)
+{
+    std::map<Navigator::Route, int> reached;
+    int windowReady = 0;
+    ApplicationShell shell({QStringLiteral("pelimo")});
+    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults), [&] {
+        FeatureModules modules;
+        modules.push_back(std::make_unique<RecordingModule>(reached, windowReady));
+        return modules;
+    }));
+    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    AppModel* model = AppAssembly::modelOf(shell);
+    ASSERT_NE(model, nullptr);
+    auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return windowReady == 1; }));
+
+    // The sidebar's header controls: "+" of 구독 채널 and 로그인 (signed out).
+    SidebarView* sidebar = content->sidebar();
+    QListView* list = sidebar->channelList();
+    std::set<SidebarHeaderAction> shown;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const SidebarRow& header = sidebar->channelModel()->rows()[std::size_t(row)];
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        for (const auto& [action, area] : sidebarHeaderControls(header, rect)) {
+            shown.insert(action);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, area.center());
+        }
+    }
+    EXPECT_EQ(shown, (std::set<SidebarHeaderAction>{SidebarHeaderAction::addCode, SidebarHeaderAction::login}));
+    EXPECT_EQ(reached[Navigator::Route::addCode], 1);
+    EXPECT_EQ(reached[Navigator::Route::login], 1);
+    EXPECT_FALSE(model->addOpen());
+
+    // The card menu's drafts reach the D-Day and to-do handlers through the model's fields.
+    auto* context = model->findChild<CardContext*>();
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->ddayDraftsOffered());
+    EXPECT_TRUE(context->todoDraftsOffered());
+    FeedCardHost* cards = content->feed()->cardHost();
+    ASSERT_TRUE(waitUntil([&] { return cards->cardWidgetCount() == 1; }));
+    context->requestDDayDraft(cards->feedCards()[0].root);
+    EXPECT_EQ(reached[Navigator::Route::ddayDraft], 1);
+    EXPECT_FALSE(model->pendingDDayDraft().has_value());
+
+    // Every command of the menu bar does something; the backup commands reach their handler.
+    for (QAction* menu : shell.mainWindow()->menuBar()->actions()) {
+        if (!menu->menu())
+            continue;
+        for (QAction* action : menu->menu()->actions()) {
+            if (action->isSeparator())
+                continue;
+            EXPECT_TRUE(isConnected(action, QMetaMethod::fromSignal(&QAction::triggered)))
+                << action->text().toStdString();
+            if (action->text() == QStringLiteral("내보내기…"))
+                action->trigger();
+        }
+    }
+    EXPECT_EQ(reached[Navigator::Route::backup], 1);
+    (void)windowReady;
+}
+
+// With no module at all, none of those controls is shown.
+TEST_F(AppAssemblyTest, NoControlIsShownWithoutAHandler)
+{
+    ApplicationShell shell({QStringLiteral("pelimo")});
+    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults),
+                                            [] { return FeatureModules(); }));
+    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();
+    ASSERT_NE(content, nullptr);
+    SidebarView* sidebar = content->sidebar();
+    QListView* list = sidebar->channelList();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const SidebarRow& header = sidebar->channelModel()->rows()[std::size_t(row)];
+        EXPECT_TRUE(sidebarHeaderControls(header, list->visualRect(list->model()->index(row, 0))).empty());
+    }
+    auto* context = AppAssembly::modelOf(shell)->findChild<CardContext*>();
+    ASSERT_NE(context, nullptr);
+    EXPECT_FALSE(context->ddayDraftsOffered());
+    EXPECT_FALSE(context->todoDraftsOffered());
+    for (QAction* menu : shell.mainWindow()->menuBar()->actions()) {
+        if (!menu->menu() || !menu->isVisible())
+            continue;
+        for (QAction* action : menu->menu()->actions())
+            EXPECT_NE(action->text(), QStringLiteral("내보내기…"));
+    }
 }
 
 } // namespace

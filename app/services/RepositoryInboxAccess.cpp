@@ -1,4 +1,4 @@
-#include "app/model/RepositoryInboxAccess.h"
+#include "app/services/RepositoryInboxAccess.h"
 
 #include "core/sync/InboxRepository.h"
 #include "core/sync/SyncEngine.h"

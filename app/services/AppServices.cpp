@@ -1,0 +1,158 @@
+#include "app/services/AppServices.h"
+
+#include "app/services/RepositoryInboxAccess.h"
+#include "app/shell/UpdateChecker.h"
+#include "core/api/APIBase.h"
+#include "core/api/APIClient.h"
+#include "core/api/CurlTransport.h"
+#include "core/device/DeviceReauth.h"
+#include "core/device/DeviceStore.h"
+#include "core/device/HostName.h"
+#include "core/images/ImagePrefetcher.h"
+#include "core/notify/UNNotifier.h"
+#include "core/sync/InboxRepository.h"
+#include "core/sync/Outbox.h"
+#include "core/sync/SyncEngine.h"
+#include "platform/images/QtImageCodec.h"
+#include "platform/notify/DBusNotificationCenter.h"
+#include "platform/secrets/SecretServiceTokenStore.h"
+#include "platform/settings/QSettingsKeyValueStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+namespace pelimo {
+
+namespace {
+
+// On the wire this client is always the desktop one the service knows.
+constexpr const char* devicePlatform = "macos";
+
+} // namespace
+
+AppServices::Setup::Setup()
+    : environment(APIBase::processEnvironment())
+    , dataFolder(defaultDataFolder())
+    , deviceName(hostDisplayName())
+    , updateFeedUrl(UpdateChecker::feedUrlFromEnvironment())
+{
+}
+
+std::optional<std::filesystem::path> AppServices::defaultDataFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(QDir(base).filePath(QStringLiteral("Pelimo")).toStdString());
+}
+
+OpenedLocalStore AppServices::openLocalStore(const std::optional<std::filesystem::path>& dataFolder,
+                                             Dispatcher dispatcher)
+{
+    try {
+        if (dataFolder)
+            return openLocalStoreWithFallback(*dataFolder / "pelimo-inbox.sqlite", std::move(dispatcher));
+        return OpenedLocalStore{LocalStore::openInMemory(std::move(dispatcher)), true, "no data folder"};
+    } catch (const std::exception& error) {
+        qFatal("cannot create local store: %s", error.what());
+    }
+}
+
+ImageCache AppServices::makeImageCache(const std::optional<std::filesystem::path>& dataFolder)
+{
+    std::filesystem::path base;
+    if (dataFolder)
+        base = *dataFolder;
+    else
+        base = std::filesystem::path(QDir::tempPath().toStdString()) / "Pelimo";
+    return ImageCache(base / "Attachments");
+}
+
+Dispatcher AppServices::guiThreadDispatcher()
+{
+    // Queued calls to one receiver run in the order they were posted, so deliveries keep the
+    // order of their commits. The application object lives as long as any observation can fire.
+    return [](std::function<void()> delivery) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(delivery), Qt::QueuedConnection);
+    };
+}
+
+AppServices::~AppServices()
+{
+    if (ownPool_)
+        ownPool_->waitForDone();
+}
+
+std::shared_ptr<AppServices> AppServices::build(Setup setup)
+{
+    auto services = std::make_shared<AppServices>();
+    AppServices& s = *services;
+    s.environment = std::move(setup.environment);
+    s.dataFolder = std::move(setup.dataFolder);
+    s.updateFeedUrl = std::move(setup.updateFeedUrl);
+
+    // What every service below shares: the settings, the pool for blocking work, the HTTP
+    // transport and the desktop's notification centre.
+    if (setup.defaults) {
+        s.defaults = setup.defaults;
+    } else {
+        s.ownDefaults_ = std::make_unique<QSettingsKeyValueStore>();
+        s.defaults = s.ownDefaults_.get();
+    }
+    if (setup.pool) {
+        s.pool = setup.pool;
+    } else {
+        s.ownPool_ = std::make_unique<QThreadPool>();
+        s.pool = s.ownPool_.get();
+    }
+    s.transport = setup.transport ? std::move(setup.transport) : std::make_shared<CurlTransport>();
+    if (setup.notificationCenter) {
+        s.center = setup.notificationCenter;
+        s.installClickHandler = std::move(setup.installClickHandler);
+    } else {
+        DesktopNotificationOptions options;
+        options.desktopEntry = QStringLiteral("com.pelimo.mac");
+        auto desktop = std::make_unique<DBusNotificationCenter>(QDBusConnection::sessionBus(), options);
+        DBusNotificationCenter* center = desktop.get();
+        s.center = center;
+        s.installClickHandler = [center](ClickHandler handler) { center->setActivationHandler(std::move(handler)); };
+        // A reminder shown with a badge changes what the badge counts.
+        s.installBadgeHandler = [center](std::function<void()> changed) {
+            center->setBadgeHandler([changed = std::move(changed)](std::int64_t) { changed(); });
+        };
+        s.ownCenter_ = std::move(desktop);
+    }
+
+    const BaseUrl baseUrl = APIBase::resolve(s.environment, false);
+    s.deviceTokens = setup.deviceTokens
+        ? std::move(setup.deviceTokens)
+        : std::make_shared<SecretServiceTokenStore>("device_token",
+                                                    s.dataFolder.value_or(std::filesystem::temp_directory_path()));
+    // Asked for every request, on the thread that sends it; an unreadable keyring counts as no token.
+    s.api = std::make_shared<APIClient>(baseUrl, s.transport, [tokens = s.deviceTokens] { return tokens->token(); });
+    s.device = std::make_shared<DeviceStore>(s.api, s.deviceTokens, devicePlatform, std::move(setup.deviceName));
+    s.reauth = DeviceReauth::forDevice(s.device);
+    s.notifier = std::make_unique<UNNotifier>(*s.center);
+
+    OpenedLocalStore opened = openLocalStore(s.dataFolder, guiThreadDispatcher());
+    s.store = std::move(opened.store);
+    if (opened.inMemory)
+        s.inMemoryReason = opened.fileError;
+    s.outbox = std::make_shared<Outbox>(s.store);
+    s.sync = std::make_shared<SyncEngine>(s.api, s.device, s.store, s.outbox, syncBackfillLimit);
+
+    s.imageCache.emplace(makeImageCache(s.dataFolder));
+    QThreadPool* pool = s.pool;
+    s.repo = std::make_shared<InboxRepository>(s.store, s.outbox, s.sync, *s.imageCache,
+                                               [pool](std::function<void()> task) { pool->start(std::move(task)); });
+    const auto codec = setup.imageCodec ? std::move(setup.imageCodec) : std::make_shared<const QtImageCodec>();
+    s.prefetcher = std::make_shared<ImagePrefetcher>(*s.imageCache, codec, ImagePrefetcher::defaultMaxPixel,
+                                                     ImagePrefetcher::defaultTimeout,
+                                                     ImagePrefetcher::defaultFetch(s.transport));
+    s.access = std::make_shared<RepositoryInboxAccess>(s.repo, s.sync);
+    return services;
+}
+
+} // namespace pelimo
