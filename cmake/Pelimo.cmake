@@ -13,15 +13,21 @@ function(pelimo_module name)
   target_link_libraries(pelimo-${name} PUBLIC ${ARG_LINK})
 endfunction()
 
-# pelimo_test(<name> LABEL <core|platform|app|e2e> SOURCES ... [LINK ...] [ENV ...] [WRAPPER ...])
-#   A GoogleTest program registered with ctest under its label. WRAPPER runs it through another
-#   program (dbus-run-session, xvfb-run).
+# pelimo_test(<name> LABEL <core|platform|app|e2e> SOURCES ... [LINK ...] [ENV ...] [BUS] [WRAPPER ...])
+#   A GoogleTest program registered with ctest under its label. Every test runs isolated (its own
+#   HOME and XDG folders, no display, no keyring, no session bus: tests/support/run-isolated.sh);
+#   BUS gives it a private session bus whose services only the test provides. WRAPPER runs it
+#   through another program inside that (a keyring starter, xvfb-run).
 function(pelimo_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINK;ENV;WRAPPER" ${ARGN})
+  cmake_parse_arguments(ARG "BUS" "LABEL;TIMEOUT" "SOURCES;LINK;ENV;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-  add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+  set(isolation ${PROJECT_SOURCE_DIR}/tests/support/run-isolated.sh)
+  if(ARG_BUS)
+    list(APPEND isolation --bus)
+  endif()
+  add_test(NAME ${name} COMMAND ${isolation} ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
   set(env "PELIMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${ARG_ENV})
   if(ARG_LABEL STREQUAL "app" OR ARG_LABEL STREQUAL "e2e")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
