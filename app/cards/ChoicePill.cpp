@@ -1,8 +1,8 @@
 #include "app/cards/ChoicePill.h"
 
-#include "app/cards/CardIcons.h"
+#include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -95,7 +95,7 @@ void ChoicePill::paintEvent(QPaintEvent*)
     int x = content.x() + (content.width() - totalWidth) / 2;
     if (selected_) {
         const int markSize = mini_ ? 8 : 10;
-        const QPixmap mark = CardIcons::pixmap("checkmark", markSize, textColor, devicePixelRatioF());
+        const QPixmap mark = SymbolIcons::pixmap("checkmark", markSize, textColor, devicePixelRatioF());
         painter.drawPixmap(QPoint(x, content.center().y() - markSize / 2), mark);
         x += markWidth();
     }

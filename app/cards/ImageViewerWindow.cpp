@@ -1,7 +1,7 @@
 #include "app/cards/ImageViewerWindow.h"
 
 #include "app/cards/CardClock.h"
-#include "app/cards/CardIcons.h"
+#include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
 #include "app/cards/ImageLoader.h"
 #include "core/calendar/Calendar.h"
@@ -181,22 +181,22 @@ ImageViewerWindow::ImageViewerWindow(MessageImageRequest request, ImageLoader* l
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
     const QColor text = palette().color(QPalette::WindowText);
-    previous_ = toolbar->addAction(CardIcons::icon("chevron.left", text), QString(), this, [this] { step(-1); });
+    previous_ = toolbar->addAction(SymbolIcons::icon("chevron.left", text), QString(), this, [this] { step(-1); });
     previous_->setToolTip(QStringLiteral("이전 이미지 (←)"));
-    next_ = toolbar->addAction(CardIcons::icon("chevron.right", text), QString(), this, [this] { step(+1); });
+    next_ = toolbar->addAction(SymbolIcons::icon("chevron.right", text), QString(), this, [this] { step(+1); });
     next_->setToolTip(QStringLiteral("다음 이미지 (→)"));
     stepSeparator_ = toolbar->addSeparator();
-    zoomOut_ = toolbar->addAction(CardIcons::icon("minus.magnifyingglass", text), QString(), this, &ImageViewerWindow::zoomOut);
+    zoomOut_ = toolbar->addAction(SymbolIcons::icon("minus.magnifyingglass", text), QString(), this, &ImageViewerWindow::zoomOut);
     zoomOut_->setToolTip(QStringLiteral("축소 (Ctrl+−)"));
     zoomOut_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    zoomIn_ = toolbar->addAction(CardIcons::icon("plus.magnifyingglass", text), QString(), this, &ImageViewerWindow::zoomIn);
+    zoomIn_ = toolbar->addAction(SymbolIcons::icon("plus.magnifyingglass", text), QString(), this, &ImageViewerWindow::zoomIn);
     zoomIn_->setToolTip(QStringLiteral("확대 (Ctrl++)"));
     zoomIn_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    fit_ = toolbar->addAction(CardIcons::icon("arrow.down.forward.and.arrow.up.backward", text), QString(), this,
+    fit_ = toolbar->addAction(SymbolIcons::icon("arrow.down.forward.and.arrow.up.backward", text), QString(), this,
                               &ImageViewerWindow::fitToWindow);
     fit_->setToolTip(QStringLiteral("창에 맞춤 (Ctrl+9)"));
     fit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
-    actual_ = toolbar->addAction(CardIcons::icon("1.magnifyingglass", text), QString(), this, &ImageViewerWindow::actualSize);
+    actual_ = toolbar->addAction(SymbolIcons::icon("1.magnifyingglass", text), QString(), this, &ImageViewerWindow::actualSize);
     actual_->setToolTip(QStringLiteral("실제 크기 (Ctrl+0)"));
     actual_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     auto* spacer = new QWidget(toolbar);
@@ -206,7 +206,7 @@ ImageViewerWindow::ImageViewerWindow(MessageImageRequest request, ImageLoader* l
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setFont(CardStyle::font(11.5));
     toolbar->addWidget(subtitle_);
-    save_ = toolbar->addAction(CardIcons::icon("square.and.arrow.down", text), QString(), this, &ImageViewerWindow::saveImage);
+    save_ = toolbar->addAction(SymbolIcons::icon("square.and.arrow.down", text), QString(), this, &ImageViewerWindow::saveImage);
     save_->setToolTip(QStringLiteral("파일로 저장 (Ctrl+S)"));
     save_->setShortcut(QKeySequence::Save);
 

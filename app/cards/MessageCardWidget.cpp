@@ -2,7 +2,7 @@
 
 #include "app/cards/CardClock.h"
 #include "app/cards/CardContext.h"
-#include "app/cards/CardIcons.h"
+#include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
 #include "app/cards/CardViewState.h"
 #include "app/cards/ImageLoader.h"
@@ -11,7 +11,7 @@
 #include "app/cards/ReplyController.h"
 #include "app/cards/ReplyTextEdit.h"
 #include "app/cards/ThreadBubblesView.h"
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 #include "core/cards/CardText.h"
 #include "core/cards/ReplyArea.h"
 #include "core/images/CachedImageSource.h"
@@ -195,7 +195,7 @@ void MessageCardWidget::refreshContent()
         return;
     const InboxItem& latest = card_.latest();
     const InboxItem& root = card_.root;
-    kindIcon_->setPixmap(CardIcons::pixmap(KindIcon::symbolName(latest), 13, kindColor(latest, palette()),
+    kindIcon_->setPixmap(SymbolIcons::pixmap(KindIcon::symbolName(latest), 13, kindColor(latest, palette()),
                                            devicePixelRatioF()));
     channel_->setText(QString::fromStdString(latest.application.name));
     count_->setVisible(card_.isThread());
@@ -327,22 +327,22 @@ QMenu* MessageCardWidget::makeMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     const QColor text = palette().color(QPalette::WindowText);
-    menu->addAction(CardIcons::icon("doc.on.doc", text), QStringLiteral("복사"), this, &MessageCardWidget::copyText);
+    menu->addAction(SymbolIcons::icon("doc.on.doc", text), QStringLiteral("복사"), this, &MessageCardWidget::copyText);
     menu->addSeparator();
     if (context_ && context_->ddayDraftsOffered()) {
-        menu->addAction(CardIcons::icon("calendar.badge.plus", text), QStringLiteral("디데이로 저장"), this, [this] {
+        menu->addAction(SymbolIcons::icon("calendar.badge.plus", text), QStringLiteral("디데이로 저장"), this, [this] {
             if (context_)
                 context_->requestDDayDraft(card_.root);
         });
     }
     if (context_ && context_->todoDraftsOffered()) {
-        menu->addAction(CardIcons::icon("checklist", text), QStringLiteral("할 일로 저장"), this, [this] {
+        menu->addAction(SymbolIcons::icon("checklist", text), QStringLiteral("할 일로 저장"), this, [this] {
             if (context_)
                 context_->requestTodoDraft(card_.root);
         });
     }
     menu->addSeparator();
-    menu->addAction(CardIcons::icon("trash", QColor(Qt::red)), QStringLiteral("삭제"), this, [this] {
+    menu->addAction(SymbolIcons::icon("trash", QColor(Qt::red)), QStringLiteral("삭제"), this, [this] {
         if (context_ && !card_.turns.empty())
             Q_EMIT context_->deleteRequested(QString::fromStdString(card_.latest().messageId));
     });

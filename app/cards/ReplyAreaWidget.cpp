@@ -1,13 +1,13 @@
 #include "app/cards/ReplyAreaWidget.h"
 
-#include "app/cards/CardIcons.h"
+#include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
 #include "app/common/LayoutItems.h"
 #include "app/cards/CardViewState.h"
 #include "app/cards/ChoicePill.h"
 #include "app/cards/FlowLayout.h"
 #include "app/cards/ReplyTextEdit.h"
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -30,7 +30,7 @@ QWidget* symbolLine(std::string_view symbol, qreal symbolSize, const QString& te
     layout->setSpacing(gap);
     auto* icon = new QLabel(line);
     icon->setTextFormat(Qt::PlainText);
-    icon->setPixmap(CardIcons::pixmap(symbol, qRound(symbolSize), color, line->devicePixelRatioF()));
+    icon->setPixmap(SymbolIcons::pixmap(symbol, qRound(symbolSize), color, line->devicePixelRatioF()));
     layout->addWidget(icon);
     layout->addWidget(CardStyle::plainLabel(text, size, weight, color, line, true));
     layout->addStretch();

@@ -1,7 +1,7 @@
 #include "app/cards/ReplyTextEdit.h"
 
 #include "app/cards/CardStyle.h"
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>

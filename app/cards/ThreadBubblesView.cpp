@@ -1,11 +1,11 @@
 #include "app/cards/ThreadBubblesView.h"
 
 #include "app/cards/CardClock.h"
-#include "app/cards/CardIcons.h"
+#include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
 #include "app/common/LayoutItems.h"
 #include "app/cards/ReplyAreaWidget.h"
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 #include "core/cards/ReplyArea.h"
 
 #include <QHBoxLayout>
@@ -122,7 +122,7 @@ void ThreadBubblesView::rebuild(bool busy)
     if (plan_.foldControl) {
         auto* fold = new QPushButton(this);
         fold->setFlat(true);
-        fold->setIcon(QIcon(CardIcons::pixmap(expanded ? "chevron.up" : "chevron.down", 9, secondary, devicePixelRatioF())));
+        fold->setIcon(QIcon(SymbolIcons::pixmap(expanded ? "chevron.up" : "chevron.down", 9, secondary, devicePixelRatioF())));
         fold->setText(QString::fromStdString(ThreadBubbles::foldText(expanded, plan_.hidden)));
         fold->setFont(CardStyle::font(10.5));
         fold->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,7 +1,7 @@
 #include "app/inbox/DetailNoticeView.h"
 
 #include "app/inbox/InboxPainting.h"
-#include "app/resources/icons/SymbolIcons.h"
+#include "app/style/SymbolIcons.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

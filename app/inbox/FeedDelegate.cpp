@@ -2,8 +2,8 @@
 
 #include "app/inbox/FeedModel.h"
 #include "app/inbox/InboxPainting.h"
-#include "app/resources/icons/SymbolIcons.h"
-#include "app/shell/Palette.h"
+#include "app/style/SymbolIcons.h"
+#include "app/style/Palette.h"
 #include "core/calendar/Localized.h"
 #include "core/inbox/KindIcon.h"
 #include "core/model/DateFormatterCache.h"

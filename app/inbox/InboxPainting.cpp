@@ -1,7 +1,7 @@
 #include "app/inbox/InboxPainting.h"
 
 #include "app/inbox/AvatarImages.h"
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 #include "core/inbox/AvatarSource.h"
 #include "core/inbox/CountBadge.h"
 

@@ -5,7 +5,7 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/MessageFeedView.h"
 #include "app/inbox/SidebarView.h"
-#include "app/inbox/Theme.h"
+#include "app/style/Theme.h"
 #include "app/inbox/UpdateBanner.h"
 #include "app/shell/LaunchState.h"
 #include "core/settings/KeyValueStore.h"

@@ -1,8 +1,8 @@
 #include "app/inbox/UpdateBanner.h"
 
 #include "app/inbox/InboxPainting.h"
-#include "app/resources/icons/SymbolIcons.h"
-#include "app/shell/Palette.h"
+#include "app/style/SymbolIcons.h"
+#include "app/style/Palette.h"
 #include "app/shell/UpdateChecker.h"
 #include "core/calendar/Localized.h"
 

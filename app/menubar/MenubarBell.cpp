@@ -1,7 +1,7 @@
 #include "app/menubar/MenubarBell.h"
 
-#include "app/resources/icons/SymbolIcons.h"
-#include "app/shell/Palette.h"
+#include "app/style/SymbolIcons.h"
+#include "app/style/Palette.h"
 
 #include <QPainter>
 

@@ -1,6 +1,7 @@
 #include "app/model/AboutWindow.h"
 
 #include "app/shell/UpdateChecker.h"
+#include "app/style/SymbolIcons.h"
 #include "core/calendar/Localized.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     row->setSpacing(22);
 
     auto* icon = new QLabel(this);
-    const QIcon appIcon = QApplication::windowIcon().isNull() ? QIcon(QStringLiteral(":/shell/bell-fill.svg"))
+    const QIcon appIcon = QApplication::windowIcon().isNull() ? QIcon(SymbolIcons::resourcePath("bell.fill"))
                                                               : QApplication::windowIcon();
     icon->setPixmap(appIcon.pixmap(128, 128));
     icon->setFixedSize(128, 128);

@@ -4,7 +4,7 @@
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/feature/FeatureModule.h"
-#include "app/model/RemovedChannels.h"
+#include "core/inbox/RemovedChannels.h"
 #include "app/shell/UpdateChecker.h"
 #include "app/sync/InboxPoller.h"
 #include "core/api/APIClient.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/inbox/Theme.h"
+#include "app/style/Theme.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,7 @@
 #include "app/shell/TrayIcon.h"
 
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -28,7 +29,7 @@ QIcon bellIcon(qint64 count)
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        QSvgRenderer bell(count > 0 ? QStringLiteral(":/shell/bell-fill.svg") : QStringLiteral(":/shell/bell.svg"));
+        QSvgRenderer bell(SymbolIcons::resourcePath(count > 0 ? "bell.fill" : "bell"));
         bell.render(&painter, QRectF(4, 8, 52, 52));
         // The symbols are drawn in "currentColor" (black): tint them.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

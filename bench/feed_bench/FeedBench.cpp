@@ -11,7 +11,7 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
-#include "app/inbox/Theme.h"
+#include "app/style/Theme.h"
 #include "app/shell/Application.h"
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"

@@ -2,7 +2,7 @@
 
 #include "app/menubar/MenubarBell.h"
 #include "app/menubar/MenubarWindow.h"
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 #include "core/calendar/Calendar.h"
 
 #include <QAbstractButton>

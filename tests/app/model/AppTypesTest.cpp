@@ -1,5 +1,4 @@
 #include "app/model/AppTypes.h"
-#include "app/model/RemovedChannels.h"
 
 #include <gtest/gtest.h>
 
@@ -19,31 +18,6 @@ TEST(ThemeTitle, EachChoiceHasItsLabel)
     EXPECT_EQ(themeTitle(ThemeMode::system), QStringLiteral("시스템"));
     EXPECT_EQ(themeTitle(ThemeMode::light), QStringLiteral("라이트"));
     EXPECT_EQ(themeTitle(ThemeMode::dark), QStringLiteral("어둡게"));
-}
-
-TEST(RemovedChannels, TracksWhatDisappearedAndForgetsWhatCameBack)
-{
-    using Map = std::map<std::string, std::string>;
-    using List = std::vector<std::pair<std::string, std::string>>;
-    struct Case {
-        const char* name;
-        Map known;
-        List current;
-        Map pending;
-        RemovedChannels::Tracked expected;
-    };
-    const std::vector<Case> cases = {
-        {"first refresh records and raises nothing", {}, {{"a", "A"}}, {}, {{{"a", "A"}}, {}}},
-        {"a channel gone keeps its old name", {{"a", "A"}, {"b", "B"}}, {{"b", "B2"}}, {},
-         {{{"b", "B2"}}, {{"a", "A"}}}},
-        {"a channel back is no longer pending", {{"b", "B"}}, {{"a", "A"}, {"b", "B"}}, {{"a", "A"}},
-         {{{"a", "A"}, {"b", "B"}}, {}}},
-        {"an empty list makes everything pending", {{"a", "A"}}, {}, {{"c", "C"}}, {{}, {{"a", "A"}, {"c", "C"}}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(RemovedChannels::track(c.known, c.current, c.pending), c.expected);
-    }
 }
 
 } // namespace

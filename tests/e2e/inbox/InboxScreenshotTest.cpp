@@ -4,7 +4,7 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
-#include "app/inbox/Theme.h"
+#include "app/style/Theme.h"
 #include "app/menubar/MenubarWindow.h"
 #include "app/shell/Application.h"
 #include "app/shell/UpdateChecker.h"

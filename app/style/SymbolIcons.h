@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
@@ -24,6 +25,9 @@ bool hasBadge(std::string_view symbol);
 // The symbol tinted with `color`, `size` logical pixels square at the device pixel ratio `dpr`;
 // cached per name, size, colour and ratio. A null pixmap for an unknown name.
 QPixmap pixmap(std::string_view symbol, int size, const QColor& color, qreal dpr = 1.0);
+
+// The symbol tinted with `color` at the sizes menus and buttons use.
+QIcon icon(std::string_view symbol, const QColor& color);
 
 // Draws the symbol centred in `rect`; a badge symbol's dot in `primary`, the rest in `secondary`
 // (both `primary` when `secondary` is invalid).

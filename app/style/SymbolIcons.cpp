@@ -1,7 +1,8 @@
-#include "app/resources/icons/SymbolIcons.h"
+#include "app/style/SymbolIcons.h"
 
 #include <QCache>
 #include <QHash>
+#include <QIcon>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -27,24 +28,38 @@ struct Entry {
 
 // Symbol names as the screens know them, and the bundled artwork that stands for each.
 constexpr std::array entries = {
+    Entry{"1.magnifyingglass", "1-square.svg", false},
     Entry{"arrow.down.circle.fill", "arrow-down-circle-fill.svg", false},
+    Entry{"arrow.down.forward.and.arrow.up.backward", "arrows-angle-contract.svg", false},
+    Entry{"bell", "bell.svg", false},
     Entry{"bell.badge.fill", "bell-fill.svg", true},
     Entry{"bell.fill", "bell-fill.svg", false},
     Entry{"bell.slash", "bell-slash.svg", false},
     Entry{"bubble.left.and.bubble.right.fill", "chat-left-dots-fill.svg", false},
     Entry{"bubble.left.fill", "chat-left-fill.svg", false},
     Entry{"calendar", "calendar-event.svg", false},
+    Entry{"calendar.badge.plus", "calendar-plus.svg", false},
     Entry{"checklist", "list-check.svg", false},
+    Entry{"checkmark", "check-lg.svg", false},
     Entry{"checkmark.circle.fill", "check-circle-fill.svg", false},
+    Entry{"chevron.down", "chevron-down.svg", false},
+    Entry{"chevron.left", "chevron-left.svg", false},
+    Entry{"chevron.right", "chevron-right.svg", false},
+    Entry{"chevron.up", "chevron-up.svg", false},
+    Entry{"clock", "clock.svg", false},
+    Entry{"doc.on.doc", "files.svg", false},
     Entry{"exclamationmark.triangle", "exclamation-triangle.svg", false},
     Entry{"exclamationmark.triangle.fill", "exclamation-triangle-fill.svg", false},
     Entry{"gearshape", "gear.svg", false},
     Entry{"magnifyingglass", "search.svg", false},
+    Entry{"minus.magnifyingglass", "zoom-out.svg", false},
     Entry{"person.crop.circle.badge.minus", "person-dash.svg", false},
     Entry{"person.crop.circle.badge.xmark", "person-x.svg", false},
     Entry{"plus", "plus-lg.svg", false},
+    Entry{"plus.magnifyingglass", "zoom-in.svg", false},
     Entry{"power", "power.svg", false},
     Entry{"sidebar.left", "layout-sidebar.svg", false},
+    Entry{"square.and.arrow.down", "download.svg", false},
     Entry{"trash", "trash.svg", false},
     Entry{"xmark", "x-lg.svg", false},
 };
@@ -102,6 +117,14 @@ QPixmap pixmap(std::string_view symbol, int size, const QColor& color, qreal dpr
     QPixmap result = QPixmap::fromImage(std::move(image));
     result.setDevicePixelRatio(dpr);
     cache().insert(key, new QPixmap(result));
+    return result;
+}
+
+QIcon icon(std::string_view symbol, const QColor& color)
+{
+    QIcon result;
+    for (int size : {16, 24, 32})
+        result.addPixmap(pixmap(symbol, size, color));
     return result;
 }
 

@@ -1,4 +1,4 @@
-#include "app/model/RemovedChannels.h"
+#include "core/inbox/RemovedChannels.h"
 
 namespace pelimo::RemovedChannels {
 

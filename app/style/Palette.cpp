@@ -1,4 +1,4 @@
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 
 namespace pelimo::Palette {
 

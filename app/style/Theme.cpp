@@ -1,4 +1,4 @@
-#include "app/inbox/Theme.h"
+#include "app/style/Theme.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,0 +1,34 @@
+#include "core/inbox/RemovedChannels.h"
+
+#include <gtest/gtest.h>
+
+namespace pelimo {
+namespace {
+
+TEST(RemovedChannels, TracksWhatDisappearedAndForgetsWhatCameBack)
+{
+    using Map = std::map<std::string, std::string>;
+    using List = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        Map known;
+        List current;
+        Map pending;
+        RemovedChannels::Tracked expected;
+    };
+    const std::vector<Case> cases = {
+        {"first refresh records and raises nothing", {}, {{"a", "A"}}, {}, {{{"a", "A"}}, {}}},
+        {"a channel gone keeps its old name", {{"a", "A"}, {"b", "B"}}, {{"b", "B2"}}, {},
+         {{{"b", "B2"}}, {{"a", "A"}}}},
+        {"a channel back is no longer pending", {{"b", "B"}}, {{"a", "A"}, {"b", "B"}}, {{"a", "A"}},
+         {{{"a", "A"}, {"b", "B"}}, {}}},
+        {"an empty list makes everything pending", {{"a", "A"}}, {}, {{"c", "C"}}, {{}, {{"a", "A"}, {"c", "C"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RemovedChannels::track(c.known, c.current, c.pending), c.expected);
+    }
+}
+
+} // namespace
+} // namespace pelimo
