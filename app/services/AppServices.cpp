@@ -125,21 +125,42 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
         s.ownCenter_ = std::move(desktop);
     }
 
-    const BaseUrl baseUrl = APIBase::resolve(s.environment, false);
-    s.deviceTokens = setup.deviceTokens
-        ? std::move(setup.deviceTokens)
-        : std::make_shared<SecretServiceTokenStore>("device_token",
-                                                    s.dataFolder.value_or(std::filesystem::temp_directory_path()));
-    // Asked for every request, on the thread that sends it; an unreadable keyring counts as no token.
-    s.api = std::make_shared<APIClient>(baseUrl, s.transport, [tokens = s.deviceTokens] { return tokens->token(); });
-    s.device = std::make_shared<DeviceStore>(s.api, s.deviceTokens, devicePlatform, std::move(setup.deviceName));
-    s.reauth = DeviceReauth::forDevice(s.device);
-    s.notifier = std::make_unique<UNNotifier>(*s.center);
-
+    // The inbox database first: whether it already belongs to a device decides how the token
+    // store reads a keyring that does not answer.
     OpenedLocalStore opened = openLocalStore(s.dataFolder, guiThreadDispatcher());
     s.store = std::move(opened.store);
     if (opened.inMemory)
         s.inMemoryReason = opened.fileError;
+
+    const BaseUrl baseUrl = APIBase::resolve(s.environment, false);
+    if (setup.deviceTokens) {
+        s.deviceTokens = std::move(setup.deviceTokens);
+    } else {
+        std::weak_ptr<LocalStore> inbox = s.store;
+        auto identityRecorded = [inbox] {
+            const auto store = inbox.lock();
+            if (!store)
+                return true;
+            const std::optional<SyncMeta> meta = store->readSyncMeta(); // a failed read throws: counts as yes
+            return meta && !meta->device_token.empty();
+        };
+        s.deviceTokens = std::make_shared<SecretServiceTokenStore>(
+            "device_token", s.dataFolder.value_or(std::filesystem::temp_directory_path()), std::move(identityRecorded));
+    }
+    // The device store is the one source of the bearer token: it also holds a registered token
+    // that the token store could not keep, which a request must carry rather than go without
+    // one and have its 401 register the device again. Asked for every request, on the thread
+    // that sends it.
+    auto device = std::make_shared<std::weak_ptr<DeviceStore>>();
+    s.api = std::make_shared<APIClient>(baseUrl, s.transport, [device]() -> std::optional<std::string> {
+        const auto store = device->lock();
+        return store ? store->storedToken() : std::nullopt;
+    });
+    s.device = std::make_shared<DeviceStore>(s.api, s.deviceTokens, devicePlatform, std::move(setup.deviceName));
+    *device = s.device;
+    s.reauth = DeviceReauth::forDevice(s.device);
+    s.notifier = std::make_unique<UNNotifier>(*s.center);
+
     s.outbox = std::make_shared<Outbox>(s.store);
     s.sync = std::make_shared<SyncEngine>(s.api, s.device, s.store, s.outbox, syncBackfillLimit);
 

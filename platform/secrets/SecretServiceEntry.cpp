@@ -4,6 +4,8 @@
 
 #include <libsecret/secret.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 
 namespace pelimo {
@@ -24,28 +26,79 @@ struct SecretValueUnref {
 struct ItemListFree {
     void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
 };
+struct GFree {
+    void operator()(gpointer memory) const { g_free(memory); }
+};
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
+using CollectionPtr = std::unique_ptr<SecretCollection, GObjectUnref>;
 using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
+using TextPtr = std::unique_ptr<gchar, GFree>;
+
+// One try with the shared connection, and one more with a fresh one when the first met a bus
+// failure.
+constexpr int attemptsPerCall = 2;
 
 const char* messageOf(const ErrorPtr& error)
 {
     return error ? error->message : "unknown error";
 }
 
-// The process's shared connection to the Secret Service, or nothing when none answers.
+// A failure of the connection rather than an answer of the Secret Service: its bus name has no
+// owner (any more), the object or session it named is gone (a restarted daemon), or the bus
+// itself went away. A fresh connection may succeed where this one failed.
+bool isBusFailure(const ErrorPtr& error)
+{
+    if (!error)
+        return false;
+    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
+        return true;
+    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT)
+        return true;
+    TextPtr remote(g_dbus_error_get_remote_error(error.get()));
+    if (!remote)
+        return false;
+    const char* name = remote.get();
+    return std::strncmp(name, "org.freedesktop.DBus.Error.", 27) == 0
+        || std::strcmp(name, "org.freedesktop.Secret.Error.NoSession") == 0
+        || std::strcmp(name, "org.freedesktop.Secret.Error.NoSuchObject") == 0;
+}
+
+// Drops the process's shared connection, so the next connectService() finds the daemon that owns
+// the Secret Service's name now.
+void dropSharedService()
+{
+    secret_service_disconnect();
+}
+
+bool hasOwner(SecretService* service)
+{
+    TextPtr owner(g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service)));
+    return owner != nullptr;
+}
+
+// The process's shared connection to the Secret Service, or nothing when none answers. A
+// connection whose daemon has left the bus is replaced first.
 ServicePtr connectService()
 {
-    GError* raw = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
-    ErrorPtr error(raw);
-    if (!service) {
-        qCDebug(lcSecrets) << "no Secret Service answers:" << messageOf(error);
-        return nullptr;
+    for (int attempt = 0; attempt < attemptsPerCall; ++attempt) {
+        GError* raw = nullptr;
+        SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
+        ErrorPtr error(raw);
+        if (!service) {
+            qCDebug(lcSecrets) << "no Secret Service answers:" << messageOf(error);
+            return nullptr;
+        }
+        ServicePtr connected(service);
+        if (hasOwner(service))
+            return connected;
+        connected.reset();
+        dropSharedService();
     }
-    return ServicePtr(service);
+    qCDebug(lcSecrets) << "the Secret Service left the bus";
+    return nullptr;
 }
 
 AttributesPtr attributesFor(const std::string& service, const std::string& account)
@@ -72,6 +125,14 @@ TokenLoad loadFrom(SecretItem* item)
     return TokenLoad::found(std::string(bytes, length));
 }
 
+// Logged once a process: the desktop has no default keyring, or keeps it locked.
+void noteNoUsableCollection(const char* why)
+{
+    static std::atomic<bool> noted{false};
+    if (!noted.exchange(true))
+        qCInfo(lcSecrets) << "the Secret Service's default collection" << why << "; tokens are not written there";
+}
+
 } // namespace
 
 SecretServiceEntry::SecretServiceEntry(std::string service, std::string account)
@@ -82,75 +143,124 @@ SecretServiceEntry::SecretServiceEntry(std::string service, std::string account)
 
 SecretEntry::Read SecretServiceEntry::read() const
 {
-    ServicePtr service = connectService();
-    if (!service)
-        return {TokenLoad::absent(), false};
-
     AttributesPtr attributes = attributesFor(m_service, m_account);
-    GError* raw = nullptr;
-    // No SECRET_SEARCH_UNLOCK: a read must not prompt (see the class comment).
-    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
-    ItemListPtr items(secret_service_search_sync(service.get(), nullptr, attributes.get(), flags, nullptr, &raw));
-    ErrorPtr error(raw);
-    if (error) {
-        qCWarning(lcSecrets) << "Secret Service search failed:" << messageOf(error);
-        return {TokenLoad::unavailable(), true};
-    }
-    if (!items)
-        return {TokenLoad::absent(), true};
+    for (int attempt = 0; attempt < attemptsPerCall; ++attempt) {
+        ServicePtr service = connectService();
+        if (!service)
+            return {TokenLoad::unavailable(), false};
 
-    // Normally one item; when several collections hold one, an unlocked readable one wins, and a
-    // locked one makes the answer unknown rather than absent.
-    TokenLoad result = TokenLoad::absent();
-    for (GList* node = items.get(); node; node = node->next) {
-        TokenLoad load = loadFrom(static_cast<SecretItem*>(node->data));
-        if (load.isFound())
-            return {load, true};
-        if (load.kind() == TokenLoad::Kind::unavailable)
-            result = load;
+        GError* raw = nullptr;
+        // No SECRET_SEARCH_UNLOCK: a read must not prompt (see the class comment).
+        const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+        ItemListPtr items(secret_service_search_sync(service.get(), nullptr, attributes.get(), flags, nullptr, &raw));
+        ErrorPtr error(raw);
+        if (isBusFailure(error)) {
+            qCDebug(lcSecrets) << "Secret Service search failed on the bus:" << messageOf(error);
+            service.reset();
+            dropSharedService();
+            continue;
+        }
+        if (error) {
+            qCWarning(lcSecrets) << "Secret Service search failed:" << messageOf(error);
+            return {TokenLoad::unavailable(), true};
+        }
+        if (!items)
+            return {TokenLoad::absent(), true};
+
+        // Normally one item; when several collections hold one, an unlocked readable one wins,
+        // and a locked one makes the answer unknown rather than absent.
+        TokenLoad result = TokenLoad::absent();
+        for (GList* node = items.get(); node; node = node->next) {
+            TokenLoad load = loadFrom(static_cast<SecretItem*>(node->data));
+            if (load.isFound())
+                return {load, true};
+            if (load.kind() == TokenLoad::Kind::unavailable)
+                result = load;
+        }
+        return {result, true};
     }
-    return {result, true};
+    return {TokenLoad::unavailable(), false};
 }
 
 bool SecretServiceEntry::write(const std::string& secret)
 {
-    ServicePtr service = connectService();
-    if (!service)
-        return false;
-
     AttributesPtr attributes = attributesFor(m_service, m_account);
     ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     const std::string label = "Pelimo (" + m_account + ")";
-    GError* raw = nullptr;
-    // Replaces an item with the same attributes in the default collection.
-    const gboolean stored = secret_service_store_sync(service.get(), nullptr, attributes.get(),
-        SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &raw);
-    ErrorPtr error(raw);
-    if (!stored) {
+    for (int attempt = 0; attempt < attemptsPerCall; ++attempt) {
+        ServicePtr service = connectService();
+        if (!service)
+            return false;
+
+        // Looked up by its alias, never created: creating or unlocking a collection prompts.
+        GError* raw = nullptr;
+        CollectionPtr collection(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
+                                                                  SECRET_COLLECTION_NONE, nullptr, &raw));
+        ErrorPtr error(raw);
+        if (isBusFailure(error)) {
+            service.reset();
+            dropSharedService();
+            continue;
+        }
+        if (error) {
+            qCWarning(lcSecrets) << "cannot look up the Secret Service's default collection:" << messageOf(error);
+            return false;
+        }
+        if (!collection) {
+            noteNoUsableCollection("does not exist");
+            return false;
+        }
+        if (secret_collection_get_locked(collection.get())) {
+            noteNoUsableCollection("is locked");
+            return false;
+        }
+
+        const gchar* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection.get()));
+        raw = nullptr;
+        // Replaces an item with the same attributes in that collection.
+        const gboolean stored = secret_service_store_sync(service.get(), nullptr, attributes.get(), path,
+                                                          label.c_str(), value.get(), nullptr, &raw);
+        error.reset(raw);
+        if (stored)
+            return true;
+        if (isBusFailure(error)) {
+            service.reset();
+            collection.reset();
+            dropSharedService();
+            continue;
+        }
         qCWarning(lcSecrets) << "Secret Service could not store the item for" << m_account.c_str() << ":"
                              << messageOf(error);
         return false;
     }
-    return true;
+    return false;
 }
 
 bool SecretServiceEntry::erase()
 {
-    ServicePtr service = connectService();
-    if (!service)
-        return false;
-
     AttributesPtr attributes = attributesFor(m_service, m_account);
-    GError* raw = nullptr;
-    // FALSE without an error only means nothing matched.
-    secret_service_clear_sync(service.get(), nullptr, attributes.get(), nullptr, &raw);
-    ErrorPtr error(raw);
-    if (error) {
-        qCWarning(lcSecrets) << "Secret Service could not remove the item for" << m_account.c_str() << ":"
-                             << messageOf(error);
-        return false;
+    for (int attempt = 0; attempt < attemptsPerCall; ++attempt) {
+        ServicePtr service = connectService();
+        if (!service)
+            return false;
+
+        GError* raw = nullptr;
+        // FALSE without an error only means nothing matched.
+        secret_service_clear_sync(service.get(), nullptr, attributes.get(), nullptr, &raw);
+        ErrorPtr error(raw);
+        if (isBusFailure(error)) {
+            service.reset();
+            dropSharedService();
+            continue;
+        }
+        if (error) {
+            qCWarning(lcSecrets) << "Secret Service could not remove the item for" << m_account.c_str() << ":"
+                                 << messageOf(error);
+            return false;
+        }
+        return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace pelimo

@@ -9,9 +9,14 @@ namespace pelimo {
 // An item of the freedesktop Secret Service (gnome-keyring, KeePassXC, KWallet's bridge) with the
 // attributes "service" and "account", stored in the default collection.
 //
-// Reading never prompts: an item in a locked collection reads as unavailable rather than popping
-// an unlock dialog on every authenticated request. Writing may prompt (to unlock the default
-// collection or create one), which is the moment the user expects it. Every call blocks on D-Bus.
+// Nothing here ever prompts. A read leaves an item in a locked collection alone (it reads as
+// unavailable); a write goes only into a default collection that already exists and is unlocked,
+// and is refused otherwise, so the caller keeps the token elsewhere instead of the desktop
+// asking for a keyring password on the start path.
+//
+// The process shares one connection to the Secret Service. When its daemon went away (a
+// restarted gnome-keyring-daemon has a new bus name and no sessions), a call that fails on the
+// bus drops that connection and is tried once more on a fresh one. Every call blocks on D-Bus.
 class SecretServiceEntry final : public SecretEntry {
 public:
     SecretServiceEntry(std::string service, std::string account);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 namespace pelimo {
 namespace {
@@ -41,61 +42,101 @@ void warnFallbackOnce(const std::filesystem::path& path)
 
 } // namespace
 
-SecretServiceTokenStore::SecretServiceTokenStore(const std::string& account, const std::filesystem::path& dataFolder)
+SecretServiceTokenStore::SecretServiceTokenStore(const std::string& account, const std::filesystem::path& dataFolder,
+                                                 IdentityProbe identityRecorded)
     : SecretServiceTokenStore(std::make_unique<SecretServiceEntry>(serviceName, account),
-        fallbackFileFor(account, dataFolder))
+        fallbackFileFor(account, dataFolder), std::move(identityRecorded))
 {
 }
 
-SecretServiceTokenStore::SecretServiceTokenStore(std::unique_ptr<SecretEntry> entry, TokenFile fallback)
+SecretServiceTokenStore::SecretServiceTokenStore(std::unique_ptr<SecretEntry> entry, TokenFile fallback,
+                                                 IdentityProbe identityRecorded, SteadyNow now)
     : m_entry(std::move(entry))
     , m_fallback(std::move(fallback))
+    , m_identityRecorded(std::move(identityRecorded))
+    , m_now(now ? std::move(now) : SteadyNow([] { return std::chrono::steady_clock::now(); }))
 {
 }
 
-void SecretServiceTokenStore::moveFallbackOnce() const
+bool SecretServiceTokenStore::identityRecorded() const
 {
-    std::call_once(m_moved, [this] {
-        const TokenLoad inFile = m_fallback.read();
-        if (!inFile.isFound())
-            return;
-        // Only delete the file once the Secret Service gives the same token back.
-        if (m_entry->write(inFile.token()) && m_entry->read().load == inFile) {
-            if (m_fallback.remove())
-                qCInfo(lcSecrets) << "moved a token from" << m_fallback.path().c_str() << "to the Secret Service";
-            return;
+    if (!m_identityRecorded)
+        return false;
+    try {
+        return m_identityRecorded();
+    } catch (...) {
+        return true; // unknown: keep the identity rather than risk a second one
+    }
+}
+
+void SecretServiceTokenStore::moveFallbackIfDue() const
+{
+    if (m_moveDone)
+        return;
+    const auto now = m_now();
+    if (m_lastMoveAttempt && now - *m_lastMoveAttempt < moveRetryInterval)
+        return;
+    m_lastMoveAttempt = now;
+
+    const TokenLoad inFile = m_fallback.read();
+    if (!inFile.isFound()) {
+        m_moveDone = inFile.kind() == TokenLoad::Kind::absent;
+        return;
+    }
+    // Only delete the file once the Secret Service gives the same token back. The write refuses
+    // (without a prompt) while there is no unlocked default collection.
+    if (m_entry->write(inFile.token()) && m_entry->read().load == inFile) {
+        if (m_fallback.remove()) {
+            m_moveDone = true;
+            qCInfo(lcSecrets) << "moved a token from" << m_fallback.path().c_str() << "to the Secret Service";
         }
-        warnFallbackOnce(m_fallback.path());
-    });
+        return;
+    }
+    warnFallbackOnce(m_fallback.path());
 }
 
 bool SecretServiceTokenStore::saveToFallback(const std::string& token) const
 {
     warnFallbackOnce(m_fallback.path());
+    m_moveDone = false; // the next due attempt moves it once the Secret Service can keep it
     return m_fallback.write(token);
 }
 
 TokenLoad SecretServiceTokenStore::load() const
 {
     std::lock_guard guard(m_lock);
-    moveFallbackOnce();
+    moveFallbackIfDue();
 
     const TokenLoad inFile = m_fallback.read();
-    if (inFile.kind() != TokenLoad::Kind::absent)
+    if (inFile.isFound())
         return inFile;
-    // Without a Secret Service the file is the only place a token can be, and it has none.
-    return m_entry->read().load;
+    // The Secret Service is asked also when the file cannot be read: it is the token's first home.
+    const SecretEntry::Read inService = m_entry->read();
+    if (inService.load.isFound())
+        return inService.load;
+    if (inService.serviceReachable && inService.load.kind() == TokenLoad::Kind::unavailable)
+        return inService.load; // a locked item, or a failed search: the token may well be there
+    if (!inService.serviceReachable || inFile.kind() == TokenLoad::Kind::unavailable) {
+        // The token may be in the file or a keyring that cannot be read now. Only an installation
+        // that has no identity yet may take that as "none".
+        return identityRecorded() ? TokenLoad::unavailable() : TokenLoad::absent();
+    }
+    return TokenLoad::absent();
 }
 
 bool SecretServiceTokenStore::save(const std::string& token)
 {
     std::lock_guard guard(m_lock);
-    moveFallbackOnce();
+    moveFallbackIfDue();
 
     if (!m_entry->write(token))
         return saveToFallback(token);
+    m_moveDone = true;
     // A file left behind would shadow the new token; if it cannot go, it gets the new token too.
     if (m_fallback.remove())
+        return true;
+    // A file that cannot even be read shadows nothing (load asks the Secret Service then).
+    if (m_fallback.read().kind() == TokenLoad::Kind::unavailable)
         return true;
     return m_fallback.write(token);
 }
@@ -103,7 +144,7 @@ bool SecretServiceTokenStore::save(const std::string& token)
 void SecretServiceTokenStore::clear()
 {
     std::lock_guard guard(m_lock);
-    moveFallbackOnce();
+    moveFallbackIfDue();
 
     m_entry->erase();
     m_fallback.remove();

@@ -194,6 +194,34 @@ TEST_F(AppModelTest, AWindowActiveBeforeTheDeviceIsRegisteredDoesNotRegisterItTw
     EXPECT_TRUE(stand.service.requestsTo("GET", "/v1/subscriptions").size() >= 1u);
 }
 
+// No keyring and a data folder that cannot be written: the registered token lives in memory, and
+// every request of the run carries it instead of going out bare and registering the device anew.
+class RefusingTokenStore final : public TokenStore {
+public:
+    TokenLoad load() const override { return TokenLoad::absent(); }
+    bool save(const std::string&) override { return false; }
+    void clear() override {}
+};
+
+TEST_F(AppModelTest, ATokenThatCannotBeSavedIsStillTheOneRequestsCarry)
+{
+    auto setup = setupFor(stand.service, folder, center, std::make_shared<RefusingTokenStore>(), defaults);
+    auto model = std::make_unique<AppModel>(setup);
+    bootstrapped(*model);
+    stand.post("두 번째 알림");
+    poll(*model);
+    poll(*model);
+
+    ASSERT_EQ(stand.service.requestsTo("POST", "/v1/devices").size(), 1u);
+    std::string token;
+    stand.service.withState([&](standin::State& state) { token = state.devices.begin()->second.token; });
+    const auto inboxReads = stand.service.requestsTo("GET", "/v1/inbox");
+    ASSERT_FALSE(inboxReads.empty());
+    for (const auto& request : inboxReads)
+        EXPECT_EQ(request.header("Authorization"), "Bearer " + token);
+    EXPECT_EQ(model->store()->items(std::nullopt, std::nullopt).size(), 2u);
+}
+
 TEST_F(AppModelTest, ClicksOnNotificationsReachTheirTargets)
 {
     auto model = makeModel();

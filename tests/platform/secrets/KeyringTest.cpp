@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace pelimo::test {
 namespace {
@@ -71,6 +78,115 @@ void storeRaw(const char* account, const std::string& bytes)
         g_error_free(error);
     }
 }
+
+
+GDBusConnection* sessionBus()
+{
+    return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr); // the process's shared connection
+}
+
+bool secretsNameOwned()
+{
+    GDBusConnection* bus = sessionBus();
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_object_unref(bus);
+    gboolean owned = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    return owned;
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Stops whichever daemon owns the Secret Service's name now.
+void stopKeyringDaemon()
+{
+    GDBusConnection* bus = sessionBus();
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_object_unref(bus);
+    ASSERT_NE(reply, nullptr);
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([] { return !secretsNameOwned(); }));
+}
+
+// Starts a daemon of this test's own, unlocking the login keyring with the test password when
+// `unlock` (as a desktop login does); returns its process id.
+GPid startKeyringDaemon(bool unlock)
+{
+    const char* withUnlock[] = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets", nullptr};
+    const char* plain[] = {"gnome-keyring-daemon", "--foreground", "--components=secrets", nullptr};
+    GPid pid = 0;
+    gint input = -1;
+    GError* error = nullptr;
+    const gboolean started = g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(unlock ? withUnlock : plain),
+        nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr, &pid,
+        &input, nullptr, nullptr, &error);
+    if (!started) {
+        ADD_FAILURE() << error->message;
+        g_error_free(error);
+        return 0;
+    }
+    if (unlock) {
+        const char password[] = "pelimo-test-password";
+        EXPECT_EQ(::write(input, password, std::strlen(password)), static_cast<ssize_t>(std::strlen(password)));
+    }
+    ::close(input);
+    EXPECT_TRUE(waitUntil(secretsNameOwned));
+    return pid;
+}
+
+// Counts the calls this process makes that would put a keyring dialog in front of the user:
+// unlocking, creating a collection, or showing a prompt.
+class PromptWatch {
+public:
+    PromptWatch()
+        : m_bus(sessionBus())
+    {
+        m_filter = g_dbus_connection_add_filter(m_bus, &PromptWatch::filter, this, nullptr);
+    }
+    ~PromptWatch()
+    {
+        g_dbus_connection_remove_filter(m_bus, m_filter);
+        g_object_unref(m_bus);
+    }
+    int prompts() const { return m_prompts; }
+
+private:
+    static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer self)
+    {
+        if (!incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            const char* member = g_dbus_message_get_member(message);
+            const char* interface = g_dbus_message_get_interface(message);
+            const bool prompting = (member && (std::strcmp(member, "Unlock") == 0
+                                               || std::strcmp(member, "CreateCollection") == 0))
+                || (interface && std::strcmp(interface, "org.freedesktop.Secret.Prompt") == 0);
+            if (prompting)
+                ++static_cast<PromptWatch*>(self)->m_prompts;
+        }
+        return message;
+    }
+
+    GDBusConnection* m_bus;
+    guint m_filter = 0;
+    std::atomic<int> m_prompts{0};
+};
 
 class Keyring : public ::testing::Test {
 protected:
@@ -151,12 +267,60 @@ TEST_F(Keyring, LockedCollection)
     // The token may be in there: unknown, not absent.
     EXPECT_EQ(store.load(), TokenLoad::unavailable());
 
-    // No way to unlock without a prompt: the new token goes to the owner-only file.
+    // No way to unlock without a prompt: the new token goes to the owner-only file, and nothing
+    // asks the user for the keyring password.
+    PromptWatch watch;
     EXPECT_TRUE(store.save("after-lock"));
+    EXPECT_EQ(watch.prompts(), 0);
     struct stat info {};
     ASSERT_EQ(::stat(store.fallbackPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600);
     EXPECT_EQ(store.load(), TokenLoad::found("after-lock"));
+}
+
+// Runs in its own process (see CMakeLists.txt): it stops and starts keyring daemons. A daemon that
+// restarts has a new bus name and forgets the sessions; the store finds the new one by itself, and
+// while none with the token answers, an installation with an identity gets no "absent".
+TEST_F(Keyring, RestartedDaemon)
+{
+    SecretServiceTokenStore store("device_token", data.path(), [] { return true; });
+    ASSERT_TRUE(store.save("survives"));
+    ASSERT_EQ(store.load(), TokenLoad::found("survives"));
+
+    stopKeyringDaemon();
+    // Whatever answers now (nothing, or a daemon started by the bus with the keyring locked),
+    // the token is not "absent".
+    EXPECT_EQ(store.load(), TokenLoad::unavailable());
+    if (secretsNameOwned())
+        stopKeyringDaemon();
+
+    const GPid daemon = startKeyringDaemon(true);
+    EXPECT_EQ(store.load(), TokenLoad::found("survives"));
+    EXPECT_FALSE(fs::exists(store.fallbackPath()));
+    store.clear();
+    ::kill(daemon, SIGTERM);
+}
+
+// Runs in its own process: a desktop without a login keyring. Storing a token there would make
+// gnome-keyring ask the user to create one; the token goes to the file instead, without a dialog.
+TEST_F(Keyring, NoDefaultCollection)
+{
+    stopKeyringDaemon();
+    fs::remove_all(fs::path(g_get_user_data_dir()) / "keyrings");
+    const GPid daemon = startKeyringDaemon(false);
+
+    PromptWatch watch;
+    SecretServiceTokenStore store("device_token", data.path());
+    EXPECT_EQ(store.load(), TokenLoad::absent());
+    EXPECT_TRUE(store.save("no-collection"));
+    EXPECT_TRUE(fs::exists(store.fallbackPath()));
+    EXPECT_EQ(store.load(), TokenLoad::found("no-collection"));
+    // A later run does not try the keyring again with a prompt either.
+    SecretServiceTokenStore nextRun("device_token", data.path());
+    EXPECT_EQ(nextRun.load(), TokenLoad::found("no-collection"));
+    EXPECT_EQ(watch.prompts(), 0);
+    EXPECT_EQ(itemCount("device_token"), 0);
+    ::kill(daemon, SIGTERM);
 }
 
 } // namespace

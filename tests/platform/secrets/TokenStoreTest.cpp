@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace pelimo::test {
@@ -30,7 +32,7 @@ public:
     Read read() const override
     {
         if (!m_service->reachable)
-            return {TokenLoad::absent(), false};
+            return {TokenLoad::unavailable(), false};
         if (m_service->locked)
             return {TokenLoad::unavailable(), true};
         return {m_service->stored ? TokenLoad::found(*m_service->stored) : TokenLoad::absent(), true};
@@ -92,12 +94,15 @@ protected:
     std::unique_ptr<SecretServiceTokenStore> makeStore()
     {
         return std::make_unique<SecretServiceTokenStore>(
-            std::make_unique<ScriptedEntry>(service), TokenFile(folder.path() / "device_token.token"));
+            std::make_unique<ScriptedEntry>(service), TokenFile(folder.path() / "device_token.token"),
+            [this] { return identityRecorded; }, [this] { return clock; });
     }
     fs::path filePath() const { return folder.path() / "device_token.token"; }
 
     TempFolder folder;
     std::shared_ptr<ScriptedService> service = std::make_shared<ScriptedService>();
+    bool identityRecorded = false;
+    std::chrono::steady_clock::time_point clock{std::chrono::hours(1000)};
 };
 
 TEST_F(TokenStoreFallback, WorkingServiceKeepsTheTokenAndNoFile)
@@ -152,28 +157,64 @@ TEST_F(TokenStoreFallback, FileShadowsAnOlderTokenInTheService)
     EXPECT_EQ(store->load(), TokenLoad::found("new"));
 }
 
+// Only "no such item" may read as absent: the caller registers a new device on it.
 TEST_F(TokenStoreFallback, WhyThereIsNoToken)
 {
+    enum class File { missing, unreadable, holds };
     struct Case {
         const char* name;
         bool reachable;
         bool locked;
+        std::optional<std::string> inService;
+        File file;
+        bool identityRecorded;
         TokenLoad expected;
     };
     const Case cases[] = {
-        {"nothing stored anywhere", true, false, TokenLoad::absent()},
-        // With no Secret Service the file is the only place a token can be.
-        {"no service and no file", false, false, TokenLoad::absent()},
-        // A locked keyring may well hold the token: the caller must not register anew.
-        {"locked keyring", true, true, TokenLoad::unavailable()},
+        {"nothing stored anywhere", true, false, {}, File::missing, false, TokenLoad::absent()},
+        // The service answered "no such item": a lost token, whatever the database says.
+        {"nothing stored, identity recorded", true, false, {}, File::missing, true, TokenLoad::absent()},
+        // A new installation on a machine without a keyring registers and keeps the file.
+        {"no service and no file, new installation", false, false, {}, File::missing, false, TokenLoad::absent()},
+        // The keyring may well come back with this installation's token: never a new identity.
+        {"no service and no file, identity recorded", false, false, {}, File::missing, true,
+         TokenLoad::unavailable()},
+        {"locked keyring", true, true, {}, File::missing, false, TokenLoad::unavailable()},
+        {"locked keyring, identity recorded", true, true, {}, File::missing, true, TokenLoad::unavailable()},
+        // A file that cannot be opened does not keep the keyring from being asked.
+        {"unreadable file, token in the service", true, false, "in-keyring", File::unreadable, true,
+         TokenLoad::found("in-keyring")},
+        {"unreadable file, nothing in the service, new installation", true, false, {}, File::unreadable, false,
+         TokenLoad::absent()},
+        {"unreadable file, nothing in the service, identity recorded", true, false, {}, File::unreadable, true,
+         TokenLoad::unavailable()},
+        {"file holds it, no service", false, false, {}, File::holds, true, TokenLoad::found("in-file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove_all(filePath());
+        if (c.file == File::unreadable)
+            fs::create_directory(filePath()); // opens, but is no token file
+        if (c.file == File::holds)
+            writeFile(filePath(), "in-file");
         service = std::make_shared<ScriptedService>();
         service->reachable = c.reachable;
         service->locked = c.locked;
+        service->stored = c.inService;
+        service->acceptsWrites = false; // the file stays where it is
+        identityRecorded = c.identityRecorded;
         EXPECT_EQ(makeStore()->load(), c.expected);
     }
+}
+
+// A token file path that cannot be used does not hide a token the keyring took.
+TEST_F(TokenStoreFallback, UnreadableFileDoesNotShadowATokenTheServiceKeeps)
+{
+    fs::create_directory(filePath());
+    auto store = makeStore();
+    EXPECT_TRUE(store->save("fresh"));
+    EXPECT_EQ(service->stored, "fresh");
+    EXPECT_EQ(store->load(), TokenLoad::found("fresh"));
 }
 
 TEST_F(TokenStoreFallback, FileThatIsNotTextReadsAsAbsent)
@@ -196,7 +237,9 @@ TEST_F(TokenStoreFallback, LaterRunMovesTheFileIntoAWorkingService)
     EXPECT_FALSE(fs::exists(filePath()));
 }
 
-TEST_F(TokenStoreFallback, MoveIsTriedOnceARunAndKeepsTheFileWhenTheServiceStillRefuses)
+// A keyring that cannot take the token (none, or locked) is not asked again at every read; an
+// hour later, or in a later run, the move is tried again and succeeds once the keyring can.
+TEST_F(TokenStoreFallback, MoveIsRetriedAtMostHourlyAndKeepsTheFileUntilTheServiceTakesIt)
 {
     writeFile(filePath(), "kept-in-file");
     service->acceptsWrites = false;
@@ -205,6 +248,17 @@ TEST_F(TokenStoreFallback, MoveIsTriedOnceARunAndKeepsTheFileWhenTheServiceStill
     EXPECT_EQ(store->load(), TokenLoad::found("kept-in-file"));
     EXPECT_TRUE(fs::exists(filePath()));
     EXPECT_EQ(service->writes, 1);
+
+    service->acceptsWrites = true; // the user unlocked the keyring
+    clock += std::chrono::minutes(30);
+    EXPECT_EQ(store->load(), TokenLoad::found("kept-in-file"));
+    EXPECT_EQ(service->writes, 1);
+
+    clock += std::chrono::minutes(31);
+    EXPECT_EQ(store->load(), TokenLoad::found("kept-in-file"));
+    EXPECT_EQ(service->writes, 2);
+    EXPECT_EQ(service->stored, "kept-in-file");
+    EXPECT_FALSE(fs::exists(filePath()));
 }
 
 // The first operation of a run may be a save: the older file token must not come back after it.
@@ -226,6 +280,15 @@ TEST_F(TokenStoreFallback, NoSessionBusFallsBackToTheFile)
     EXPECT_TRUE(store.save("no-bus"));
     EXPECT_EQ(permissionsOf(store.fallbackPath()), 0600);
     EXPECT_EQ(store.load(), TokenLoad::found("no-bus"));
+}
+
+// Without a bus, an installation that already has an identity does not read as "no token".
+TEST_F(TokenStoreFallback, NoSessionBusWithARecordedIdentityIsUnavailable)
+{
+    SecretServiceTokenStore store("device_token", folder.path(), [] { return true; });
+    EXPECT_EQ(store.load(), TokenLoad::unavailable());
+    SecretServiceTokenStore unsure("device_token", folder.path(), []() -> bool { throw std::runtime_error("db"); });
+    EXPECT_EQ(unsure.load(), TokenLoad::unavailable());
 }
 
 TEST(TokenStoreAccounts, AccountThatCannotBeAFileNameIsRefused)
