@@ -110,6 +110,29 @@ void UNNotifier::scheduleRepeatingReminder(const std::string& requestId, const s
     m_center.add(request);
 }
 
+void UNNotifier::showNow(const std::string& requestId, const char* ownerKey, const std::string& ownerId,
+    const std::string& title, const std::string& body)
+{
+    if (!m_center.serviceAvailable())
+        return;
+    NotificationRequest request;
+    request.identifier = requestId;
+    request.content = reminderContent(ownerKey, ownerId, requestId, title, body, 0);
+    m_center.add(request);
+}
+
+void UNNotifier::showMissedDDayReminder(const std::string& requestId, const std::string& ddayId,
+    const std::string& title, const std::string& body)
+{
+    showNow(requestId, "ddayId", ddayId, title, body);
+}
+
+void UNNotifier::showMissedTodoReminder(const std::string& requestId, const std::string& todoId,
+    const std::string& title, const std::string& body)
+{
+    showNow(requestId, "todoId", todoId, title, body);
+}
+
 void UNNotifier::removeRequests(const std::vector<std::string>& identifiers)
 {
     if (!m_center.serviceAvailable() || identifiers.empty())

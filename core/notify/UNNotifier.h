@@ -38,10 +38,19 @@ public:
     void scheduleRepeatingReminder(const std::string& requestId, const std::string& ddayId, const std::string& title,
         const std::string& body, std::int64_t badge, const DateComponents& matching, const TriggerCalendar& calendar);
 
+    // A reminder that fell due while the application was not running, shown now under its own
+    // identifier with the same texts and user info ("ddayId"/"todoId", "reminderId"), no badge.
+    void showMissedDDayReminder(const std::string& requestId, const std::string& ddayId, const std::string& title,
+        const std::string& body);
+    void showMissedTodoReminder(const std::string& requestId, const std::string& todoId, const std::string& title,
+        const std::string& body);
+
     // Withdraws pending and delivered notifications with these identifiers.
     void removeRequests(const std::vector<std::string>& identifiers);
 
 private:
+    void showNow(const std::string& requestId, const char* ownerKey, const std::string& ownerId,
+        const std::string& title, const std::string& body);
     void scheduleOnce(const std::string& requestId, const char* ownerKey, const std::string& ownerId,
         const std::string& title, const std::string& body, std::int64_t badge, Timestamp fireAt);
 

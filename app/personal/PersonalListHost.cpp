@@ -1,0 +1,104 @@
+#include "app/personal/PersonalListHost.h"
+
+#include "app/services/AppServices.h"
+#include "core/notify/NotificationCenter.h"
+#include "core/personal/PersonalListStore.h"
+#include "platform/settings/ListFileKeyValueStore.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QTimer>
+
+namespace pelimo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcPersonal, "com.pelimo.mac.personal")
+
+// A non-owning handle on the application's settings, for lists kept in them as they are.
+std::shared_ptr<KeyValueStore> borrowed(KeyValueStore& store)
+{
+    return std::shared_ptr<KeyValueStore>(&store, [](KeyValueStore*) {});
+}
+
+} // namespace
+
+PersonalListHost::PersonalListHost(PersonalListBase& store, AppServices& services, QString listName,
+                                   QObject* parent)
+    : QObject(parent)
+    , store_(store)
+    , services_(services)
+    , listName_(std::move(listName))
+{
+    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"),
+                                         QStringLiteral("/org/freedesktop/login1"),
+                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                         QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+
+    runningTimer_ = new QTimer(this);
+    runningTimer_->setInterval(runningNoteIntervalMs);
+    connect(runningTimer_, &QTimer::timeout, this, [this] { store_.noteRunning(); });
+    runningTimer_->start();
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { store_.noteRunning(); });
+
+    if (store_.unreadable()) {
+        qCWarning(lcPersonal).noquote() << "the stored" << listName_ << "could not be read ("
+                                        << QString::fromStdString(*store_.unreadable()) << "); kept as"
+                                        << QString::fromStdString(store_.setAsideKey().value_or("(not kept)"));
+    }
+}
+
+std::shared_ptr<KeyValueStore> PersonalListHost::storage(AppServices& services, std::vector<std::string> keys)
+{
+    if (!services.dataFolder)
+        return borrowed(*services.defaults);
+    return std::make_shared<ListFileKeyValueStore>(*services.defaults, *services.dataFolder, std::move(keys));
+}
+
+CloudKeyValueStore& PersonalListHost::cloud()
+{
+    static NullCloudKeyValueStore none;
+    return none;
+}
+
+bool PersonalListHost::cloudSyncWanted(const std::map<std::string, std::string>& environment)
+{
+    const auto found = environment.find("PELIMO_DEMO");
+    return found == environment.end() || found->second != "1";
+}
+
+std::optional<QString> PersonalListHost::unreadableNotice(const PersonalListBase& store, const QString& listTitle)
+{
+    if (!store.unreadable())
+        return std::nullopt;
+    if (store.writesBlocked() || !store.setAsideKey()) {
+        return QStringLiteral("저장된 %1 목록을 읽을 수 없고 따로 보관하지도 못했습니다. 원래 내용을 지키기 위해 "
+                              "이번 실행의 변경은 저장되지 않습니다.")
+            .arg(listTitle);
+    }
+    return QStringLiteral("저장된 %1 목록을 읽을 수 없어 빈 목록으로 시작했습니다. 원래 내용은 데이터 폴더의 "
+                          "\u201C%2\u201D에 그대로 보관했습니다.")
+        .arg(listTitle, QString::fromStdString(*store.setAsideKey()));
+}
+
+void PersonalListHost::prepareForSleep(bool sleeping)
+{
+    if (sleeping)
+        store_.noteRunning();
+    else
+        resumed();
+}
+
+void PersonalListHost::resumed()
+{
+    // Reminders that fell due during the sleep show first; the plan made afresh then holds only
+    // what lies ahead.
+    auto* center = dynamic_cast<QObject*>(services_.center);
+    if (center && center->metaObject()->indexOfMethod("checkReminders()") >= 0)
+        QMetaObject::invokeMethod(center, "checkReminders", Qt::DirectConnection);
+    store_.resumed();
+}
+
+} // namespace pelimo

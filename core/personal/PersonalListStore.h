@@ -1,0 +1,354 @@
+#pragma once
+
+// A list the user keeps on this machine (D-Days, to-dos): its items and tombstones as one envelope
+// (core/dday/TombstoneEnvelope.h) under a settings key, a copy in the cloud store that other
+// devices merge, the reminder notifications kept in step with the list, and a day counter for
+// screens that group by "today".
+//
+// Every change takes one path: the changed envelope is applied (state set, bytes stored, reminders
+// planned afresh), then pushed to the cloud store. A pull applies only when the merge changes the
+// encoded envelope; it withdraws the reminders of the items it removes.
+//
+// What a list must never lose:
+// - Stored bytes that cannot be read are copied to a side key ("<key>.unreadable", then ".2", ...,
+//   never written over) before anything else is stored under the key. While that copy cannot be
+//   made and read back, changes stay in memory and nothing is written (writesBlocked()).
+// - Reminders are planned afresh at every change, at each calendar day change and after a wake
+//   from sleep, so a long session keeps its soonest reminders registered.
+// - Reminders that fell due while the application was not running (at most the last 24 hours)
+//   are shown at start; the settings key `coveredKey` records until when reminders had their
+//   chance to show (noteRunning()).
+//
+// Synchronous, not thread-safe: the application uses it on the GUI thread only. The notifier's
+// centre answers from its own records, so withdrawing and registering happen in one step.
+
+#include "core/calendar/Calendar.h"
+#include "core/dday/TombstoneEnvelope.h"
+#include "core/model/Timestamp.h"
+#include "core/notify/UNNotifier.h"
+#include "core/personal/CloudKeyValueStore.h"
+#include "core/settings/KeyValueStore.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace pelimo {
+
+struct PersonalListKeys {
+    std::string key;        // settings key of the envelope bytes ("pel.todos.v1")
+    std::string cloudKey;   // key of the copy in the cloud store ("pel.todos.envelope.v1")
+    std::string coveredKey; // settings key: until when reminders had their chance to show
+};
+
+struct PersonalListServices {
+    KeyValueStore& defaults;
+    CloudKeyValueStore& cloud;
+    UNNotifier& notifier;
+    std::function<Timestamp()> clock;   // none: the system clock
+    std::function<Calendar()> calendar; // none: Calendar::system()
+};
+
+// A reminder that fell due while the application was not running.
+struct DueReminder {
+    std::string id;      // request identifier
+    std::string ownerId; // upper-case id text of the item
+    std::string title;
+    std::string body;
+    Timestamp fireAt{};
+
+    friend bool operator==(const DueReminder&, const DueReminder&) = default;
+};
+
+// The part of a list that does not depend on its item type.
+class PersonalListBase {
+public:
+    static constexpr std::chrono::hours missedReminderWindow{24};
+    static constexpr int maxSideCopies = 100;
+
+    PersonalListBase(PersonalListServices services, PersonalListKeys keys);
+    virtual ~PersonalListBase();
+    PersonalListBase(const PersonalListBase&) = delete;
+    PersonalListBase& operator=(const PersonalListBase&) = delete;
+
+    const PersonalListKeys& keys() const { return keys_; }
+
+    // Raised by one at every calendar-day change and every refresh(); only its change matters.
+    std::int64_t dayTick() const { return dayTick_; }
+    std::optional<Timestamp> lastSyncedAt() const { return lastSyncedAt_; }
+    bool syncActive() const { return syncActive_; }
+    // Why the stored list could not be read at start; none when it could (or there was none).
+    const std::optional<std::string>& unreadable() const { return unreadable_; }
+    // The settings key that holds the unreadable bytes; none while they could not be set aside.
+    const std::optional<std::string>& setAsideKey() const { return setAsideKey_; }
+    // Changes are kept in memory only: the unreadable bytes could not be set aside.
+    bool writesBlocked() const { return writesBlocked_; }
+
+    // The base of the badge numbers that reminders carry (the unread total); 0 until set.
+    void setBadgeBaseProvider(std::function<std::int64_t()> provider);
+    // Called after every change of the items, the tombstones, the day counter or the notice state.
+    void setChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
+
+    // Raises the day counter and pulls from the cloud store (the main window became active).
+    virtual void refresh() = 0;
+    // Withdraws the identifiers of every listed item and registers the plan afresh.
+    virtual void rescheduleReminders() = 0;
+
+    // The calendar day changed: the day counter moves on and reminders are planned afresh.
+    void dayChanged();
+    // The computer woke from sleep: reminders are planned afresh, and the day counter moves on
+    // when the day changed meanwhile.
+    void resumed();
+    // Records that reminders due until now had their chance to show.
+    void noteRunning();
+
+protected:
+    Timestamp now() const;
+    Calendar calendar() const;
+    std::int64_t badgeBase() const;
+    UNNotifier& notifier() const { return services_.notifier; }
+    KeyValueStore& defaults() const { return services_.defaults; }
+    CloudKeyValueStore& cloud() const { return services_.cloud; }
+
+    void changed();
+    void raiseDayTick();
+    // Stores the envelope bytes under the key, unless unreadable bytes there are not set aside.
+    bool persist(const std::string& bytes);
+    // The stored bytes could not be read: keep them under a side key before anything is written.
+    void keepUnreadable(std::string reason, std::string bytes);
+    // When reminders last had their chance to show; none on a first run.
+    std::optional<Timestamp> coveredUntil() const;
+
+    std::optional<Timestamp> lastSyncedAt_;
+    bool syncActive_ = false;
+
+private:
+    bool setAside();
+
+    PersonalListServices services_;
+    PersonalListKeys keys_;
+    std::function<std::int64_t()> badgeBaseProvider_;
+    std::function<void()> changeHandler_;
+    std::int64_t dayTick_ = 0;
+    long long lastDay_ = 0;
+    std::optional<std::string> unreadable_;
+    std::optional<std::string> unreadableBytes_;
+    std::optional<std::string> setAsideKey_;
+    bool writesBlocked_ = false;
+};
+
+template <class Item>
+class PersonalListStore : public PersonalListBase {
+public:
+    using Envelope = TombstoneEnvelope<Item>;
+
+    using PersonalListBase::PersonalListBase;
+
+    ~PersonalListStore() override
+    {
+        if (cloudStarted_)
+            cloud().setExternalChangeHandler({});
+    }
+
+    // Loads the stored list, plans its reminders, shows those that fell due while the application
+    // was not running, and, with `cloudSync`, starts following the cloud store. Once, after
+    // construction.
+    void start(bool cloudSync)
+    {
+        load();
+        rescheduleReminders();
+        showMissedReminders();
+        if (cloudSync)
+            startCloudSync();
+    }
+
+    const std::vector<Item>& items() const { return items_; }
+    const Tombstones& tombstones() const { return tombstones_; }
+
+    // The list as an envelope, version 1.
+    Envelope envelope() const
+    {
+        Envelope current;
+        current.items = items_;
+        current.tombstones = tombstones_;
+        current.schemaVersion = Envelope::currentSchemaVersion;
+        return current;
+    }
+    std::string encodedEnvelope() const { return envelope().encode(); }
+
+    // Adds the item or replaces the one with its id (stamped updatedAt = now).
+    void upsert(const Item& item)
+    {
+        Envelope next = envelope();
+        next.upsert(item, now());
+        apply(next);
+        pushToCloud();
+    }
+
+    // Deletes the item with this id and leaves a tombstone; its notifications go first.
+    void remove(const Item& item)
+    {
+        notifier().removeRequests(reminderIdentifiers(item));
+        Envelope next = envelope();
+        next.remove(item.id, now());
+        apply(next);
+        pushToCloud();
+    }
+
+    // Makes the envelope's items and tombstones the list (restore and its undo); the
+    // notifications of items that go are withdrawn first.
+    void replaceAll(const Envelope& replacement)
+    {
+        withdrawLeaving(replacement.items);
+        apply(replacement);
+        pushToCloud();
+    }
+
+    void refresh() override
+    {
+        raiseDayTick();
+        syncActive_ = cloud().synchronize();
+        pullFromCloud();
+        changed();
+    }
+
+    void rescheduleReminders() override
+    {
+        std::vector<std::string> identifiers;
+        for (const Item& item : items_) {
+            auto ids = reminderIdentifiers(item);
+            identifiers.insert(identifiers.end(), std::make_move_iterator(ids.begin()),
+                               std::make_move_iterator(ids.end()));
+        }
+        notifier().removeRequests(identifiers);
+        scheduleReminders(items_, now(), badgeBase(), calendar());
+    }
+
+    void pushToCloud()
+    {
+        const std::string data = encodedEnvelope();
+        if (cloud().data(keys().cloudKey) == data)
+            return;
+        cloud().setData(keys().cloudKey, data);
+        syncActive_ = cloud().synchronize();
+        if (syncActive_)
+            lastSyncedAt_ = now();
+    }
+
+    void pullFromCloud()
+    {
+        const auto data = cloud().data(keys().cloudKey);
+        if (!data)
+            return;
+        Envelope remote;
+        try {
+            remote = Envelope::decode(*data);
+        } catch (const DecodingError&) {
+            return;
+        }
+        syncActive_ = true;
+        const Envelope merged = mergeEnvelopes(envelope(), remote, now());
+        if (merged.encode() != encodedEnvelope()) {
+            withdrawLeaving(merged.items);
+            apply(merged);
+        }
+        lastSyncedAt_ = now();
+        pushToCloud();
+    }
+
+protected:
+    // Every identifier a notification of the item can carry.
+    virtual std::vector<std::string> reminderIdentifiers(const Item& item) const = 0;
+    // Plans the list's reminders after `now` and registers them with the notifier.
+    virtual void scheduleReminders(const std::vector<Item>& items, Timestamp now, std::int64_t badgeBase,
+                                   const Calendar& calendar) = 0;
+    // The reminders of the list that fell due after `after`, up to and including `upTo`.
+    virtual std::vector<DueReminder> remindersDue(const std::vector<Item>& items, Timestamp after, Timestamp upTo,
+                                                  const Calendar& calendar) const = 0;
+    // Shows a reminder that fell due while the application was not running.
+    virtual void showMissedReminder(const DueReminder& reminder) = 0;
+
+    // Reads the stored bytes of the key (absent when it holds nothing) into an envelope.
+    virtual LoadedEnvelope<Item> decodeStored(const std::optional<std::string>& bytes)
+    {
+        return loadEnvelope<Item>(bytes);
+    }
+
+    // Sets the state, stores the bytes and plans the reminders afresh.
+    void apply(const Envelope& next)
+    {
+        items_ = next.items;
+        tombstones_ = next.tombstones;
+        persist(encodedEnvelope());
+        rescheduleReminders();
+        changed();
+    }
+
+    // Sets the state as loaded, without storing anything.
+    void setLoaded(std::vector<Item> items, Tombstones tombstones)
+    {
+        items_ = std::move(items);
+        tombstones_ = std::move(tombstones);
+    }
+
+    virtual void load()
+    {
+        const auto bytes = defaults().data(keys().key);
+        LoadedEnvelope<Item> loaded = decodeStored(bytes);
+        if (loaded.unreadable && bytes)
+            keepUnreadable(*loaded.unreadable, *bytes);
+        setLoaded(std::move(loaded.envelope.items), std::move(loaded.envelope.tombstones));
+        changed();
+    }
+
+    void startCloudSync()
+    {
+        cloudStarted_ = true;
+        cloud().setExternalChangeHandler([this] { pullFromCloud(); });
+        syncActive_ = cloud().synchronize();
+        pullFromCloud();
+        pushToCloud();
+    }
+
+    void showMissedReminders()
+    {
+        const Timestamp current = now();
+        if (const auto covered = coveredUntil()) {
+            const Timestamp after = std::max(*covered, current - missedReminderWindow);
+            if (after < current) {
+                for (const DueReminder& reminder : remindersDue(items_, after, current, calendar()))
+                    showMissedReminder(reminder);
+            }
+        }
+        noteRunning();
+    }
+
+private:
+    // Withdraws the notifications of the listed items that `kept` no longer holds.
+    void withdrawLeaving(const std::vector<Item>& kept)
+    {
+        std::unordered_set<Uuid> keptIds;
+        for (const Item& item : kept)
+            keptIds.insert(item.id);
+        std::vector<std::string> identifiers;
+        for (const Item& item : items_) {
+            if (keptIds.contains(item.id))
+                continue;
+            auto ids = reminderIdentifiers(item);
+            identifiers.insert(identifiers.end(), std::make_move_iterator(ids.begin()),
+                               std::make_move_iterator(ids.end()));
+        }
+        if (!identifiers.empty())
+            notifier().removeRequests(identifiers);
+    }
+
+    std::vector<Item> items_;
+    Tombstones tombstones_;
+    bool cloudStarted_ = false;
+};
+
+} // namespace pelimo
