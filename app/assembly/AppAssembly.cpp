@@ -190,7 +190,7 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup, const Mo
     // Each capability makes its stores and registers its routes and screens.
     auto* features = new FeatureHost(makeModules(), model);
     FeatureContext context{*model, *services, *navigator};
-    std::vector<FeatureModule*> featureList;
+    std::vector<FeatureHooks*> featureList;
     for (const auto& module : features->modules) {
         module->attach(context);
         featureList.push_back(module.get());

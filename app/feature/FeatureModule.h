@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
+#include "app/model/FeatureHooks.h"
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,28 +37,15 @@ struct FeatureWindow {
 // activation, the badge and the navigator. Adding a capability is one folder with its module and
 // one registration (pelimo_app_feature in the folder's CMakeLists.txt); nothing central changes.
 //
-// Every call comes on the GUI thread. The model calls the lifecycle hooks of all modules in the
-// order they were registered.
-class FeatureModule {
+// Every call comes on the GUI thread. The model calls the lifecycle hooks (FeatureHooks) of all
+// modules in the order they were registered.
+class FeatureModule : public FeatureHooks {
 public:
-    virtual ~FeatureModule() = default;
-
     // Makes the module's stores on the model's services and registers its routes and screens.
     virtual void attach(FeatureContext& context) = 0;
     // Adds the module's menu commands once the main window's content exists.
     virtual void attachWindow(FeatureWindow& window) { (void)window; }
 
-    // Start-up, before any network call: load what is kept on this machine.
-    virtual QCoro::Task<> loadLocal() { co_return; }
-    // Start-up, once the device is registered and the inbox synced: the module's network steps.
-    // Each must be bounded; a failure is absorbed here.
-    virtual QCoro::Task<> bootstrap() { co_return; }
-    // The main window became active (true) or stopped being active (false).
-    virtual void windowActiveChanged(bool active) { (void)active; }
-    // The local calendar day changed, or the computer woke from sleep.
-    virtual void dayChanged() {}
-    // What the module adds to the badge of the tray and the launcher entry.
-    virtual std::int64_t badgeShare() const { return 0; }
     // The main window has appeared and the start-up has finished (launch hooks run here).
     virtual void windowReady() {}
 };

@@ -3,7 +3,7 @@
 #include "app/cards/ReplyController.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
-#include "app/feature/FeatureModule.h"
+#include "app/model/FeatureHooks.h"
 #include "core/inbox/RemovedChannels.h"
 #include "app/shell/UpdateChecker.h"
 #include "app/sync/InboxPoller.h"
@@ -130,7 +130,7 @@ AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
     dayTimer_->setSingleShot(true);
     connect(dayTimer_, &QTimer::timeout, this, [this] {
         armDayTimer();
-        for (FeatureModule* feature : features_)
+        for (FeatureHooks* feature : features_)
             feature->dayChanged();
         Q_EMIT dayChanged();
     });
@@ -209,7 +209,7 @@ QCoro::Task<> AppModel::runBootstrap()
     });
 
     // What is kept on this machine comes first, before any network call.
-    for (FeatureModule* feature : std::vector<FeatureModule*>(features_)) {
+    for (FeatureHooks* feature : std::vector<FeatureHooks*>(features_)) {
         auto loading = feature->loadLocal();
         co_await loading;
         if (!self)
@@ -272,7 +272,7 @@ QCoro::Task<> AppModel::runBootstrap()
     }
 
     poller_->start();
-    for (FeatureModule* feature : std::vector<FeatureModule*>(features_)) {
+    for (FeatureHooks* feature : std::vector<FeatureHooks*>(features_)) {
         auto starting = feature->bootstrap();
         co_await starting;
         if (!self)
@@ -365,7 +365,7 @@ void AppModel::setWindowActive(bool active)
 {
     windowActive_.set(active);
     poller_->setWindowVisible(active);
-    for (FeatureModule* feature : features_)
+    for (FeatureHooks* feature : features_)
         feature->windowActiveChanged(active);
     if (!active)
         return;
@@ -392,7 +392,7 @@ void AppModel::refreshDockBadge()
     for (const DeliveredNotification& delivered : services_->center->deliveredNotifications())
         shown.push_back(delivered.request.identifier);
     std::int64_t featureShares = 0;
-    for (const FeatureModule* feature : features_)
+    for (const FeatureHooks* feature : features_)
         featureShares += feature->badgeShare();
     badgeCount_.set(BadgeMath::total(overview_->unreadTotal(), overview_->operatorUnseenTotal(), shown) +
                     featureShares);

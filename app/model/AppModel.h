@@ -32,7 +32,7 @@ namespace pelimo {
 
 class APIClient;
 class DeviceReauth;
-class FeatureModule;
+class FeatureHooks;
 class DeviceStore;
 class HttpTransport;
 class ImageCodec;
@@ -90,7 +90,7 @@ public:
 
     // The feature modules whose hooks run at start-up, on window activation, at a day change and
     // in the badge; owned by whoever put the application together, and outliving the model.
-    void setFeatures(std::vector<FeatureModule*> features) { features_ = std::move(features); }
+    void setFeatures(std::vector<FeatureHooks*> features) { features_ = std::move(features); }
 
     // ---- Services (created once, never replaced) ------------------------------------------------
     AppServices& services() const { return *services_; }
@@ -205,7 +205,7 @@ private:
     void armDayTimer();
 
     std::shared_ptr<AppServices> services_;
-    std::vector<FeatureModule*> features_;
+    std::vector<FeatureHooks*> features_;
     QTimer* dayTimer_ = nullptr;
 
     UpdateChecker* updates_ = nullptr;
