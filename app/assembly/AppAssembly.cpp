@@ -162,6 +162,7 @@ public:
         , modules(std::move(modules))
     {
     }
+    FeatureRegistry registry;
     FeatureModules modules;
 };
 
@@ -189,7 +190,7 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup, const Mo
 
     // Each capability makes its stores and registers its routes and screens.
     auto* features = new FeatureHost(makeModules(), model);
-    FeatureContext context{*model, *services, *navigator};
+    FeatureContext context{*model, *services, *navigator, features->registry};
     std::vector<FeatureHooks*> featureList;
     for (const auto& module : features->modules) {
         module->attach(context);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/feature/FeatureRegistry.h"
 #include "app/model/FeatureHooks.h"
 
 #include <memory>
@@ -21,6 +22,9 @@ struct FeatureContext {
     AppModel& model;
     AppServices& services;
     Navigator& navigator;
+    // Where the module provides its stores, and finds those of other modules (when they are used,
+    // not while attaching: a later module may provide them).
+    FeatureRegistry& registry;
 };
 
 // The main window, once its content is built: where a module adds its menu commands and hooks.
