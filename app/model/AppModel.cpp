@@ -3,12 +3,14 @@
 #include "app/cards/ReplyController.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
+#include "app/model/ExternalIDEditorModel.h"
 #include "app/model/FeatureHooks.h"
 #include "core/inbox/RemovedChannels.h"
 #include "app/shell/UpdateChecker.h"
 #include "app/sync/InboxPoller.h"
 #include "core/api/APIClient.h"
 #include "core/calendar/Localized.h"
+#include "core/codes/APIExternalIDBinding.h"
 #include "core/device/DeviceReauth.h"
 #include "core/device/DeviceStore.h"
 #include "core/inbox/DetailNotice.h"
@@ -143,6 +145,7 @@ AppModel::~AppModel()
     features_.clear();
     // The objects that hold raw pointers to services go first; then the pool finishes what runs.
     delete replies_;
+    delete idEditor_;
     delete feed_;
     delete overview_;
     delete poller_;
@@ -152,6 +155,13 @@ AppModel::~AppModel()
 }
 
 const std::shared_ptr<APIClient>& AppModel::api() const { return services_->api; }
+
+ExternalIDEditorModel& AppModel::idEditor()
+{
+    if (!idEditor_)
+        idEditor_ = new ExternalIDEditorModel(std::make_shared<APIExternalIDBinding>(services_->api), services_->pool, this);
+    return *idEditor_;
+}
 const std::shared_ptr<DeviceStore>& AppModel::device() const { return services_->device; }
 const std::shared_ptr<LocalStore>& AppModel::store() const { return services_->store; }
 const std::shared_ptr<HttpTransport>& AppModel::transport() const { return services_->transport; }

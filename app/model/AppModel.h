@@ -34,6 +34,7 @@ class APIClient;
 class DeviceReauth;
 class FeatureHooks;
 class DeviceStore;
+class ExternalIDEditorModel;
 class HttpTransport;
 class ImageCodec;
 class ImagePrefetcher;
@@ -112,6 +113,9 @@ public:
     InboxFeedController* feed() const { return feed_; }
     InboxOverview* overview() const { return overview_; }
     ReplyController* replies() const { return replies_; }
+    // The one external-identifier editor of the process, shared by the add-code dialog and the
+    // settings window; made on first use with the API client as its binder.
+    ExternalIDEditorModel& idEditor();
 
     // ---- Observed fields ------------------------------------------------------------------------
     // A bootstrap is running.
@@ -214,6 +218,7 @@ private:
     InboxOverview* overview_ = nullptr;
     InboxFeedController* feed_ = nullptr;
     ReplyController* replies_ = nullptr;
+    ExternalIDEditorModel* idEditor_ = nullptr;
 
     bool windowShown_ = false;         // the main window has appeared at least once
     bool selectionDeferred_ = false;   // a bootstrap ran without a shown window
