@@ -3,6 +3,7 @@
 #include "core/api/ErrorEnvelope.h"
 #include "core/api/SessionCookie.h"
 #include "core/model/Json.h"
+#include "core/text/Utf8.h"
 
 #include <chrono>
 
@@ -51,6 +52,8 @@ HttpResponse APIClient::attempt(const ApiPath& path, std::string_view method, co
     request.method = std::string(method);
     request.url = baseUrl_.join(path, options.query);
     request.idleTimeout = requestIdleLimit;
+    request.totalTimeout = options.totalTimeout.value_or(limits_.totalTimeout);
+    request.maxResponseBytes = options.maxResponseBytes.value_or(limits_.maxAnswerBytes);
 
     if (options.body) {
         request.body = dumpJson(*options.body);
@@ -85,7 +88,9 @@ HttpResponse APIClient::attempt(const ApiPath& path, std::string_view method, co
 
 nlohmann::json parseAnswer(std::string_view body)
 {
-    return parseJsonDocument(body);
+    if (isValidUtf8(body))
+        return parseJsonDocument(body);
+    return parseJsonDocument(repairUtf8(body));
 }
 
 APIError errorFromAnswer(const HttpResponse& answer)

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,6 +49,13 @@ struct InboxQuery {
     std::optional<std::string> q{};      // search text
 };
 
+// An inbox item that could not be read and was left out of its page: its id when that much was
+// readable, and why.
+struct SkippedInboxItem {
+    std::optional<std::string> messageId{};
+    std::string reason{};
+};
+
 // Everything a request carries beyond its path and method.
 struct RequestOptions {
     std::vector<QueryItem> query;          // in this order; empty gives no "?"
@@ -56,6 +65,9 @@ struct RequestOptions {
     std::optional<std::string> sessionCookie; // console session, sent as "pel_session"
     std::optional<std::string> rawBody;    // sent unchanged, replacing `body`
     std::optional<std::string> contentType; // of rawBody; "application/octet-stream" when absent
+    // Bounds of this exchange instead of the client's (APIClient::Limits).
+    std::optional<std::chrono::seconds> totalTimeout{};
+    std::optional<std::size_t> maxResponseBytes{};
 };
 
 // The one HTTP client of the service's /v1 API. Synchronous and thread-safe: any number of
@@ -66,9 +78,23 @@ struct RequestOptions {
 // when an id or a session cannot be put into a request safely (nothing is sent then).
 class APIClient {
 public:
+    // Bounds of every exchange: a service that trickles, stalls or sends without end fails the
+    // request instead of holding its caller (and whatever waits behind it).
+    struct Limits {
+        std::chrono::seconds totalTimeout{30};
+        std::size_t maxAnswerBytes = 16u * 1024 * 1024;
+    };
+    static constexpr std::size_t maxCsvBytes = 64u * 1024 * 1024;
+    // Sending an image or fetching the recipients' file may take longer than an ordinary call.
+    static constexpr std::chrono::seconds longTotalTimeout{120};
+
     APIClient(BaseUrl baseUrl, std::shared_ptr<HttpTransport> transport, TokenProvider tokenProvider);
 
     const BaseUrl& baseUrl() const { return baseUrl_; }
+
+    const Limits& limits() const { return limits_; }
+    // Before any request is sent (not thread-safe against running calls).
+    void setLimits(Limits limits) { limits_ = limits; }
 
     // Installs the handler for refused device tokens, replacing any earlier one.
     void setOnUnauthorized(UnauthorizedHandler handler);
@@ -112,7 +138,10 @@ public:
     void bindExternalID(const std::string& subscriptionId, const std::string& externalId, bool confirmDuplicate);
     // The id of the release request.
     std::string requestExternalIDRelease(const std::string& code, const std::string& externalId);
-    InboxPage fetchInbox(const InboxQuery& query);
+    // Items are read one by one: one that cannot be decoded (an unknown kind from a newer service,
+    // a missing field) is left out and reported in `skipped`, the rest of the page stands. A page
+    // with more items than the limit asked for is refused (DecodingError).
+    InboxPage fetchInbox(const InboxQuery& query, std::vector<SkippedInboxItem>* skipped = nullptr);
     UnreadCounts fetchUnreadCounts();
     void markAppRead(const std::string& channelId);
     // A message the service no longer has (404) counts as deleted.
@@ -171,8 +200,8 @@ public:
     // "none" (not answered) or "choice:<index>".
     std::vector<ConsoleRecipient> listRecipients(const std::string& session, const std::string& messageId,
                                                  const std::optional<std::string>& response);
-    // The CSV file as the service made it. A non-success answer is always the "http_<status>"
-    // APIError; its body is not read.
+    // The CSV file as the service made it, at most maxCsvBytes. A non-success answer is always the
+    // "http_<status>" APIError; its body is not read.
     std::string downloadRecipientsCSV(const std::string& session, const std::string& messageId);
     std::vector<ReleaseRequest> listReleaseRequests(const std::string& session, const std::string& channelId);
     void approveReleaseRequest(const std::string& session, const std::string& requestId);
@@ -190,6 +219,7 @@ private:
     const BaseUrl baseUrl_;
     const std::shared_ptr<HttpTransport> transport_;
     const TokenProvider tokenProvider_;
+    Limits limits_{};
     mutable std::mutex handlerMutex_;
     std::shared_ptr<const UnauthorizedHandler> onUnauthorized_;
 };
@@ -198,7 +228,8 @@ private:
 // else the "http_<status>" fallback.
 APIError errorFromAnswer(const HttpResponse& answer);
 
-// An answer body as a JSON document; anything that is not one fails with DecodingError.
+// An answer body as a JSON document; anything that is not one fails with DecodingError. Bytes
+// that are not UTF-8 are read as U+FFFD, so one bad title does not make the answer unreadable.
 nlohmann::json parseAnswer(std::string_view body);
 
 template <class T>

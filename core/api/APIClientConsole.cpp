@@ -6,6 +6,7 @@
 
 #include "core/api/SessionCookie.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace pelimo {
@@ -69,6 +70,8 @@ ConsoleLoginResult APIClient::postConsoleCredentials(const ApiPath& path, const 
     request.method = "POST";
     request.url = baseUrl_.join(path);
     request.idleTimeout = std::chrono::seconds(60);
+    request.totalTimeout = limits_.totalTimeout;
+    request.maxResponseBytes = limits_.maxAnswerBytes;
     request.body = dumpJson({{"email", email}, {"password", password}});
     request.headers.emplace_back("Content-Type", "application/json");
 
@@ -161,6 +164,7 @@ UploadedImage APIClient::uploadImage(const std::string& session, const std::stri
     RequestOptions options = consoleCall(session);
     options.rawBody = jpegBytes;
     options.contentType = "image/jpeg";
+    options.totalTimeout = std::max(longTotalTimeout, limits_.totalTimeout);
     return request<UploadedImage>(ApiPath(channelPath(channelId)).then("/images"), "POST", options);
 }
 
@@ -283,6 +287,8 @@ std::string APIClient::downloadRecipientsCSV(const std::string& session, const s
     request.method = "GET";
     request.url = baseUrl_.join(ApiPath(messagePath(messageId)).then("/recipients.csv"));
     request.idleTimeout = std::chrono::seconds(60);
+    request.totalTimeout = std::max(longTotalTimeout, limits_.totalTimeout);
+    request.maxResponseBytes = maxCsvBytes;
     request.headers.emplace_back("Cookie", sessionCookieHeader(session));
 
     HttpResponse answer = transport_->send(request);

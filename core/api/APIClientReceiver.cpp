@@ -128,7 +128,7 @@ std::string APIClient::requestExternalIDRelease(const std::string& code, const s
         .value;
 }
 
-InboxPage APIClient::fetchInbox(const InboxQuery& query)
+InboxPage APIClient::fetchInbox(const InboxQuery& query, std::vector<SkippedInboxItem>* skipped)
 {
     RequestOptions options;
     options.query.push_back({"limit", std::to_string(query.limit)});
@@ -138,7 +138,38 @@ InboxPage APIClient::fetchInbox(const InboxQuery& query)
         if (*value)
             options.query.push_back({name, **value});
     }
-    return request<InboxPage>(ApiPath("/v1/inbox"), "GET", options);
+    nlohmann::json document = parseAnswer(send(ApiPath("/v1/inbox"), "GET", options).body);
+
+    // The items are taken out and read one at a time; the page around them is read as a whole.
+    nlohmann::json items = nlohmann::json::array();
+    if (document.is_object()) {
+        if (const auto found = document.find("messages"); found != document.end() && found->is_array()) {
+            items = std::move(*found);
+            *found = nlohmann::json::array();
+        }
+    }
+    InboxPage page = decodeJson<InboxPage>(document);
+    if (query.limit > 0 && items.size() > static_cast<std::size_t>(query.limit))
+        throw DecodingError(DecodingError::Kind::dataCorrupted,
+                            "inbox page holds " + std::to_string(items.size()) + " items, more than the "
+                                + std::to_string(query.limit) + " asked for");
+    page.messages.reserve(items.size());
+    for (const nlohmann::json& item : items) {
+        try {
+            page.messages.push_back(decodeJson<InboxItem>(item));
+        } catch (const DecodingError& error) {
+            if (!skipped)
+                continue;
+            SkippedInboxItem left;
+            if (item.is_object()) {
+                if (const auto id = item.find("message_id"); id != item.end() && id->is_string())
+                    left.messageId = id->get<std::string>();
+            }
+            left.reason = error.what();
+            skipped->push_back(std::move(left));
+        }
+    }
+    return page;
 }
 
 UnreadCounts APIClient::fetchUnreadCounts()

@@ -128,10 +128,19 @@ HttpResponse CurlTransport::send(const HttpRequest& request)
         std::erase_if(current.headers, [](const auto& header) { return isCredentialHeader(header.first); });
     }
     const bool followRedirects = !carriesCredentials(current);
+    using Clock = std::chrono::steady_clock;
+    const bool bounded = current.totalTimeout.count() > 0;
+    const Clock::time_point deadline = Clock::now() + current.totalTimeout;
 
     for (int hop = 0;; ++hop) {
+        std::chrono::milliseconds remaining{0};
+        if (bounded) {
+            remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (remaining.count() <= 0)
+                throw TransportError(TransportError::Kind::timedOut, "the exchange took longer than allowed");
+        }
         std::string redirectUrl;
-        HttpResponse response = perform(current, redirectUrl);
+        HttpResponse response = perform(current, redirectUrl, remaining);
         if (!followRedirects || !isRedirect(response.status) || redirectUrl.empty())
             return response;
         if (hop >= options_.maxRedirects)
@@ -150,7 +159,8 @@ HttpResponse CurlTransport::send(const HttpRequest& request)
     }
 }
 
-HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& redirectUrl) const
+HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& redirectUrl,
+                                    std::chrono::milliseconds remaining) const
 {
     if (!isAllowedUrl(request.url)) {
         throw TransportError(TransportError::Kind::refusedScheme,
@@ -189,6 +199,8 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, idle);
     }
+    if (remaining.count() > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
     if (parsed && isLoopbackHost(parsed->host()))
         curl_easy_setopt(h, CURLOPT_PROXY, ""); // this computer is never reached through a proxy
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);

@@ -2,6 +2,7 @@
 
 #include "core/api/HttpTransport.h"
 
+#include <chrono>
 #include <string>
 
 namespace pelimo {
@@ -14,7 +15,8 @@ namespace pelimo {
 //   with TransportError::Kind::refusedScheme;
 // - libcurl itself may speak only http and https;
 // - a request that carries Authorization or Cookie is never redirected: the 3xx answer is returned
-//   as it is. Requests without credentials follow up to maxRedirects hops, each hop checked again.
+//   as it is. Requests without credentials follow up to maxRedirects hops, each hop checked again;
+// - a request's total time (HttpRequest::totalTimeout) covers every hop together.
 class CurlTransport final : public HttpTransport {
 public:
     struct Options {
@@ -28,7 +30,9 @@ public:
     HttpResponse send(const HttpRequest& request) override;
 
 private:
-    HttpResponse perform(const HttpRequest& request, std::string& redirectUrl) const;
+    // `remaining`: what is left of the request's total time; zero for no bound.
+    HttpResponse perform(const HttpRequest& request, std::string& redirectUrl,
+                         std::chrono::milliseconds remaining) const;
 
     Options options_;
 };

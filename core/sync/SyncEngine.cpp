@@ -5,6 +5,7 @@
 #include "core/store/LocalStore.h"
 #include "core/store/StringsJson.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace pelimo {
@@ -54,6 +55,7 @@ void SyncEngine::bindDevice()
     if (meta) {
         try {
             m_store->wipeAll();
+            m_unfinishedBackfill.reset(); // it belonged to the other device's inbox
         } catch (const std::exception&) {
             // The other device's data is still there: binding it to this token would mix the two
             // inboxes. The next sync tries again.
@@ -82,20 +84,39 @@ void SyncEngine::flushOutbox()
     } catch (const std::exception&) {
         return;
     }
+    const Timestamp now = m_now();
+    {
+        // Entries of actions that are gone or failed again since are of no use any more.
+        std::lock_guard lock(m_retryMutex);
+        std::erase_if(m_retryAfter, [&ops](const auto& entry) {
+            return std::none_of(ops.begin(), ops.end(), [&entry](const OutboxOp& op) {
+                return op.id == entry.first.first && op.attempts == entry.first.second;
+            });
+        });
+    }
     for (const OutboxOp& op : ops) {
         const std::optional<OutboxType> type = op.opType();
         if (!type) {
             removeQuietly(op.id);
             continue;
         }
+        {
+            std::lock_guard lock(m_retryMutex);
+            const auto waiting = m_retryAfter.find({op.id, op.attempts});
+            if (waiting != m_retryAfter.end() && now < waiting->second)
+                continue; // still backing off
+        }
         try {
             sendOutboxOp(*type, Outbox::decodePayload(op.payload));
             removeQuietly(op.id);
         } catch (const APIError& error) {
-            if (error.status() == 400 || error.status() == 404)
-                removeQuietly(op.id); // refused for good
-            else
+            if (isPermanentRefusal(error.status())) {
+                removeQuietly(op.id);
+                log("outbox action " + op.type + " refused by the service (" + std::to_string(error.status())
+                    + "), dropped: " + error.message());
+            } else {
                 recordFailure(op, error.message());
+            }
         } catch (const std::exception& error) {
             recordFailure(op, error.what());
         }
@@ -104,17 +125,18 @@ void SyncEngine::flushOutbox()
 
 void SyncEngine::recordFailure(const OutboxOp& op, const std::string& error)
 {
-    if (op.attempts + 1 >= maxOutboxAttempts) {
-        removeQuietly(op.id);
-        if (m_log)
-            m_log("outbox action " + op.type + " dropped after " + std::to_string(maxOutboxAttempts)
-                  + " failed attempts; last error: " + error);
-        return;
-    }
     try {
         m_outbox->markFailed(op.id, error);
     } catch (const std::exception&) {
+        return; // the count did not move: the next drain tries again without waiting
     }
+    const std::int64_t failures = op.attempts + 1;
+    std::chrono::seconds delay = outboxFirstRetryDelay;
+    for (std::int64_t i = 1; i < failures && delay < outboxLongestRetryDelay; ++i)
+        delay *= 2;
+    delay = std::min(delay, outboxLongestRetryDelay);
+    std::lock_guard lock(m_retryMutex);
+    m_retryAfter[{op.id, failures}] = m_now() + delay;
 }
 
 void SyncEngine::removeQuietly(const std::string& opId)
@@ -160,48 +182,144 @@ void append(std::vector<InboxItem>& to, std::vector<InboxItem> items)
     to.insert(to.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
 }
 
+// A cursor the service does not take any more (expired, from another deployment).
+bool isRefusedCursor(const APIError& error)
+{
+    return error.status() == 400 || error.code() == "invalid_cursor";
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
 } // namespace
+
+bool SyncEngine::isPermanentRefusal(std::int64_t status)
+{
+    // 408 and 429 ask to come back later; 401 is about the device's token, not the action.
+    return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
+}
+
+std::int64_t SyncEngine::pageBudget() const
+{
+    // Twice the pages the item budget needs when pages are full: room for short pages, but no
+    // endless walk through pages that name a next one without bringing anything.
+    const std::int64_t fullPages = (std::max<std::int64_t>(m_backfillLimit, 0) + pageLimit - 1) / pageLimit;
+    return std::max<std::int64_t>(2 * fullPages, 2);
+}
+
+void SyncEngine::log(const std::string& line) const
+{
+    if (m_log)
+        m_log(line);
+}
+
+InboxPage SyncEngine::fetchPage(const InboxQuery& query)
+{
+    std::vector<SkippedInboxItem> skipped;
+    InboxPage page = m_api->fetchInbox(query, &skipped);
+    for (const SkippedInboxItem& item : skipped)
+        log("inbox item " + item.messageId.value_or("(no readable id)") + " skipped: " + item.reason);
+    return page;
+}
+
+std::optional<std::string> SyncEngine::currentSyncCursor()
+{
+    std::lock_guard lock(m_syncMutex);
+    if (m_unfinishedBackfill && m_unfinishedBackfill->holdsPosition)
+        return m_unfinishedBackfill->syncCursor;
+    try {
+        if (const auto meta = m_store->readSyncMeta(); meta && meta->last_cursor && !meta->last_cursor->empty())
+            return meta->last_cursor;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+void SyncEngine::advanceCursor(const std::string& cursor)
+{
+    std::lock_guard lock(m_syncMutex);
+    if (m_unfinishedBackfill) {
+        m_unfinishedBackfill->syncCursor = cursor;
+        if (m_unfinishedBackfill->holdsPosition)
+            return;
+    }
+    saveCursor(cursor);
+}
+
+void SyncEngine::clearCursor()
+{
+    std::lock_guard lock(m_syncMutex);
+    try {
+        std::optional<SyncMeta> meta = m_store->readSyncMeta();
+        if (!meta)
+            return;
+        meta->last_cursor.reset();
+        m_store->writeSyncMeta(*meta);
+    } catch (const std::exception&) {
+    }
+}
 
 std::vector<InboxItem> SyncEngine::pullInbox()
 {
     std::lock_guard lock(m_syncMutex);
     std::vector<InboxItem> fresh;
-    std::optional<std::string> cursor;
-    try {
-        if (const auto meta = m_store->readSyncMeta(); meta && meta->last_cursor && !meta->last_cursor->empty())
-            cursor = meta->last_cursor;
-    } catch (const std::exception&) {
-    }
+    std::optional<std::string> cursor = currentSyncCursor();
 
     if (!cursor) {
-        append(fresh, backfillInbox());
-    } else {
-        std::int64_t fetched = 0;
-        while (true) {
-            InboxPage page;
-            try {
-                page = m_api->fetchInbox({.limit = pageLimit, .since = *cursor});
-            } catch (const std::exception&) {
-                break;
-            }
-            StoreOutcome outcome = storeItems(page.messages);
-            append(fresh, std::move(outcome.newItems));
-            if (!outcome.stored)
-                break; // the page is fetched again from the same cursor next time
-            fetched += static_cast<std::int64_t>(page.messages.size());
-            if (!page.syncCursor)
-                break;
-            saveCursor(*page.syncCursor);
-            if (static_cast<std::int64_t>(page.messages.size()) < pageLimit)
-                break;
-            if (fetched >= m_backfillLimit) {
-                // Too far behind to catch up: take the newest items instead.
-                append(fresh, backfillInbox());
-                break;
-            }
-            cursor = page.syncCursor;
-        }
+        append(fresh, m_unfinishedBackfill ? continueBackfill() : backfillInbox());
+        refreshSubscriptions();
+        return fresh;
     }
+
+    std::int64_t fetched = 0;
+    for (std::int64_t pages = 0;; ++pages) {
+        if (pages >= pageBudget()) {
+            log("inbox catch-up stopped after " + std::to_string(pages) + " pages");
+            break;
+        }
+        InboxPage page;
+        try {
+            page = fetchPage({.limit = pageLimit, .since = *cursor});
+        } catch (const APIError& error) {
+            if (isRefusedCursor(error)) {
+                // Asking again with the same cursor would be refused again: start over as a
+                // first run does.
+                log("sync cursor refused by the service (" + error.code() + "); backfilling the inbox");
+                clearCursor();
+                m_unfinishedBackfill.reset();
+                append(fresh, backfillInbox());
+                refreshSubscriptions();
+                return fresh;
+            }
+            break;
+        } catch (const std::exception&) {
+            break;
+        }
+        StoreOutcome outcome = storeItems(page.messages);
+        append(fresh, std::move(outcome.newItems));
+        if (!outcome.stored)
+            break; // the page is fetched again from the same cursor next time
+        fetched += static_cast<std::int64_t>(page.messages.size());
+        if (!page.syncCursor)
+            break;
+        advanceCursor(*page.syncCursor);
+        if (static_cast<std::int64_t>(page.messages.size()) < pageLimit)
+            break;
+        if (*page.syncCursor == *cursor) {
+            log("inbox catch-up stopped: the service repeated its cursor");
+            break;
+        }
+        if (fetched >= m_backfillLimit) {
+            // Too far behind to catch up: take the newest items instead.
+            append(fresh, backfillInbox());
+            break;
+        }
+        cursor = page.syncCursor;
+    }
+    if (m_unfinishedBackfill)
+        append(fresh, continueBackfill());
     refreshSubscriptions();
     return fresh;
 }
@@ -211,30 +329,68 @@ std::vector<InboxItem> SyncEngine::backfillInbox()
     std::lock_guard lock(m_syncMutex);
     if (m_backfillLimit <= 0)
         return {};
+    Backfill backfill;
+    try {
+        const auto meta = m_store->readSyncMeta();
+        backfill.holdsPosition = !(meta && meta->last_cursor && !meta->last_cursor->empty());
+    } catch (const std::exception&) {
+        backfill.holdsPosition = true;
+    }
+    m_unfinishedBackfill = std::move(backfill);
+    return continueBackfill();
+}
+
+std::vector<InboxItem> SyncEngine::continueBackfill()
+{
+    std::lock_guard lock(m_syncMutex);
     std::vector<InboxItem> fresh;
-    std::optional<std::string> cursor;
-    std::optional<std::string> newestSyncCursor;
-    std::int64_t fetched = 0;
-    while (true) {
-        InboxPage page;
-        try {
-            page = m_api->fetchInbox({.limit = pageLimit, .cursor = cursor});
-        } catch (const std::exception&) {
+    if (!m_unfinishedBackfill)
+        return fresh;
+    if (m_backfillLimit <= 0) {
+        m_unfinishedBackfill.reset();
+        return fresh;
+    }
+    Backfill& backfill = *m_unfinishedBackfill;
+    while (backfill.fetched < m_backfillLimit) {
+        if (backfill.pages >= pageBudget()) {
+            log("inbox backfill stopped after " + std::to_string(backfill.pages) + " pages");
             break;
         }
+        InboxPage page;
+        try {
+            page = fetchPage({.limit = pageLimit, .cursor = backfill.nextCursor});
+        } catch (const APIError& error) {
+            if (backfill.nextCursor && isRefusedCursor(error)) {
+                log("inbox backfill ends: its page cursor was refused (" + error.code() + ")");
+                break;
+            }
+            return fresh; // goes on from this page with the next pull
+        } catch (const std::exception&) {
+            return fresh;
+        }
+        ++backfill.pages;
         StoreOutcome outcome = storeItems(page.messages);
         append(fresh, std::move(outcome.newItems));
         if (!outcome.stored)
-            return fresh; // no cursor: the next pull backfills again and stores what this one could not
-        fetched += static_cast<std::int64_t>(page.messages.size());
-        if (!newestSyncCursor)
-            newestSyncCursor = page.syncCursor;
-        if (!page.nextCursor || fetched >= m_backfillLimit)
+            return fresh; // this page again with the next pull; nothing of it is announced
+        backfill.fetched += static_cast<std::int64_t>(page.messages.size());
+        if (!backfill.syncCursor)
+            backfill.syncCursor = page.syncCursor; // the newest page's position wins
+        if (!page.nextCursor)
             break;
-        cursor = page.nextCursor;
+        if (page.messages.empty() || contains(backfill.cursorsSeen, *page.nextCursor)
+            || page.nextCursor == backfill.nextCursor) {
+            log("inbox backfill stopped: the service named a next page without moving on");
+            break;
+        }
+        backfill.cursorsSeen.push_back(*page.nextCursor);
+        backfill.nextCursor = page.nextCursor;
     }
-    if (newestSyncCursor)
-        saveCursor(*newestSyncCursor);
+    // Complete: from now on the inbox follows its sync cursor.
+    const std::optional<std::string> position = backfill.syncCursor;
+    m_unfinishedBackfill.reset();
+    if (position)
+        saveCursor(*position);
     return fresh;
 }
 
@@ -309,14 +465,32 @@ void SyncEngine::reconcileIfDue()
 void SyncEngine::reconcile()
 {
     std::lock_guard lock(m_syncMutex);
+    {
+        std::lock_guard refreshLock(m_refreshMutex);
+        m_reconciling = true;
+        m_refreshedWhileListing.clear();
+    }
+    struct Done {
+        SyncEngine& engine;
+        ~Done()
+        {
+            std::lock_guard refreshLock(engine.m_refreshMutex);
+            engine.m_reconciling = false;
+            engine.m_refreshedWhileListing.clear();
+        }
+    } done{*this};
+
     MessageIdSet seen;
     std::optional<Timestamp> windowStart;
     std::optional<std::string> cursor;
+    std::vector<std::string> cursorsSeen;
     std::int64_t fetched = 0;
-    while (true) {
+    for (std::int64_t pages = 0;; ++pages) {
+        if (pages >= pageBudget())
+            return; // the window was not covered within the budget
         InboxPage page;
         try {
-            page = m_api->fetchInbox({.limit = pageLimit, .cursor = cursor});
+            page = fetchPage({.limit = pageLimit, .cursor = cursor});
         } catch (const std::exception&) {
             return;
         }
@@ -335,10 +509,17 @@ void SyncEngine::reconcile()
             break; // the listing is complete
         if (fetched >= m_backfillLimit)
             return; // the window was not covered within the budget
+        if (page.messages.empty() || contains(cursorsSeen, *page.nextCursor)) {
+            log("reconciliation stopped: the service named a next page without moving on");
+            return; // a listing that does not move on proves nothing about what is missing
+        }
+        cursorsSeen.push_back(*page.nextCursor);
         cursor = page.nextCursor;
     }
     if (!windowStart)
         return;
+    std::lock_guard refreshLock(m_refreshMutex);
+    seen.insert(m_refreshedWhileListing.begin(), m_refreshedWhileListing.end());
     try {
         m_store->deleteMissingSince(seen, *windowStart);
     } catch (const std::exception&) {
@@ -347,11 +528,22 @@ void SyncEngine::reconcile()
 
 void SyncEngine::refreshLatest(const std::string& channelId, std::int64_t limit)
 {
-    std::lock_guard lock(m_syncMutex);
+    // No turn taken: the request runs beside a full sync instead of waiting behind it.
+    InboxPage page;
     try {
-        const InboxPage page = m_api->fetchInbox({.limit = limit, .app = channelId});
+        page = fetchPage({.limit = limit, .app = channelId});
+    } catch (const std::exception&) {
+        return;
+    }
+    std::lock_guard lock(m_refreshMutex);
+    try {
         m_store->upsertItems(page.messages);
     } catch (const std::exception&) {
+        return;
+    }
+    if (m_reconciling) {
+        for (const InboxItem& item : page.messages)
+            m_refreshedWhileListing.insert(item.messageId);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/api/APIClient.h"
 #include "core/device/LogSink.h"
 #include "core/model/InboxItem.h"
 #include "core/model/Timestamp.h"
+#include "core/store/LocalStore.h"
 #include "core/store/OutboxOp.h"
 #include "core/sync/Outbox.h"
 
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,21 +43,29 @@ struct StoreOutcome {
 // and at most once an hour reconciles the local inbox with the service's listing.
 //
 // Synchronous and thread-safe. One full sync runs at a time: a second caller waits for the running
-// one and then runs its own (which finds only what arrived since). Feed refreshes and
-// reconciliations take the same turn, so a reconciliation never deletes rows that a concurrent
-// pull is storing. Outbox drains run beside syncs, one at a time: a drain asked for while another
-// runs returns at once.
+// one and then runs its own (which finds only what arrived since); every request it waits behind
+// is bounded by the API client's total time. Feed refreshes take no such turn: they run beside a
+// full sync, and a reconciliation keeps what a refresh stored while it was listing. Outbox drains
+// run beside syncs, one at a time: a drain asked for while another runs returns at once.
 //
 // No operation fails: errors of the service or the database are absorbed where they happen and
-// the next sync tries again. The one thing logged is an outbox action dropped after too many
-// failed attempts.
+// the next sync tries again. What cannot fix itself is logged once: an inbox item that could not
+// be read, a cursor the service refused, a paging loop cut short, an outbox action dropped.
+//
+// A hostile or broken service cannot stop receiving for good: an unreadable item is skipped, a
+// refused cursor is dropped for a backfill, paging stops on an empty page, a repeated cursor or a
+// page budget, and a backfill cut short by a failure resumes on the next sync from where it
+// stopped. Until a backfill is complete its newest sync cursor stays in memory and is saved only at
+// its end, so a restart in between backfills again rather than leave older items unfetched.
 class SyncEngine {
 public:
     static constexpr std::int64_t pageLimit = 100;
     static constexpr std::int64_t appBackfillLimit = 2000;
-    // An outbox action that failed this often is dropped, so it cannot hold the queue forever.
-    static constexpr std::int64_t maxOutboxAttempts = 20;
     static constexpr std::chrono::seconds reconcileInterval{3600};
+    // Waits between sends of an action that failed for a passing reason (5xx, 408, 429, 401, no
+    // answer): the first after one failure, doubling with each further one up to the last.
+    static constexpr std::chrono::seconds outboxFirstRetryDelay{15};
+    static constexpr std::chrono::seconds outboxLongestRetryDelay{15 * 60};
 
     SyncEngine(std::shared_ptr<APIClient> api, std::shared_ptr<DeviceStore> device, std::shared_ptr<LocalStore> store,
                std::shared_ptr<Outbox> outbox, std::int64_t backfillLimit = appBackfillLimit,
@@ -69,12 +80,13 @@ public:
     // Makes the database belong to the stored device token: a database bound to another token is
     // wiped first. Without a stored token nothing happens.
     void bindDevice();
-    // Sends up to 100 queued actions, oldest first. Accepted ones and ones the service refuses
-    // for good (400, 404) are removed; others count a failed attempt, and the 20th failure drops
-    // the action with a log line.
+    // Sends up to 100 queued actions, oldest first. Accepted ones are removed, and so are ones the
+    // service refuses for good (a 4xx answer other than 401, 408 and 429), with a log line. Any
+    // other failure counts an attempt and keeps the action, without limit; it is sent again once
+    // its back-off has passed.
     void flushOutbox();
-    // Incremental catch-up after the saved cursor (or a backfill without one), then the
-    // subscriptions. Returns the new items.
+    // Incremental catch-up after the saved cursor (or a backfill without one), then the rest of an
+    // unfinished backfill, then the subscriptions. Returns the new items.
     std::vector<InboxItem> pullInbox();
     // The newest items, page by page towards older ones, up to the backfill limit.
     std::vector<InboxItem> backfillInbox();
@@ -94,12 +106,39 @@ public:
     void sendOutboxOp(OutboxType type, const OutboxPayload& payload);
 
     std::int64_t backfillLimit() const { return m_backfillLimit; }
+    // The most pages one paging pass (backfill, catch-up, reconciliation) requests.
+    std::int64_t pageBudget() const;
+    // Whether an outbox action refused with this status is dropped.
+    static bool isPermanentRefusal(std::int64_t status);
 
 private:
+    // Where a backfill that stopped early goes on: the listing cursor of its next page (none: the
+    // newest page), what it has fetched so far and the newest sync cursor it saw.
+    struct Backfill {
+        std::optional<std::string> nextCursor;
+        std::int64_t fetched = 0;
+        std::int64_t pages = 0;
+        std::optional<std::string> syncCursor;
+        std::vector<std::string> cursorsSeen;
+        // Whether its sync cursor is the inbox's position (there was no saved cursor when it
+        // started); it is saved only when the backfill is complete.
+        bool holdsPosition = true;
+    };
+
     void refreshSubscriptions();
-    // Counts one failed send of `op`, or drops it when that was its last allowed attempt.
+    // Counts one failed send of `op` and schedules its next try.
     void recordFailure(const OutboxOp& op, const std::string& error);
     void removeQuietly(const std::string& opId);
+    // Runs the unfinished backfill until it is complete or a request or a write fails.
+    std::vector<InboxItem> continueBackfill();
+    // One page of the inbox; logs the items it had to leave out.
+    InboxPage fetchPage(const InboxQuery& query);
+    // The saved cursor, or the one an unfinished backfill keeps in memory.
+    std::optional<std::string> currentSyncCursor();
+    // Moves the incremental position on: saved, or kept in memory while a backfill is unfinished.
+    void advanceCursor(const std::string& cursor);
+    void clearCursor();
+    void log(const std::string& line) const;
 
     const std::shared_ptr<APIClient> m_api;
     const std::shared_ptr<DeviceStore> m_device;
@@ -109,11 +148,22 @@ private:
     const NowFunction m_now;
     const LogSink m_log;
 
-    // Held by every operation that writes inbox rows or the sync state; recursive because the
-    // full sync calls the others.
+    // The turn of full syncs, pulls, backfills and reconciliations; recursive because the full
+    // sync calls the others. Feed refreshes and drains do not take it.
     std::recursive_mutex m_syncMutex;
-    std::optional<Timestamp> m_lastReconcile; // guarded by m_syncMutex
+    std::optional<Timestamp> m_lastReconcile;   // guarded by m_syncMutex
+    std::optional<Backfill> m_unfinishedBackfill; // guarded by m_syncMutex
+
+    // Feed refreshes against a running reconciliation: ids a refresh stored while the listing ran
+    // count as seen, so the reconciliation does not delete what just arrived.
+    std::mutex m_refreshMutex;
+    bool m_reconciling = false;          // guarded by m_refreshMutex
+    MessageIdSet m_refreshedWhileListing; // guarded by m_refreshMutex
+
     std::atomic<bool> m_pushing{false};
+    // When each failed action may go out again, by id and its attempt count then; memory only.
+    std::mutex m_retryMutex;
+    std::map<std::pair<std::string, std::int64_t>, Timestamp> m_retryAfter; // guarded by m_retryMutex
 };
 
 } // namespace pelimo

@@ -566,7 +566,10 @@ void addReceiverEndpoints(Router& router)
         nlohmann::json messages = nlohmann::json::array();
         if (since) {
             // Newer than the position, oldest first, so the position can advance page by page.
-            const std::int64_t after = cursorNumber(*since, 's').value_or(0);
+            const std::optional<std::int64_t> sincePosition = cursorNumber(*since, 's');
+            if (!sincePosition)
+                return Response::error(400, "invalid_cursor", "unknown cursor");
+            const std::int64_t after = *sincePosition;
             std::reverse(items.begin(), items.end());
             std::int64_t position = after;
             for (const auto& [message, delivery] : items) {

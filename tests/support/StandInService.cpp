@@ -90,6 +90,7 @@ struct Scripted {
     int remaining = 0;
     std::optional<Response> response;
     std::chrono::milliseconds delay{0};
+    int after = 0; // matching requests still answered normally before this script applies
 };
 
 struct ExtraRoute {
@@ -242,6 +243,10 @@ struct Service::Impl {
                 if (script.remaining <= 0 || script.path != request.path
                     || (!script.method.empty() && script.method != request.method))
                     continue;
+                if (script.after > 0) {
+                    --script.after;
+                    continue;
+                }
                 if (script.response && !scripted) {
                     scripted = script.response;
                     --script.remaining;
@@ -290,14 +295,20 @@ struct Service::Impl {
         const std::string contentType = result.contentType.empty() ? "text/plain" : result.contentType;
         if (result.pieceBytes > 0) {
             response.set_chunked_content_provider(
-                contentType, [body = result.body, piece = result.pieceBytes, pause = result.pause](
-                                 std::size_t offset, httplib::DataSink& sink) {
-                    if (offset >= body.size()) {
+                contentType, [body = result.body, piece = result.pieceBytes, pause = result.pause,
+                              endless = result.endless](std::size_t offset, httplib::DataSink& sink) {
+                    if (body.empty() || (!endless && offset >= body.size())) {
                         sink.done();
                         return true;
                     }
                     if (offset > 0)
                         std::this_thread::sleep_for(pause);
+                    if (endless) {
+                        std::string block;
+                        while (block.size() < piece)
+                            block += body;
+                        return sink.write(block.data(), block.size());
+                    }
                     const std::size_t length = std::min(piece, body.size() - offset);
                     return sink.write(body.data() + offset, length);
                 });
@@ -386,10 +397,22 @@ void Service::serveStatic(std::string path, std::string body, std::string conten
     });
 }
 
-void Service::failNext(std::string method, std::string path, int times, Response response)
+void Service::failNext(std::string method, std::string path, int times, Response response, int after)
 {
     std::lock_guard lock(impl_->controlMutex);
-    impl_->scripts.push_back({std::move(method), std::move(path), times, std::move(response), {}});
+    impl_->scripts.push_back({std::move(method), std::move(path), times, std::move(response), {}, after});
+}
+
+void Service::clearRoutes()
+{
+    std::lock_guard lock(impl_->controlMutex);
+    impl_->extras.clear();
+}
+
+void Service::clearScripts()
+{
+    std::lock_guard lock(impl_->controlMutex);
+    impl_->scripts.clear();
 }
 
 void Service::delayNext(std::string method, std::string path, int times, std::chrono::milliseconds delay)

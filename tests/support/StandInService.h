@@ -56,6 +56,9 @@ struct Response {
     // slow but steady download would.
     std::size_t pieceBytes = 0;
     std::chrono::milliseconds pause{0};
+    // With pieceBytes: the body is sent again and again without end, as a hostile or broken
+    // service might; the client has to cut it.
+    bool endless = false;
 
     static Response json(const nlohmann::json& body, int status = 200);
     // The service's error envelope {"error": {"code", "message"[, "prompt", "mode"]}}.
@@ -259,10 +262,16 @@ public:
     // Serves a fixed body for GET on this path.
     void serveStatic(std::string path, std::string body, std::string contentType);
     // The next `times` requests to this method and path (exact, as sent; "" for any method) get
-    // `response` instead of their normal answer.
-    void failNext(std::string method, std::string path, int times, Response response);
+    // `response` instead of their normal answer; with `after`, only once that many matching
+    // requests have been answered normally.
+    void failNext(std::string method, std::string path, int times, Response response, int after = 0);
     // The next `times` requests to this method and path wait `delay` before being answered.
     void delayNext(std::string method, std::string path, int times, std::chrono::milliseconds delay);
+
+    // Forgets every scripted failure and delay not used yet.
+    void clearScripts();
+    // Forgets the routes added with addRoute and serveStatic.
+    void clearRoutes();
 
     // ---- Recorded requests
     std::vector<RecordedRequest> requests() const;

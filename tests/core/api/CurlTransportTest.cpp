@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace pelimo {
 namespace {
 
@@ -219,6 +221,47 @@ TEST_F(CurlTransportTest, TheLimitIsOnSilenceNotOnTheWholeExchange)
     HttpRequest steady = get("/steady");
     steady.idleTimeout = std::chrono::seconds(1);
     EXPECT_EQ(transport.send(steady).body, large);
+}
+
+TEST_F(CurlTransportTest, TheTotalTimeBoundsTrickleStallAndRedirects)
+{
+    Response trickle{200, std::string(200, 'x'), "text/plain"};
+    trickle.pieceBytes = 2;
+    trickle.pause = std::chrono::milliseconds(200);
+    service.addRoute("GET", "/trickle", [trickle](const RecordedRequest&) { return trickle; });
+    service.serveStatic("/late", "late", "text/plain");
+    service.addRoute("GET", "/hop", [](const RecordedRequest&) { return redirectTo("/late"); });
+
+    const struct {
+        const char* path;
+        std::function<void()> script;
+    } cases[] = {
+        {"/trickle", [] {}},
+        {"/late", [this] { service.delayNext("GET", "/late", 1, std::chrono::milliseconds(3000)); }},
+        // The bound covers all hops together: the first takes most of it.
+        {"/hop", [this] {
+             service.delayNext("GET", "/hop", 1, std::chrono::milliseconds(800));
+             service.delayNext("GET", "/late", 1, std::chrono::milliseconds(800));
+         }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.path);
+        each.script();
+        HttpRequest request = get(each.path);
+        request.totalTimeout = std::chrono::seconds(1);
+        const auto began = std::chrono::steady_clock::now();
+        try {
+            transport.send(request);
+            ADD_FAILURE() << "the exchange was waited for";
+        } catch (const TransportError& error) {
+            EXPECT_EQ(error.kind(), TransportError::Kind::timedOut);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+    }
+    // Within the bound the answer arrives as it is.
+    HttpRequest quick = get("/hop");
+    quick.totalTimeout = std::chrono::seconds(5);
+    EXPECT_EQ(transport.send(quick).body, "late");
 }
 
 } // namespace

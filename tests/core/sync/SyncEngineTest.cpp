@@ -264,37 +264,59 @@ TEST_F(SyncEngineTest, FeedRefreshStoresTheChannelsNewestWithoutMovingTheCursor)
     EXPECT_EQ(engine->syncAll().size(), 1u);
 }
 
-TEST_F(SyncEngineTest, RefusalsFor400And404RemoveTheActionOthersKeepIt)
+TEST_F(SyncEngineTest, PermanentRefusalsRemoveTheActionPassingFailuresKeepIt)
 {
-    const std::pair<int, bool> cases[] = {{400, true}, {404, true}, {409, false}, {500, false}, {503, false}};
+    // 4xx is the service's final word on the action, except a refused token (401), a time-out
+    // (408) and "too many requests" (429).
+    const std::pair<int, bool> cases[] = {{400, true},  {403, true},  {404, true},  {409, true},  {422, true},
+                                          {401, false}, {408, false}, {429, false}, {500, false}, {503, false}};
     for (const auto& [status, removed] : cases) {
         SCOPED_TRACE(status);
         outbox->enqueue(OutboxType::markAppRead, {{"application_id", channelA.id}}, "op");
         service.failNext("POST", "/v1/inbox/read", 1, standin::Response::error(status, "refused", "refused"));
+        // A refused token reaches the drain as a 401 only when no re-registration helps.
+        api->setOnUnauthorized([](const std::optional<std::string>&) { return false; });
         engine->flushOutbox();
         EXPECT_EQ(outbox->pending().empty(), removed);
+        EXPECT_EQ(logged().size(), removed ? 1u : 0u);
         outbox->remove("op");
+        std::lock_guard lock(logMutex);
+        logLines.clear();
     }
 }
 
-TEST_F(SyncEngineTest, ActionFailingForTheTwentiethTimeIsDroppedWithALogLine)
+TEST_F(SyncEngineTest, ActionsSurviveAServiceOutageOfAnyLengthWithBackOff)
 {
     const Timestamp t0 = systemNow();
-    store->insertOutboxOp(OutboxOp::make("op18", OutboxType::markAppRead, R"({"application_id":"ch-a"})", t0, 18));
-    store->insertOutboxOp(OutboxOp::make("op19", OutboxType::markAppRead, R"({"application_id":"ch-b"})", t0 + 1s, 19));
-    service.failNext("POST", "/v1/inbox/read", 2, standin::Response::error(502, "bad_gateway", "upstream down"));
+    store->insertOutboxOp(OutboxOp::make("old", OutboxType::markAppRead, R"({"application_id":"ch-a"})", t0, 19));
+    outbox->enqueue(OutboxType::markAppRead, {{"application_id", channelB.id}}, "new", t0 + 1s);
+    service.failNext("POST", "/v1/inbox/read", 1000, standin::Response::error(503, "unavailable", "점검 중"));
 
+    // Eleven minutes of drains every 30 seconds: each action is tried again only once its wait has
+    // passed, and none is dropped however often it failed.
+    for (int drain = 0; drain < 22; ++drain) {
+        engine->flushOutbox();
+        advanceClock(30s);
+    }
+    const auto sends = service.requestsTo("POST", "/v1/inbox/read").size();
+    EXPECT_GE(sends, 6u);
+    EXPECT_LT(sends, 22u);
+    auto left = outbox->pending();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].attempts, 20); // failed for the twentieth time, and kept
+    EXPECT_GE(left[1].attempts, 5);
+    EXPECT_EQ(left[1].last_error, "점검 중");
+    EXPECT_TRUE(logged().empty());
+
+    // Right after a failure the action waits; after the longest wait it goes out.
+    service.clearRequests();
     engine->flushOutbox();
-
-    const auto left = outbox->pending();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].id, "op18");
-    EXPECT_EQ(left[0].attempts, 19);
-    const auto lines = logged();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("markAppRead"), std::string::npos);
-    EXPECT_NE(lines[0].find("upstream down"), std::string::npos);
-    EXPECT_EQ(lines[0].find(registered.token), std::string::npos);
+    EXPECT_TRUE(service.requestsTo("POST", "/v1/inbox/read").empty());
+    advanceClock(SyncEngine::outboxLongestRetryDelay);
+    service.clearScripts(); // the outage is over
+    engine->flushOutbox();
+    EXPECT_TRUE(outbox->pending().empty());
+    EXPECT_EQ(service.requestsTo("POST", "/v1/inbox/read").size(), 2u);
 }
 
 TEST_F(SyncEngineTest, ReconcilesOnceAnHourRemovingWhatTheServiceNoLongerHas)
