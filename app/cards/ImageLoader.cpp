@@ -42,6 +42,14 @@ ImageLoader::ImageLoader(Setup setup, QObject* parent)
 {
     if (!setup_.pool)
         setup_.pool = QThreadPool::globalInstance();
+    downloads_ = std::make_unique<QThreadPool>();
+    downloads_->setObjectName(QStringLiteral("image downloads"));
+    downloads_->setMaxThreadCount(maxConcurrentDownloads);
+}
+
+ImageLoader::~ImageLoader()
+{
+    downloads_->waitForDone();
 }
 
 std::optional<LoadedImage> ImageLoader::decode(std::string bytes, int maxPixel)
@@ -86,8 +94,11 @@ QCoro::Task<std::optional<LoadedImage>> ImageLoader::loadFile(std::filesystem::p
 
 QCoro::Task<std::optional<LoadedImage>> ImageLoader::loadAddress(std::string address, int maxPixel)
 {
+    // Inline data needs no network and decodes beside the files; a download waits for a thread
+    // of the loader's own.
+    QThreadPool* pool = isDataAddress(address) ? setup_.pool : downloads_.get();
     QFuture<std::optional<LoadedImage>> loading = QtConcurrent::run(
-        setup_.pool, [transport = setup_.transport, address, maxPixel]() -> std::optional<LoadedImage> {
+        pool, [transport = setup_.transport, address, maxPixel]() -> std::optional<LoadedImage> {
             std::optional<std::string> bytes;
             if (isDataAddress(address))
                 bytes = decodeDataAddress(address);

@@ -25,18 +25,26 @@ struct LoadedImage {
 
 // Loads message images for the cards and the viewer off the GUI thread: a file of the image cache,
 // or an image address (https, loopback http or inline data only, capped in size, no credentials;
-// fetchImageData). Decoding happens on the pool too, upright by the orientation tag and, when a
-// pixel limit is given, at reduced size. Nothing when anything fails; never throws.
+// fetchImageData). Decoding happens off the GUI thread too, upright by the orientation tag and,
+// when a pixel limit is given, at reduced size. Nothing when anything fails; never throws.
+//
+// Downloads run on a pool of the loader's own, at most maxConcurrentDownloads at once, each within
+// fetchImageData's total time: image hosts that trickle bytes (any operator can link an image)
+// hold only these threads, never the pool that syncs and stores work on.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
+    static constexpr int maxConcurrentDownloads = 3;
+
     struct Setup {
         std::shared_ptr<HttpTransport> transport; // none: addresses other than data: fail
         std::optional<ImageCache> cache;          // none: nothing is cached
-        QThreadPool* pool = nullptr;              // none: the global pool
+        QThreadPool* pool = nullptr;              // for cached files; none: the global pool
     };
 
     explicit ImageLoader(Setup setup, QObject* parent = nullptr);
+    // Waits for the downloads still running (each is bounded in time).
+    ~ImageLoader() override;
 
     const ImageCache* cache() const { return setup_.cache ? &*setup_.cache : nullptr; }
 
@@ -51,6 +59,7 @@ public:
 
 private:
     Setup setup_;
+    std::unique_ptr<QThreadPool> downloads_;
 };
 
 } // namespace pelimo

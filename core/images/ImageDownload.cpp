@@ -16,6 +16,7 @@ std::optional<std::string> fetchImageData(HttpTransport& transport, std::string_
     request.method = "GET";
     request.url = std::string(address);
     request.idleTimeout = idleTimeout;
+    request.totalTimeout = imageDownloadTotalTime;
     request.maxResponseBytes = maxImageBytes;
     request.allowCredentials = false;
     try {

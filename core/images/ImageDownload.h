@@ -15,7 +15,10 @@ namespace pelimo {
 // at most maxImageBytes. Nothing for a refused address, a failed exchange, an answer outside
 // 200-299 (an error page is not the image) or an over-size body; never throws.
 //
-// `idleTimeout` bounds a stalled exchange; the prefetcher bounds the whole download on top.
+// `idleTimeout` bounds a stalled exchange, and imageDownloadTotalTime the whole of it, so a host
+// that trickles bytes cannot hold the caller; the prefetcher bounds the whole download on top.
+inline constexpr std::chrono::seconds imageDownloadTotalTime{20};
+
 std::optional<std::string> fetchImageData(HttpTransport& transport, std::string_view address,
                                           std::chrono::seconds idleTimeout);
 

@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <mutex>
@@ -49,10 +51,17 @@ public:
             body = found->second;
             hold = held_.count(request.url) != 0;
         }
+        const int now = ++active_;
+        for (int seen = peak_.load(); now > seen && !peak_.compare_exchange_weak(seen, now);) {
+        }
         if (hold)
             gate_.acquire();
+        --active_;
         return HttpResponse{200, {}, body};
     }
+
+    // The most requests that were being answered at the same time.
+    int peak() const { return peak_.load(); }
     void serve(std::string url, std::string body, bool held = false)
     {
         std::lock_guard lock(mutex_);
@@ -67,6 +76,8 @@ private:
     std::map<std::string, std::string> bodies_;
     std::set<std::string> held_;
     QSemaphore gate_;
+    std::atomic<int> active_{0};
+    std::atomic<int> peak_{0};
 };
 
 InboxItem withImage(std::string id, int minute, std::optional<std::string> image, std::string channel = "수학반")
@@ -243,6 +254,40 @@ TEST_F(ViewerFixture, ZoomLimits)
     EXPECT_EQ(window->manualScale(), std::nullopt);
     window->toggleActualSize();
     EXPECT_EQ(window->manualScale(), 1.0);
+}
+
+QCoro::Task<> loadAndCount(ImageLoader* loader, std::string address, std::atomic<int>* done)
+{
+    co_await loader->loadAddress(std::move(address), 0);
+    ++*done;
+}
+
+TEST(ImageLoaderPool, SlowImageHostsNeverHoldTheSharedPool)
+{
+    // Every image host trickles (held here until released); sync and store work on the shared
+    // pool must still run at once, and only a few downloads go at a time.
+    QThreadPool shared;
+    shared.setMaxThreadCount(2);
+    auto server = std::make_shared<ImageServer>();
+    ImageLoader loader(ImageLoader::Setup{server, std::nullopt, &shared});
+    std::atomic<int> done{0};
+    std::vector<QCoro::Task<>> loads;
+    const int count = 8;
+    for (int i = 0; i < count; ++i) {
+        const std::string address = "https://img.example/slow" + std::to_string(i) + ".png";
+        server->serve(address, encode({10, 10}, "PNG"), /*held=*/true);
+        loads.push_back(loadAndCount(&loader, address, &done));
+    }
+    QThread::msleep(100);
+
+    QFuture<int> syncWork = QtConcurrent::run(&shared, [] { return 7; });
+    ASSERT_TRUE(waitFor([&] { return syncWork.isFinished(); }, 1000));
+    EXPECT_EQ(syncWork.result(), 7);
+    EXPECT_LE(server->peak(), ImageLoader::maxConcurrentDownloads);
+
+    for (int i = 0; i < count; ++i)
+        server->release();
+    ASSERT_TRUE(waitFor([&] { return done.load() == count; }));
 }
 
 } // namespace
