@@ -4,9 +4,10 @@
 
 namespace pelimo {
 
-DeviceReauth::DeviceReauth(CurrentToken currentToken, Reregister reregister)
+DeviceReauth::DeviceReauth(CurrentToken currentToken, Reregister reregister, Now now)
     : m_currentToken(std::move(currentToken))
     , m_reregister(std::move(reregister))
+    , m_now(now ? std::move(now) : Now(Clock::now))
 {
 }
 
@@ -47,6 +48,9 @@ bool DeviceReauth::handleUnauthorized(const std::optional<std::string>& refusedT
         return running.get();
     }
 
+    if (m_nextAllowed && m_now() < *m_nextAllowed)
+        return false; // the last attempt was too recent: the refusal stands
+
     std::promise<bool> promise;
     std::shared_future<bool> answer = promise.get_future().share();
     m_flight = answer;
@@ -62,6 +66,7 @@ bool DeviceReauth::handleUnauthorized(const std::optional<std::string>& refusedT
 
     lock.lock();
     m_flight.reset();
+    m_nextAllowed = m_now() + (obtained ? reregistrationInterval : failedReregistrationDelay);
     return obtained;
 }
 

@@ -21,6 +21,7 @@ struct FakeIdentity {
     std::string next = "tok_new";
     bool succeeds = true;
     std::atomic<int> reregistrations{0};
+    DeviceReauth::Clock::time_point now = DeviceReauth::Clock::now();
 
     std::shared_ptr<DeviceReauth> reauth()
     {
@@ -36,7 +37,23 @@ struct FakeIdentity {
                 if (succeeds)
                     stored = next;
                 return succeeds;
+            },
+            [this] {
+                std::lock_guard lock(mutex);
+                return now;
             });
+    }
+
+    void advance(std::chrono::seconds by)
+    {
+        std::lock_guard lock(mutex);
+        now += by;
+    }
+
+    std::optional<std::string> current()
+    {
+        std::lock_guard lock(mutex);
+        return stored;
     }
 };
 
@@ -88,6 +105,48 @@ TEST(DeviceReauth, ConcurrentRefusalsShareOneOutcome)
             EXPECT_TRUE(reauth->handleUnauthorized("tok_a"));
             EXPECT_EQ(identity.reregistrations, 1);
         }
+    }
+}
+
+TEST(DeviceReauth, ARefusalStormReregistersOnceAnHour)
+{
+    // Every request of a sync every 30 seconds is refused, also with the token just issued.
+    struct StormCase {
+        const char* label;
+        bool succeeds;
+        std::chrono::seconds between; // the wait before another attempt
+    };
+    const StormCase cases[] = {
+        {"registrations succeed", true, DeviceReauth::reregistrationInterval},
+        {"registrations fail", false, DeviceReauth::failedReregistrationDelay},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        FakeIdentity identity;
+        identity.stored = "tok_a";
+        identity.succeeds = entry.succeeds;
+        auto reauth = identity.reauth();
+
+        EXPECT_EQ(reauth->handleUnauthorized("tok_a"), entry.succeeds);
+        EXPECT_EQ(identity.reregistrations, 1);
+        // Refusals of the current token until just before the wait is over fail without a
+        // registration.
+        const std::chrono::seconds step{30};
+        for (auto waited = step; waited < entry.between; waited += step) {
+            identity.advance(step);
+            EXPECT_FALSE(reauth->handleUnauthorized(identity.current()));
+            EXPECT_FALSE(reauth->handleUnauthorized(identity.current()));
+        }
+        EXPECT_EQ(identity.reregistrations, 1);
+        // A request still carrying the replaced token goes out again with the new one.
+        if (entry.succeeds) {
+            EXPECT_TRUE(reauth->handleUnauthorized("tok_a"));
+        }
+
+        identity.advance(step);
+        identity.next = "tok_c";
+        EXPECT_EQ(reauth->handleUnauthorized(identity.current()), entry.succeeds);
+        EXPECT_EQ(identity.reregistrations, 2);
     }
 }
 
