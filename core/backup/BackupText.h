@@ -15,4 +15,7 @@ std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& tex
 // stops one past the limit, so a long text costs no more than the limit it is checked against.
 bool fitsCharacters(std::string_view text, std::size_t limit);
 
+// The first `limit` user-perceived characters of UTF-8 text (the whole text when it is shorter).
+std::string cutToCharacters(std::string_view text, std::size_t limit);
+
 } // namespace pelimo::BackupText

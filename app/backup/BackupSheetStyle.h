@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace pelimo::BackupSheetStyle {
+
+// The parts the backup sheets share: a bold title, a secondary line that wraps, and the accent
+// button of a sheet's main action. Every label shows plain text.
+QLabel* title(const QString& text, QWidget* parent);
+QLabel* note(const QString& text, QWidget* parent, qreal size = 12);
+QPushButton* prominentButton(const QString& text, QWidget* parent);
+
+} // namespace pelimo::BackupSheetStyle
