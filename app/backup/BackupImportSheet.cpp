@@ -648,7 +648,7 @@ void BackupImportSheet::refresh()
             for (const auto& entry : *subscriptions) {
                 if (names.size() == 20)
                     break;
-                names << QString::fromStdString(entry.applicationName);
+                names << QString::fromStdString(entry.name);
             }
             QString text;
             if (!names.isEmpty()) {
@@ -692,8 +692,11 @@ void BackupImportSheet::refresh()
 void BackupImportSheet::rebuildRows()
 {
     while (QLayoutItem* item = resultsColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Hidden at once: deleted later, it would still be painted under the new rows.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     auto* parent = resultsColumn_->parentWidget();
