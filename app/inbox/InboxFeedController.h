@@ -74,6 +74,8 @@ public:
     // reload still pending for the previous text runs at once).
     void setQuery(std::string query);
     void clearPendingScroll() { pendingScroll_.set(std::nullopt); }
+    // The failure has been shown (or is not to be shown again).
+    void clearUnsubscribeError() { unsubscribeError_.set(std::nullopt); }
 
     // ---- Operations ---------------------------------------------------------------------------
     // The reaction to a new selection: clears a notice, tells who cares which channel is on

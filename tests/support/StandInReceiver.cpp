@@ -89,7 +89,9 @@ DevicePairing& pairingFor(Call& call, const std::string& code)
     if (it == call.state.devicePairings.end())
         throw notFound("pairing not found");
     DevicePairing& pairing = it->second;
-    if (pairing.status == "pending" && pairing.expiresAt <= call.now)
+    // A code ends at its expiry whether or not a device has submitted it: an undecided request
+    // does not stay open for ever.
+    if ((pairing.status == "pending" || pairing.status == "submitted") && pairing.expiresAt <= call.now)
         pairing.status = "expired";
     return pairing;
 }
@@ -358,7 +360,7 @@ void addReceiverEndpoints(Router& router)
         DevicePairing pairing;
         pairing.code = randomCode(6);
         pairing.issuerDeviceId = call.device().id;
-        pairing.expiresAt = call.now + std::chrono::minutes(10);
+        pairing.expiresAt = call.now + call.state.devicePairingTtl;
         call.state.devicePairings[pairing.code] = pairing;
         return Response::json({{"code", pairing.code},
                                {"expires_at", formatInstant(pairing.expiresAt)},
@@ -402,6 +404,11 @@ void addReceiverEndpoints(Router& router)
         if (pairing.status != "submitted" || !pairing.joinerDeviceId)
             return Response::error(409, "not_submitted", "nothing to approve");
         const Device& issuer = call.state.devices.at(pairing.issuerDeviceId);
+        std::size_t linked = 0;
+        for (const auto& [id, device] : call.state.devices)
+            linked += device.identityId == issuer.identityId ? 1 : 0;
+        if (linked >= call.state.devicesPerIdentity)
+            return Response::error(409, "identity_full", "too many devices");
         call.state.devices.at(*pairing.joinerDeviceId).identityId = issuer.identityId;
         pairing.status = "approved";
         return Response::json({{"devices", pairedDevicesJson(call.state, issuer)}});

@@ -205,6 +205,10 @@ struct State {
     nlohmann::json houseAds = nlohmann::json::array();
     nlohmann::json announcements = nlohmann::json::array(); // each with a "kind"
     int retentionDays = 30;
+    // How long a device-pairing code lives, submitted or not.
+    std::chrono::seconds devicePairingTtl{600};
+    // Devices one person may link; approving one more is refused with "identity_full".
+    std::size_t devicesPerIdentity = 10;
     // When set, a newly registered device joins every channel and receives the messages already
     // sent there, so a fresh app sees a filled inbox (the demo seed sets it).
     bool enrollNewDevices = false;

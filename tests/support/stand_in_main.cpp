@@ -1,6 +1,6 @@
 // pelimo-stand-in: the stand-in service as a program, for script/run and manual trials.
 //
-//   pelimo-stand-in [--port N] [--seed demo] [--demo-password TEXT]
+//   pelimo-stand-in [--port N] [--seed demo] [--demo-password TEXT] [--pairing-ttl SECONDS]
 //
 // Listens on 127.0.0.1 only and runs until interrupted. Requests are printed one per line
 // (method, path and status); headers and bodies are not, so no token or password is shown.
@@ -24,7 +24,7 @@ void onSignal(int)
 
 int usage()
 {
-    std::cerr << "usage: pelimo-stand-in [--port N] [--seed demo] [--demo-password TEXT]\n";
+    std::cerr << "usage: pelimo-stand-in [--port N] [--seed demo] [--demo-password TEXT] [--pairing-ttl SECONDS]\n";
     return 2;
 }
 
@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     int port = 8080;
     std::string seed;
     std::string password = "demo1234";
+    long pairingTtl = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (i + 1 >= argc)
@@ -48,6 +49,11 @@ int main(int argc, char** argv)
             port = static_cast<int>(number);
         } else if (argument == "--seed") {
             seed = value;
+        } else if (argument == "--pairing-ttl") {
+            char* end = nullptr;
+            pairingTtl = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || pairingTtl < 1 || pairingTtl > 86400)
+                return usage();
         } else if (argument == "--demo-password") {
             password = value;
         } else {
@@ -62,6 +68,8 @@ int main(int argc, char** argv)
     pelimo::standin::Service service;
     if (seed == "demo")
         service.seedDemo(password);
+    if (pairingTtl > 0)
+        service.withState([&](pelimo::standin::State& state) { state.devicePairingTtl = std::chrono::seconds(pairingTtl); });
     try {
         service.start(port);
     } catch (const std::exception& error) {

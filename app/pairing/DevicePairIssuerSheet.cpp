@@ -1,0 +1,309 @@
+#include "app/pairing/DevicePairIssuerSheet.h"
+
+#include "app/inbox/InboxPainting.h"
+#include "app/pairing/DevicePairingStore.h"
+#include "app/pairing/PairingWidgets.h"
+#include "app/shell/Palette.h"
+#include "core/calendar/Localized.h"
+#include "core/pairing/DevicePairingFlow.h"
+#include "core/pairing/PairingQR.h"
+#include "platform/qr/InviteQRImage.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace pelimo {
+
+namespace {
+
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString t(std::string_view korean)
+{
+    return q(localized(korean));
+}
+
+Timestamp now()
+{
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
+void empty(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// The code on a light capsule of the accent colour.
+QLabel* codeLabel(const QString& code, QWidget* parent)
+{
+    auto* label = PairingWidgets::label(code, 28, QFont::Bold, parent);
+    label->setObjectName(QStringLiteral("pairingCode"));
+    QFont font = label->font();
+    font.setFamilies({QStringLiteral("Noto Sans Mono CJK KR"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+    label->setFont(font);
+    QColor fill = Palette::accent();
+    fill.setAlphaF(0.12f);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 24px; padding: 8px 22px; }")
+                             .arg(Palette::accentDeep().name(), fill.name(QColor::HexArgb)));
+    return label;
+}
+
+} // namespace
+
+DevicePairIssuerSheet::DevicePairIssuerSheet(DevicePairingStore* store, QWidget* parent)
+    : QDialog(parent)
+    , store_(store)
+    , content_(new QVBoxLayout)
+    , buttons_(new QHBoxLayout)
+    , tick_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("devicePairIssuerSheet"));
+    setWindowTitle(t("다른 기기 추가"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(sheetWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(content_);
+    column->addWidget(PairingWidgets::divider(this));
+    buttons_->setContentsMargins(16, 16, 16, 16);
+    buttons_->setSpacing(10);
+    column->addLayout(buttons_);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    tick_->setInterval(1000);
+    connect(tick_, &QTimer::timeout, this, &DevicePairIssuerSheet::updateCountdown);
+    connect(store_, &DevicePairingStore::issuerChanged, this, &DevicePairIssuerSheet::render);
+    // However the sheet goes, the code goes with it.
+    connect(this, &QDialog::finished, this, [this] {
+        tick_->stop();
+        if (!cancelled_) {
+            cancelled_ = true;
+            store_->cancelIssuing();
+        }
+    });
+    render();
+}
+
+QString DevicePairIssuerSheet::countdownText() const
+{
+    return countdown_ ? countdown_->text() : QString();
+}
+
+void DevicePairIssuerSheet::reject()
+{
+    // While the approval runs the sheet stays: its outcome is what the user waits for.
+    if (store_->issuer().kind == IssuerPhase::Kind::approving)
+        return;
+    QDialog::reject();
+}
+
+void DevicePairIssuerSheet::closeEvent(QCloseEvent* event)
+{
+    if (store_->issuer().kind == IssuerPhase::Kind::approving) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void DevicePairIssuerSheet::updateCountdown()
+{
+    if (countdown_ && store_->issuer().kind == IssuerPhase::Kind::waiting)
+        countdown_->setText(q(DevicePairingFlow::countdownText(store_->issuer().expiresAt, now())));
+}
+
+void DevicePairIssuerSheet::render()
+{
+    using Kind = IssuerPhase::Kind;
+    const IssuerPhase& phase = store_->issuer();
+    empty(content_);
+    empty(buttons_);
+    countdown_ = nullptr;
+    tick_->stop();
+
+    auto* page = new QWidget(this);
+    auto* stack = new QVBoxLayout(page);
+    stack->setAlignment(Qt::AlignHCenter);
+    content_->addWidget(page);
+    const auto centred = [stack](QWidget* widget) { stack->addWidget(widget, 0, Qt::AlignHCenter); };
+    const auto statusBlock = [&](std::string_view symbolName, const QColor& color, const QString& title,
+                                 const QString& line) {
+        stack->setSpacing(10);
+        stack->setContentsMargins(24, 24, 24, 24);
+        centred(PairingWidgets::symbol(symbolName, 30, color, page));
+        auto* heading = PairingWidgets::title(title, 14, page);
+        heading->setObjectName(QStringLiteral("statusTitle"));
+        stack->addWidget(heading);
+        if (!line.isEmpty())
+            stack->addWidget(PairingWidgets::caption(line, 11.5, page, true));
+    };
+
+    switch (phase.kind) {
+    case Kind::issuing:
+    case Kind::approving:
+        stack->setSpacing(12);
+        stack->setContentsMargins(28, 28, 28, 28);
+        centred(PairingWidgets::spinner(page));
+        centred(PairingWidgets::caption(phase.kind == Kind::issuing ? t("코드를 만드는 중입니다…") : t("연결하는 중입니다…"),
+                                        12.5, page, true));
+        break;
+    case Kind::waiting: {
+        stack->setSpacing(14);
+        stack->setContentsMargins(24, 24, 24, 24);
+        stack->addWidget(PairingWidgets::title(t("다른 기기 추가"), 15, page));
+        stack->addWidget(PairingWidgets::caption(
+            t("새 기기의 「설정 → 기기 관리 → 기존 기기에 연결」에서 이 QR을 스캔하거나 코드를 입력해 주십시오."), 11.5, page, true));
+        const QImage qr = InviteQRImage::image(q(PairingQR::payload(phase.code)), 8);
+        if (!qr.isNull()) {
+            auto* frame = new QLabel(page);
+            frame->setObjectName(QStringLiteral("pairingQR"));
+            // Modules stay hard-edged squares: scaled without smoothing.
+            const qreal dpr = devicePixelRatioF();
+            QPixmap pixmap = QPixmap::fromImage(qr.scaled(int(qrSide * dpr), int(qrSide * dpr), Qt::IgnoreAspectRatio,
+                                                          Qt::FastTransformation));
+            pixmap.setDevicePixelRatio(dpr);
+            frame->setPixmap(pixmap);
+            frame->setFixedSize(qrSide + 22, qrSide + 22);
+            frame->setAlignment(Qt::AlignCenter);
+            QColor stroke = InboxPainting::quaternary(palette());
+            frame->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid %1; border-radius: 12px; }")
+                                     .arg(stroke.name(QColor::HexArgb)));
+            centred(frame);
+        }
+        centred(codeLabel(q(phase.code), page));
+        countdown_ = PairingWidgets::caption(QString(), 11.5, page, true);
+        countdown_->setObjectName(QStringLiteral("countdown"));
+        // Digits of one width, so the line does not shift every second.
+        QFont digits = countdown_->font();
+        digits.setFamilies({QStringLiteral("Noto Sans Mono CJK KR"), QStringLiteral("DejaVu Sans Mono")});
+        digits.setStyleHint(QFont::Monospace);
+        countdown_->setFont(digits);
+        stack->addWidget(countdown_);
+        updateCountdown();
+        tick_->start();
+        break;
+    }
+    case Kind::reviewing:
+    case Kind::rejecting: {
+        stack->setSpacing(12);
+        stack->setContentsMargins(24, 24, 24, 24);
+        centred(PairingWidgets::symbol("person.badge.plus", 30, Palette::accent(), page));
+        auto* question =
+            PairingWidgets::title(q(DevicePairingFlow::approvalQuestion(DevicePairingFlow::elidedJoinerName(phase.joiner))), 15, page);
+        question->setObjectName(QStringLiteral("approvalQuestion"));
+        stack->addWidget(question);
+        if (!phase.joinerPlatform.empty()) {
+            auto* platform = PairingWidgets::caption(q(phase.joinerPlatform), 11.5, page, true);
+            platform->setObjectName(QStringLiteral("joinerPlatform"));
+            platform->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 9px; padding: 1px 8px; }")
+                                        .arg(InboxPainting::separator(palette()).name(QColor::HexArgb)));
+            platform->setWordWrap(false);
+            centred(platform);
+        }
+        stack->addWidget(PairingWidgets::caption(
+            t("연결하면 두 기기가 같은 사람의 기기로 등록됩니다. 모르는 기기라면 거절해 주십시오."), 11.5, page, true));
+        if (!phase.message.empty()) {
+            auto* error = PairingWidgets::label(q(phase.message), 12, QFont::Normal, page);
+            error->setObjectName(QStringLiteral("rejectError"));
+            error->setWordWrap(true);
+            error->setAlignment(Qt::AlignHCenter);
+            QPalette colours = error->palette();
+            colours.setColor(QPalette::WindowText, PairingWidgets::red());
+            error->setPalette(colours);
+            stack->addWidget(error);
+        }
+        break;
+    }
+    case Kind::approved:
+        statusBlock("checkmark.circle.fill", Palette::success(), t("연결되었습니다."),
+                    t("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
+        break;
+    case Kind::failed:
+        statusBlock("exclamationmark.triangle.fill", PairingWidgets::orange(), q(phase.message), QString());
+        break;
+    }
+
+    // The button row.
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    buttons_->addWidget(bar);
+    const auto button = [bar](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(InboxPainting::font(12.5));
+        return b;
+    };
+    QPushButton* close = button(t("닫기"), "closeButton");
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    switch (phase.kind) {
+    case Kind::reviewing:
+    case Kind::rejecting: {
+        const std::string code = phase.code;
+        QPushButton* refuse = button(phase.message.empty() ? t("거절") : t("다시 시도"), "rejectButton");
+        QPushButton* link = PairingWidgets::prominentButton(t("연결"), bar);
+        link->setObjectName(QStringLiteral("approveButton"));
+        link->setAutoDefault(false);
+        // Return refuses: approving a device is never one key away.
+        refuse->setDefault(true);
+        refuse->setAutoDefault(true);
+        connect(refuse, &QPushButton::clicked, this, [this, code] { store_->reject(code); });
+        connect(link, &QPushButton::clicked, this, [this, code] { store_->approve(code); });
+        const bool live = phase.kind == Kind::reviewing;
+        refuse->setEnabled(live);
+        link->setEnabled(live);
+        row->addWidget(refuse);
+        row->addStretch(1);
+        row->addWidget(link);
+        close->hide();
+        close->deleteLater();
+        break;
+    }
+    case Kind::waiting:
+    case Kind::issuing: {
+        QPushButton* fresh = button(t("새 코드"), "newCodeButton");
+        connect(fresh, &QPushButton::clicked, this, [this] { store_->startIssuing(); });
+        fresh->setAutoDefault(false);
+        close->setAutoDefault(false);
+        row->addWidget(fresh);
+        row->addStretch(1);
+        row->addWidget(close);
+        break;
+    }
+    case Kind::approving:
+        close->setEnabled(false);
+        close->setAutoDefault(false);
+        row->addStretch(1);
+        row->addWidget(close);
+        break;
+    case Kind::approved:
+    case Kind::failed:
+        close->setDefault(true);
+        row->addStretch(1);
+        row->addWidget(close);
+        close->setFocus();
+        break;
+    }
+    adjustSize();
+}
+
+} // namespace pelimo

@@ -1,0 +1,106 @@
+#include "app/pairing/PairingWidgets.h"
+
+#include "app/inbox/InboxPainting.h"
+#include "app/resources/icons/SymbolIcons.h"
+#include "app/shell/Palette.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace pelimo::PairingWidgets {
+
+QLabel* label(const QString& text, qreal size, QFont::Weight weight, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(InboxPainting::font(size, weight));
+    return l;
+}
+
+QLabel* caption(const QString& text, qreal size, QWidget* parent, bool centred)
+{
+    auto* l = label(text, size, QFont::Normal, parent);
+    InboxPainting::makeSecondary(l);
+    l->setWordWrap(true);
+    if (centred)
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return l;
+}
+
+QLabel* title(const QString& text, qreal size, QWidget* parent)
+{
+    auto* l = label(text, size, QFont::DemiBold, parent);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return l;
+}
+
+QPushButton* prominentButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFont(InboxPainting::font(12.5, QFont::DemiBold));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                                         " padding: 5px 14px; }"
+                                         "QPushButton:pressed { background: %3; }"
+                                         "QPushButton:disabled { background: %4; }")
+                              .arg(Palette::accent().name(), Palette::ink().name(), Palette::accentDeep().name(),
+                                   QColor(Palette::accent().red(), Palette::accent().green(), Palette::accent().blue(), 90)
+                                       .name(QColor::HexArgb)));
+    return button;
+}
+
+QPushButton* destructiveButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFont(InboxPainting::font(12));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, red());
+    button->setPalette(palette);
+    return button;
+}
+
+QLabel* symbol(std::string_view name, int size, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setFixedSize(size, size);
+    l->setAlignment(Qt::AlignCenter);
+    const std::string symbolName(name);
+    InboxPainting::followPalette(l, [l, symbolName, size, color] {
+        const QColor tint = color.isValid() ? color : InboxPainting::secondary(l->palette());
+        l->setPixmap(SymbolIcons::pixmap(symbolName, size, tint, l->devicePixelRatioF()));
+    });
+    return l;
+}
+
+QWidget* spinner(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(120, 6);
+    return bar;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    InboxPainting::makeSeparator(line);
+    return line;
+}
+
+QColor orange()
+{
+    return QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+}
+
+QColor red()
+{
+    return QColor::fromRgbF(1.0f, 0.231f, 0.188f);
+}
+
+} // namespace pelimo::PairingWidgets

@@ -1,0 +1,262 @@
+#include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
+#include "app/pairing/DeviceManageView.h"
+#include "app/pairing/DevicePairingStore.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/shell/LoginItems.h"
+#include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/app/model/ModelFixture.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace pelimo {
+namespace {
+
+using testing::RecordingCenter;
+using testing::ServiceWithChannel;
+using testing::setupFor;
+using testing::waitUntil;
+
+// The application's one visible message box, if any.
+QMessageBox* openMessageBox(const char* name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->objectName() == QLatin1String(name))
+            return box;
+    return nullptr;
+}
+
+QPushButton* buttonOf(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return qobject_cast<QPushButton*>(button);
+    return nullptr;
+}
+
+bool allPlainText(QWidget* widget)
+{
+    for (QLabel* label : widget->findChildren<QLabel*>())
+        if (label->textFormat() != Qt::PlainText && !label->text().isEmpty())
+            return false;
+    return true;
+}
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = std::make_unique<AppModel>(setupFor(stand.service, folder, center, tokens, defaults));
+        QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+        model->bootstrap();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    }
+
+    std::unique_ptr<SettingsWindow> makeWindow(LoginItemController* loginItems = nullptr)
+    {
+        SettingsWindow::Parts parts;
+        parts.model = model.get();
+        parts.pairing = DevicePairingStore::of(*model);
+        parts.loginItems = loginItems;
+        auto window = std::make_unique<SettingsWindow>(parts);
+        window->present();
+        return window;
+    }
+
+    ServiceWithChannel stand;
+    QTemporaryDir folder;
+    RecordingCenter center;
+    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
+    InMemoryKeyValueStore defaults;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(SettingsWindowTest, ShowsTheSectionsFromTheModel)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>(QStringLiteral("subscriptionRow")).size() == 1; }));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("channelName"))->text(), QStringLiteral("테스트 학급"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("externalIdValue"))->text(), QStringLiteral("없음"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("hostName"))->text(), QStringLiteral("교무실 PC"));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QLabel*>(QStringLiteral("notificationOn")) != nullptr; }));
+    EXPECT_EQ(window->size(), QSize(460, 600));
+    EXPECT_TRUE(allPlainText(window.get()));
+    // Without a way to change the start at login, the section is left out.
+    EXPECT_FALSE(window->findChild<QCheckBox*>(QStringLiteral("autostartToggle")));
+}
+
+TEST_F(SettingsWindowTest, AutostartWritesAndRemovesTheEntry)
+{
+    QTemporaryDir config;
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    LoginItems items(userAutostartDirectory(), std::filesystem::path("/usr/bin/true"));
+    const auto entry = std::filesystem::path(config.path().toStdString()) / "autostart" / "com.pelimo.mac.Launcher.desktop";
+
+    auto window = makeWindow(&items.controller());
+    auto* toggle = window->findChild<QCheckBox*>(QStringLiteral("autostartToggle"));
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->click();
+    EXPECT_TRUE(std::filesystem::exists(entry));
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->click();
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_FALSE(toggle->isChecked());
+
+    // An entry written elsewhere shows when the window is shown again.
+    items.controller().setEnabled(true);
+    window->hide();
+    window->present();
+    EXPECT_TRUE(toggle->isChecked());
+    items.controller().setEnabled(false);
+
+    // Without the launcher the change is refused: the alert says why, the toggle springs back.
+    LoginItems broken(userAutostartDirectory(), std::nullopt);
+    auto other = makeWindow(&broken.controller());
+    auto* brokenToggle = other->findChild<QCheckBox*>(QStringLiteral("autostartToggle"));
+    brokenToggle->click();
+    QMessageBox* alert = openMessageBox("loginItemError");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("자동 실행을 바꾸지 못했습니다."));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("자동 시작 도우미 프로그램(pelimo-launcher)을 찾을 수 없습니다."));
+    EXPECT_FALSE(brokenToggle->isChecked());
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    alert->reject();
+
+    if (previous.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", previous);
+}
+
+TEST_F(SettingsWindowTest, ThemeAndIdentifierAreStoredAsChosen)
+{
+    auto window = makeWindow();
+    auto* dark = window->findChild<QPushButton*>(QStringLiteral("theme-2"));
+    auto* system = window->findChild<QPushButton*>(QStringLiteral("theme-0"));
+    EXPECT_TRUE(system->isChecked());
+    dark->click();
+    EXPECT_EQ(defaults.string("themeMode"), "dark");
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 100);
+    system->click();
+    EXPECT_EQ(defaults.string("themeMode"), "system");
+
+    // An unknown stored value selects nothing.
+    defaults.setString("themeMode", "sepia");
+    window->hide();
+    window->present();
+    EXPECT_FALSE(dark->isChecked() || system->isChecked());
+
+    auto* identifier = window->findChild<QLineEdit*>(QStringLiteral("myExternalID"));
+    identifier->setFocus();
+    QTest::keyClicks(identifier, QStringLiteral("  parent@example.com "));
+    EXPECT_EQ(defaults.string("myExternalID"), "  parent@example.com ");
+    identifier->clear();
+    QTest::keyClick(identifier, Qt::Key_A);
+    QTest::keyClick(identifier, Qt::Key_Backspace);
+    EXPECT_EQ(defaults.string("myExternalID"), "");
+}
+
+TEST_F(SettingsWindowTest, UnsubscribingAfterConfirmationAndItsFailure)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QPushButton*>(QStringLiteral("unsubscribeButton")) != nullptr; }));
+
+    // A failure: the alert shows the model's text; the row stays.
+    const std::string subscriptionId = model->overview()->subscriptions().front().subscriptionId;
+    stand.service.failNext("DELETE", "/v1/subscriptions/" + subscriptionId, 1,
+                           standin::Response::error(500, "server_error", "<b>down</b>"));
+    window->findChild<QPushButton*>(QStringLiteral("unsubscribeButton"))->click();
+    QMessageBox* confirmation = openMessageBox("unsubscribeConfirmation");
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->informativeText(), QStringLiteral("테스트 학급의 알림을 더 이상 받지 않습니다."));
+    EXPECT_TRUE(allPlainText(confirmation));
+    buttonOf(confirmation, QStringLiteral("해지"))->click();
+    ASSERT_TRUE(waitUntil([&] { return openMessageBox("unsubscribeError") != nullptr; }));
+    QMessageBox* failure = openMessageBox("unsubscribeError");
+    EXPECT_EQ(failure->text(), QStringLiteral("구독을 취소하지 못했습니다."));
+    EXPECT_EQ(failure->informativeText(), QStringLiteral("연결을 확인한 뒤 다시 시도해 주십시오."));
+    failure->reject();
+    EXPECT_FALSE(model->feed()->unsubscribeError());
+    EXPECT_EQ(model->overview()->subscriptions().size(), 1u);
+
+    // Cancelled: nothing is sent.
+    stand.service.clearRequests();
+    window->findChild<QPushButton*>(QStringLiteral("unsubscribeButton"))->click();
+    buttonOf(openMessageBox("unsubscribeConfirmation"), QStringLiteral("취소"))->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(stand.service.requestsTo("DELETE", "/v1/subscriptions/" + subscriptionId).empty());
+
+    // Confirmed: the row goes.
+    window->findChild<QPushButton*>(QStringLiteral("unsubscribeButton"))->click();
+    buttonOf(openMessageBox("unsubscribeConfirmation"), QStringLiteral("해지"))->click();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QLabel*>(QStringLiteral("noSubscriptions")) != nullptr; }));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("noSubscriptions"))->text(), QStringLiteral("아직 구독한 채널이 없습니다."));
+}
+
+TEST_F(SettingsWindowTest, AnUnsubscribeErrorFromBeforeIsNotShownAgain)
+{
+    const std::string subscriptionId = model->overview()->subscriptions().front().subscriptionId;
+    stand.service.failNext("DELETE", "/v1/subscriptions/" + subscriptionId, 1, standin::Response::error(500, "x", "y"));
+    QCoro::waitFor(model->feed()->unsubscribe(model->overview()->subscriptions().front()));
+    ASSERT_TRUE(model->feed()->unsubscribeError());
+    auto window = makeWindow();
+    EXPECT_FALSE(model->feed()->unsubscribeError());
+    QTest::qWait(50);
+    EXPECT_FALSE(openMessageBox("unsubscribeError"));
+}
+
+TEST_F(SettingsWindowTest, DeviceManagementOpensFromItsButtonAndClearsTheFlagOnClose)
+{
+    auto window = makeWindow();
+    window->findChild<QPushButton*>(QStringLiteral("deviceManageButton"))->click();
+    EXPECT_TRUE(model->deviceManageOpen());
+    ASSERT_TRUE(window->deviceManage());
+    DeviceManageView* sheet = window->deviceManage();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->size(), QSize(460, 460));
+    // Only this device: the empty state, no row.
+    ASSERT_TRUE(waitUntil([&] { return DevicePairingStore::of(*model)->devices().size() == 1; }));
+    EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("emptyState")));
+    EXPECT_FALSE(sheet->findChild<QWidget*>(QStringLiteral("deviceRow")));
+    sheet->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    EXPECT_FALSE(model->deviceManageOpen());
+}
+
+TEST_F(SettingsWindowTest, TheIssuerRequestOfTheModelIsConsumedOnceAfterTheListLoaded)
+{
+    stand.service.delayNext("GET", "/v1/identity/devices", 1, std::chrono::milliseconds(200));
+    stand.service.failNext("GET", "/v1/identity/devices", 1, standin::Response::error(500, "x", "y"));
+    model->setDeviceIssueOpenOnAppear(true);
+    auto window = makeWindow();
+    model->setDeviceManageOpen(true);
+    DeviceManageView* sheet = window->deviceManage();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->issuerSheet());
+    // Also when the list failed to load.
+    ASSERT_TRUE(waitUntil([&] { return sheet->issuerSheet() != nullptr; }));
+    EXPECT_FALSE(model->deviceIssueOpenOnAppear());
+    EXPECT_TRUE(DevicePairingStore::of(*model)->listError());
+    auto* error = sheet->findChild<QLabel*>(QStringLiteral("listError"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), QStringLiteral("요청을 처리하지 못했습니다. 잠시 후 다시 시도해 주십시오."));
+    sheet->issuerSheet()->reject();
+}
+
+} // namespace
+} // namespace pelimo
