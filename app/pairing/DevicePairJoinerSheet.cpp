@@ -3,7 +3,7 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/pairing/DevicePairingStore.h"
 #include "app/pairing/PairingWidgets.h"
-#include "app/shell/Palette.h"
+#include "app/style/Palette.h"
 #include "core/calendar/Localized.h"
 #include "core/pairing/PairingQR.h"
 

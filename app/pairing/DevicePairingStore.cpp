@@ -1,6 +1,5 @@
 #include "app/pairing/DevicePairingStore.h"
 
-#include "app/model/AppModel.h"
 #include "core/api/APIClient.h"
 #include "core/calendar/Localized.h"
 #include "core/pairing/DevicePairingLabels.h"
@@ -39,13 +38,6 @@ DevicePairingStore::DevicePairingStore(std::shared_ptr<APIClient> api, QThreadPo
 }
 
 DevicePairingStore::~DevicePairingStore() = default;
-
-DevicePairingStore* DevicePairingStore::of(AppModel& model)
-{
-    if (auto* store = model.findChild<DevicePairingStore*>(QString(), Qt::FindDirectChildrenOnly))
-        return store;
-    return new DevicePairingStore(model.api(), model.pool(), Timing(), &model);
-}
 
 template<typename T>
 QCoro::Task<DevicePairingStore::Outcome<T>> DevicePairingStore::call(std::function<T(APIClient&)> work)

@@ -22,7 +22,6 @@ class QThreadPool;
 namespace pelimo {
 
 class APIClient;
-class AppModel;
 
 // How often the store polls and how long it waits past a code's expiry (tests shorten them).
 struct DevicePairingTiming {
@@ -50,9 +49,6 @@ public:
 
     DevicePairingStore(std::shared_ptr<APIClient> api, QThreadPool* pool, Timing timing = {}, QObject* parent = nullptr);
     ~DevicePairingStore() override;
-
-    // The one store of the application, a child of the model, made on first use.
-    static DevicePairingStore* of(AppModel& model);
 
     // ---- Observed fields ----------------------------------------------------------------------
     const std::vector<PairedDevice>& devices() const { return devices_.get(); }

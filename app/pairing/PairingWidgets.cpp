@@ -1,8 +1,8 @@
 #include "app/pairing/PairingWidgets.h"
 
 #include "app/inbox/InboxPainting.h"
-#include "app/resources/icons/SymbolIcons.h"
-#include "app/shell/Palette.h"
+#include "app/style/SymbolIcons.h"
+#include "app/style/Palette.h"
 
 #include <QFrame>
 #include <QLabel>

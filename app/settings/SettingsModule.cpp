@@ -7,7 +7,6 @@
 #include "app/shell/Application.h"
 #include "app/shell/LoginItems.h"
 #include "app/shell/MainWindow.h"
-#include "core/notify/NotificationCenter.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -27,21 +26,12 @@ public:
     void attach(FeatureContext& context) override
     {
         model_ = &context.model;
-        pairing_ = DevicePairingStore::of(context.model);
+        registry_ = &context.registry;
         context.navigator.setHandler(Navigator::Route::settings, [this] { openSettings(); });
         context.navigator.setHandler(Navigator::Route::deviceManage, [this] {
             // The sheet lives in the settings window; the window shows it for the model's flag.
             openSettings();
         });
-        // A request followed without its sheet ended: tell the user how.
-        QObject::connect(pairing_, &DevicePairingStore::joinerConcluded, model_,
-                         [model = model_](const QString& title, const QString& message) {
-                             NotificationRequest request;
-                             request.identifier = "device-pairing";
-                             request.content.title = title.toStdString();
-                             request.content.body = message.toStdString();
-                             model->notificationCenter().add(request);
-                         });
     }
 
     void attachWindow(FeatureWindow& window) override
@@ -58,7 +48,7 @@ private:
         if (!window_) {
             SettingsWindow::Parts parts;
             parts.model = model_;
-            parts.pairing = pairing_;
+            parts.pairing = registry_->find<DevicePairingStore>();
             parts.loginItems = shell_ ? &shell_->loginItems().controller() : nullptr;
             parts.avatars = model_->findChild<AvatarImages*>();
             window_ = new SettingsWindow(parts);
@@ -67,7 +57,7 @@ private:
     }
 
     AppModel* model_ = nullptr;
-    DevicePairingStore* pairing_ = nullptr;
+    FeatureRegistry* registry_ = nullptr;
     ApplicationShell* shell_ = nullptr;
     QPointer<SettingsWindow> window_;
 };

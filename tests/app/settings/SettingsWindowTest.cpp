@@ -64,13 +64,14 @@ protected:
         QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
         model->bootstrap();
         ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        pairing = new DevicePairingStore(model->api(), model->pool(), DevicePairingTiming(), model.get());
     }
 
     std::unique_ptr<SettingsWindow> makeWindow(LoginItemController* loginItems = nullptr)
     {
         SettingsWindow::Parts parts;
         parts.model = model.get();
-        parts.pairing = DevicePairingStore::of(*model);
+        parts.pairing = pairing;
         parts.loginItems = loginItems;
         auto window = std::make_unique<SettingsWindow>(parts);
         window->present();
@@ -83,6 +84,7 @@ protected:
     std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
     InMemoryKeyValueStore defaults;
     std::unique_ptr<AppModel> model;
+    DevicePairingStore* pairing = nullptr;
 };
 
 TEST_F(SettingsWindowTest, ShowsTheSectionsFromTheModel)
@@ -231,7 +233,7 @@ TEST_F(SettingsWindowTest, DeviceManagementOpensFromItsButtonAndClearsTheFlagOnC
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->size(), QSize(460, 460));
     // Only this device: the empty state, no row.
-    ASSERT_TRUE(waitUntil([&] { return DevicePairingStore::of(*model)->devices().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return pairing->devices().size() == 1; }));
     EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("emptyState")));
     EXPECT_FALSE(sheet->findChild<QWidget*>(QStringLiteral("deviceRow")));
     sheet->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
@@ -251,7 +253,7 @@ TEST_F(SettingsWindowTest, TheIssuerRequestOfTheModelIsConsumedOnceAfterTheListL
     // Also when the list failed to load.
     ASSERT_TRUE(waitUntil([&] { return sheet->issuerSheet() != nullptr; }));
     EXPECT_FALSE(model->deviceIssueOpenOnAppear());
-    EXPECT_TRUE(DevicePairingStore::of(*model)->listError());
+    EXPECT_TRUE(pairing->listError());
     auto* error = sheet->findChild<QLabel*>(QStringLiteral("listError"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), QStringLiteral("요청을 처리하지 못했습니다. 잠시 후 다시 시도해 주십시오."));
