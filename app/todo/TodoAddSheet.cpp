@@ -1,0 +1,420 @@
+#include "app/todo/TodoAddSheet.h"
+
+#include "app/inbox/InboxPainting.h"
+#include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
+#include "app/todo/TodoStore.h"
+#include "core/calendar/Calendar.h"
+#include "core/todo/TodoScreenRules.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelimo {
+namespace {
+
+QDateTime toDateTime(Timestamp t)
+{
+    return QDateTime::fromMSecsSinceEpoch(t.time_since_epoch().count());
+}
+
+Timestamp fromDateTime(const QDateTime& dt)
+{
+    return Timestamp(std::chrono::milliseconds(dt.toMSecsSinceEpoch()));
+}
+
+// 09:00 of the day that holds `t` in the user's calendar (the next time that exists when 09:00
+// does not); `t` itself when the calendar cannot form it.
+Timestamp nineOClock(const Calendar& calendar, Timestamp t, int daysLater = 0)
+{
+    const CivilDate day = Calendar::addingDays(calendar.date(t), daysLater);
+    return calendar.wallTime(day, 9, 0).value_or(t);
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    InboxPainting::makeSeparator(line);
+    return line;
+}
+
+QLabel* footer(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(InboxPainting::font(11));
+    label->setContentsMargins(4, 0, 4, 0);
+    InboxPainting::makeSecondary(label);
+    return label;
+}
+
+// One section of the grouped form: an optional header above a rounded panel. Returns the panel,
+// whose layout the caller fills; the header and the panel go into `form`.
+QFrame* section(const QString& header, QWidget* parent, QVBoxLayout* form)
+{
+    if (form->count() > 0)
+        form->addSpacing(8);
+    if (!header.isEmpty()) {
+        auto* label = new QLabel(header, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(InboxPainting::font(11, QFont::DemiBold));
+        label->setContentsMargins(4, 0, 0, 0);
+        InboxPainting::makeSecondary(label);
+        form->addWidget(label);
+    }
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("formSection"));
+    panel->setStyleSheet(QStringLiteral("QFrame#formSection { background: palette(base); border: 1px solid %1;"
+                                        " border-radius: 8px; }")
+                             .arg(InboxPainting::separator(parent->palette()).name(QColor::HexArgb)));
+    // A style sheet of its own stops the dialog's font from reaching the panel's controls.
+    panel->setFont(InboxPainting::font(13));
+    form->addWidget(panel);
+    return panel;
+}
+
+template<typename Layout>
+Layout* sectionLayout(QFrame* panel)
+{
+    auto* layout = new Layout(panel);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(6);
+    return layout;
+}
+
+void setPickerFormat(QDateTimeEdit* picker, bool withTime)
+{
+    picker->setDisplayFormat(withTime ? QStringLiteral("yyyy. M. d. (ddd) AP h:mm") : QStringLiteral("yyyy. M. d. (ddd)"));
+}
+
+} // namespace
+
+TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, std::optional<Todo> editing,
+                           QWidget* parent, Clock clock)
+    : QDialog(parent)
+    , store_(store)
+    , draft_(std::move(draft))
+    , editing_(std::move(editing))
+    , clock_(std::move(clock))
+{
+    setObjectName(QStringLiteral("todoAddSheet"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(sheetWidth, sheetHeight);
+    setWindowTitle(editMode() ? QStringLiteral("할 일 편집") : QStringLiteral("할 일"));
+    setFont(InboxPainting::font(13));
+
+    // ---- header
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(20, 16, 20, 18);
+    headerLayout->setSpacing(16);
+    caption_ = new QLabel(editMode() ? QStringLiteral("할 일 편집")
+                                     : (draft_ ? QStringLiteral("할 일로 저장") : QStringLiteral("새 할 일")),
+                          header);
+    caption_->setTextFormat(Qt::PlainText);
+    caption_->setFont(InboxPainting::font(11, QFont::DemiBold));
+    InboxPainting::makeSecondary(caption_);
+    title_ = new QLineEdit(header);
+    title_->setObjectName(QStringLiteral("todoTitle"));
+    title_->setAccessibleName(QStringLiteral("제목"));
+    title_->setPlaceholderText(QStringLiteral("예: 회신서 제출"));
+    title_->setFrame(false);
+    title_->setFont(InboxPainting::font(21, QFont::DemiBold));
+    title_->setMaxLength(maxTitleLength);
+    title_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    headerLayout->addWidget(caption_);
+    headerLayout->addWidget(title_);
+
+    // ---- form
+    auto* form = new QWidget;
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(16, 12, 16, 12);
+    formLayout->setSpacing(6);
+
+    auto* notesBox = section(QStringLiteral("메모"), form, formLayout);
+    auto* notesLayout = sectionLayout<QVBoxLayout>(notesBox);
+    notes_ = new QPlainTextEdit(notesBox);
+    notes_->setObjectName(QStringLiteral("todoNotes"));
+    notes_->setFont(InboxPainting::font(13));
+    // Qt shows the placeholder only while the text is completely empty.
+    notes_->setPlaceholderText(QStringLiteral("메모(선택)"));
+    notes_->setMinimumHeight(46);
+    notes_->setMaximumHeight(96);
+    notes_->setFixedHeight(64);
+    notes_->setFrameShape(QFrame::NoFrame);
+    notes_->setTabChangesFocus(true);
+    notesLayout->addWidget(notes_);
+
+    auto* importantBox = section(QString(), form, formLayout);
+    auto* importantLayout = sectionLayout<QHBoxLayout>(importantBox);
+    important_ = new QCheckBox(QStringLiteral("중요"), importantBox);
+    important_->setIcon(SymbolIcons::icon("exclamationmark.circle", Palette::accent()));
+    importantLayout->addWidget(important_);
+    importantLayout->addStretch(1);
+
+    auto* dueBox = section(QString(), form, formLayout);
+    auto* dueLayout = sectionLayout<QVBoxLayout>(dueBox);
+    dueOn_ = new QCheckBox(QStringLiteral("기한"), dueBox);
+    dueHasTime_ = new QCheckBox(QStringLiteral("시각 포함"), dueBox);
+    dueDateRow_ = new QWidget(dueBox);
+    auto* dueRow = new QHBoxLayout(dueDateRow_);
+    dueRow->setContentsMargins(0, 0, 0, 0);
+    auto* dueLabel = new QLabel(QStringLiteral("기한 날짜"), dueDateRow_);
+    dueAt_ = new QDateTimeEdit(dueDateRow_);
+    dueAt_->setCalendarPopup(true);
+    dueAt_->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    dueLabel->setBuddy(dueAt_);
+    dueRow->addWidget(dueLabel);
+    dueRow->addStretch(1);
+    dueRow->addWidget(dueAt_);
+    dueLayout->addWidget(dueOn_);
+    dueLayout->addWidget(dueHasTime_);
+    dueLayout->addWidget(dueDateRow_);
+    formLayout->addWidget(footer(QStringLiteral("기한이 지나면 \u2018오늘\u2019 그룹 상단에 모입니다."), form));
+
+    auto* reminderBox = section(QStringLiteral("알림"), form, formLayout);
+    auto* reminderLayout = sectionLayout<QVBoxLayout>(reminderBox);
+    reminderOn_ = new QCheckBox(QStringLiteral("알림"), reminderBox);
+    reminderRow_ = new QWidget(reminderBox);
+    auto* reminderRow = new QHBoxLayout(reminderRow_);
+    reminderRow->setContentsMargins(0, 0, 0, 0);
+    auto* reminderLabel = new QLabel(QStringLiteral("알림 시각"), reminderRow_);
+    reminderAt_ = new QDateTimeEdit(reminderRow_);
+    reminderAt_->setCalendarPopup(true);
+    reminderAt_->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    setPickerFormat(reminderAt_, true);
+    reminderLabel->setBuddy(reminderAt_);
+    reminderRow->addWidget(reminderLabel);
+    reminderRow->addStretch(1);
+    reminderRow->addWidget(reminderAt_);
+    reminderPast_ = new QLabel(QStringLiteral("이미 지난 시각이라 이 알림은 울리지 않습니다."), reminderBox);
+    reminderPast_->setTextFormat(Qt::PlainText);
+    reminderPast_->setWordWrap(true);
+    reminderPast_->setFont(InboxPainting::font(11));
+    reminderPast_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(Palette::accent().name()));
+    reminderLayout->addWidget(reminderOn_);
+    reminderLayout->addWidget(reminderRow_);
+    reminderLayout->addWidget(reminderPast_);
+    // Reminders come from Pelimo itself, so they sound only while it runs.
+    formLayout->addWidget(footer(QStringLiteral("Pelimo가 실행 중일 때(로그인 시 자동 실행 포함) 지정한 시각에 이 기기에서 "
+                                                    "알림이 울립니다. 꺼져 있던 동안 지난 알림은 다음 실행 때 보여 줍니다(최근 "
+                                                    "24시간). 완료하면 알림은 취소됩니다."),
+                                 form));
+
+    std::optional<std::string> sourceName;
+    if (editing_ && editing_->sourceAppName)
+        sourceName = editing_->sourceAppName;
+    else if (draft_)
+        sourceName = draft_->appName;
+    if (sourceName) {
+        auto* sourceBox = section(QString(), form, formLayout);
+        auto* sourceLayout = sectionLayout<QHBoxLayout>(sourceBox);
+        auto* icon = new QLabel(sourceBox);
+        InboxPainting::followPalette(icon, [icon] {
+            icon->setPixmap(SymbolIcons::pixmap("tray.full", 13, InboxPainting::secondary(icon->palette()),
+                                                icon->devicePixelRatioF()));
+        });
+        source_ = new QLabel(QString::fromStdString(*sourceName) + QStringLiteral(" 메시지에서 저장됨"), sourceBox);
+        source_->setTextFormat(Qt::PlainText);
+        source_->setFont(InboxPainting::font(11.5));
+        InboxPainting::makeSecondary(source_);
+        sourceLayout->addWidget(icon);
+        sourceLayout->addWidget(source_, 1);
+    }
+    formLayout->addStretch(1);
+    // The panels' style sheet keeps the dialog's font from their controls: give it to them.
+    for (QWidget* control : form->findChildren<QWidget*>()) {
+        if (qobject_cast<QCheckBox*>(control) || qobject_cast<QDateTimeEdit*>(control) || control == dueLabel ||
+            control == reminderLabel)
+            control->setFont(InboxPainting::font(13));
+    }
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // ---- buttons
+    auto* buttons = new QWidget(this);
+    auto* buttonLayout = new QHBoxLayout(buttons);
+    buttonLayout->setContentsMargins(20, 12, 20, 12);
+    buttonLayout->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("취소"), buttons);
+    cancel_->setAutoDefault(false);
+    confirm_ = new QPushButton(editMode() ? QStringLiteral("저장") : QStringLiteral("추가"), buttons);
+    confirm_->setObjectName(QStringLiteral("confirm"));
+    confirm_->setDefault(true);
+    confirm_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 5px 16px;"
+                       " font-weight: 600; }"
+                       "QPushButton:pressed { background: %3; }"
+                       "QPushButton:disabled { background: %4; color: %5; }")
+            .arg(Palette::accent().name(), Palette::ink().name(), Palette::accentDeep().name(),
+                 InboxPainting::quaternary(palette()).name(QColor::HexArgb),
+                 InboxPainting::tertiary(palette()).name(QColor::HexArgb)));
+    buttonLayout->addWidget(cancel_);
+    buttonLayout->addWidget(confirm_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(divider(this));
+    layout->addWidget(scroll, 1);
+    layout->addWidget(divider(this));
+    layout->addWidget(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &TodoAddSheet::save);
+    // Return reaches the default button from every field but the notes (where it starts a new
+    // line); Escape cancels (QDialog's own handling).
+    connect(title_, &QLineEdit::textChanged, this, &TodoAddSheet::updateConfirm);
+    connect(dueOn_, &QCheckBox::toggled, this, &TodoAddSheet::updateDueVisibility);
+    connect(dueHasTime_, &QCheckBox::toggled, this, &TodoAddSheet::updateDueVisibility);
+    connect(reminderOn_, &QCheckBox::toggled, this, &TodoAddSheet::reminderSwitched);
+    connect(reminderAt_, &QDateTimeEdit::dateTimeChanged, this, &TodoAddSheet::updateReminderVisibility);
+
+    // ---- initial values: 09:00 today for the due date; the next 09:00 for the reminder, so
+    // that turning the reminder on never proposes a time that has passed.
+    const Calendar calendar = Calendar::system();
+    const Timestamp current = now();
+    const Timestamp todayNine = nineOClock(calendar, current);
+    dueAt_->setDateTime(toDateTime(todayNine));
+    reminderAt_->setDateTime(toDateTime(todayNine > current ? todayNine : nineOClock(calendar, current, 1)));
+
+    prefill();
+    // The title is there to be read or typed on, not replaced at the first key.
+    QTimer::singleShot(0, title_, [field = title_] {
+        field->deselect();
+        field->end(false);
+    });
+    updateDueVisibility();
+    updateReminderVisibility();
+    updateConfirm();
+    title_->setFocus();
+}
+
+Timestamp TodoAddSheet::now() const
+{
+    if (clock_)
+        return clock_();
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
+void TodoAddSheet::prefill()
+{
+    prefilling_ = true;
+    if (editing_) {
+        const Todo& e = *editing_;
+        title_->setText(QString::fromStdString(e.title));
+        notes_->setPlainText(QString::fromStdString(e.notes.value_or(std::string())));
+        important_->setChecked(e.isImportant());
+        if (e.dueAt) {
+            dueOn_->setChecked(true);
+            dueAt_->setDateTime(toDateTime(*e.dueAt));
+            dueHasTime_->setChecked(e.isTimed());
+        }
+        if (e.reminderAt) {
+            reminderOn_->setChecked(true);
+            reminderAt_->setDateTime(toDateTime(*e.reminderAt));
+        }
+    } else if (draft_) {
+        title_->setText(QString::fromStdString(draft_->title));
+        title_->setCursorPosition(0);
+    }
+    prefilling_ = false;
+}
+
+void TodoAddSheet::updateDueVisibility()
+{
+    dueHasTime_->setVisible(dueOn_->isChecked());
+    dueDateRow_->setVisible(dueOn_->isChecked());
+    setPickerFormat(dueAt_, dueHasTime_->isChecked());
+}
+
+void TodoAddSheet::updateReminderVisibility()
+{
+    const bool on = reminderOn_->isChecked();
+    reminderRow_->setVisible(on);
+    reminderPast_->setVisible(on && fromDateTime(reminderAt_->dateTime()) <= now());
+}
+
+void TodoAddSheet::reminderSwitched(bool on)
+{
+    updateReminderVisibility();
+    if (on && !prefilling_)
+        store_.requestAuthorization();
+}
+
+void TodoAddSheet::updateConfirm()
+{
+    confirm_->setEnabled(!TodoScreen::savedTitle(title_->text().toStdString()).empty());
+}
+
+void TodoAddSheet::save()
+{
+    const std::string title = TodoScreen::savedTitle(title_->text().toStdString());
+    if (title.empty() || saved_)
+        return;
+    saved_ = true;
+
+    std::optional<Timestamp> due;
+    std::optional<bool> hasTime;
+    if (dueOn_->isChecked()) {
+        const QDateTime picked = dueAt_->dateTime();
+        if (dueHasTime_->isChecked()) {
+            due = fromDateTime(picked);
+        } else {
+            const QDate day = picked.date();
+            due = Calendar::system().startOfDay(CivilDate{day.year(), day.month(), day.day()});
+            if (!due)
+                due = fromDateTime(picked.date().startOfDay());
+        }
+        hasTime = dueHasTime_->isChecked();
+    }
+    const std::optional<std::string> notes = TodoScreen::savedNotes(notes_->toPlainText().toStdString());
+    const std::optional<bool> important = important_->isChecked() ? std::optional<bool>(true) : std::nullopt;
+    const std::optional<Timestamp> reminder =
+        reminderOn_->isChecked() ? std::optional<Timestamp>(fromDateTime(reminderAt_->dateTime())) : std::nullopt;
+
+    Todo todo;
+    if (editing_) {
+        todo = *editing_;
+    } else {
+        todo.id = Uuid::random();
+        todo.done = false;
+        todo.completedAt.reset();
+        if (draft_) {
+            todo.sourceAppId = draft_->appId;
+            todo.sourceAppName = draft_->appName;
+            todo.sourceAppIcon = draft_->appIcon;
+        }
+        todo.createdAt = now();
+        todo.updatedAt.reset();
+    }
+    todo.title = title;
+    todo.notes = notes;
+    todo.important = important;
+    todo.dueAt = due;
+    todo.hasTime = hasTime;
+    todo.reminderAt = reminder;
+    store_.upsert(todo);
+    accept();
+}
+
+} // namespace pelimo

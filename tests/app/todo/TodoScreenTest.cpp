@@ -1,0 +1,429 @@
+#include "tests/app/todo/TodoFixture.h"
+
+#include "app/todo/TodoAddSheet.h"
+#include "app/todo/TodoListView.h"
+#include "app/todo/TodoView.h"
+#include "core/calendar/Calendar.h"
+#include "core/todo/TodoReminders.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace pelimo {
+namespace {
+
+using namespace std::chrono;
+using testing::TodoApp;
+
+Timestamp nowMs() { return time_point_cast<milliseconds>(system_clock::now()); }
+
+Todo todo(std::string title, std::optional<std::string> notes = std::nullopt)
+{
+    Todo t;
+    t.title = std::move(title);
+    t.notes = std::move(notes);
+    return t;
+}
+
+// The screen in a window of the size the main window gives it.
+struct Screen {
+    explicit Screen(TodoApp& app)
+        : view(*app.model, *app.store)
+    {
+        view.resize(760, 600);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    TodoView view;
+};
+
+TEST(TodoScreen, AddingFromTheEmptyScreen)
+{
+    TodoApp app;
+    Screen screen(app);
+    EXPECT_EQ(screen.view.currentContent(), screen.view.emptyPlaceholder());
+    EXPECT_EQ(screen.view.subtitleLabel()->text(), QStringLiteral("모두 완료 · 이 기기에 저장"));
+
+    screen.view.addButton()->click();
+    TodoAddSheet* sheet = screen.view.sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->caption()->text(), QStringLiteral("새 할 일"));
+    EXPECT_EQ(sheet->confirmButton()->text(), QStringLiteral("추가"));
+    EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+    sheet->titleField()->setText(QStringLiteral(" \t "));
+    EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+    sheet->titleField()->setText(QStringLiteral("  회신서 제출\t"));
+    ASSERT_TRUE(sheet->confirmButton()->isEnabled());
+    QTest::keyClick(sheet->titleField(), Qt::Key_Return);
+    QTRY_VERIFY(!screen.view.sheet());
+
+    ASSERT_EQ(app.store->items().size(), 1u);
+    const Todo& saved = app.store->items()[0];
+    EXPECT_EQ(saved.title, "회신서 제출");
+    EXPECT_FALSE(saved.notes || saved.dueAt || saved.hasTime || saved.reminderAt || saved.sourceAppId);
+    EXPECT_FALSE(saved.important.has_value()); // absent, not false
+    EXPECT_FALSE(saved.done);
+    EXPECT_TRUE(saved.updatedAt);
+    EXPECT_EQ(screen.view.currentContent(), screen.view.list());
+    EXPECT_EQ(screen.view.subtitleLabel()->text(), QStringLiteral("남은 할 일 1"));
+}
+
+TEST(TodoScreen, SearchFiltersRowsButNotTheSubtitle)
+{
+    TodoApp app;
+    app.store->upsert(todo("abc 사기"));
+    app.store->upsert(todo("우유", "Abc 마트"));
+    app.store->upsert(todo("빵"));
+    Screen screen(app);
+
+    auto rows = [&] {
+        std::vector<std::string> titles;
+        const TodoListModel* model = screen.view.list()->listModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->entry(row).todo)
+                titles.push_back(model->entry(row).todo->title);
+        return titles;
+    };
+    screen.view.searchField()->setText(QStringLiteral("ABC"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"우유", "abc 사기"})); // undated: newest first
+    EXPECT_EQ(screen.view.subtitleLabel()->text(), QStringLiteral("남은 할 일 3"));
+
+    screen.view.searchField()->setText(QStringLiteral(" \u3000\t"));
+    EXPECT_EQ(rows().size(), 3u);
+
+    screen.view.searchField()->setText(QStringLiteral("  없는 말 "));
+    EXPECT_EQ(screen.view.currentContent(), screen.view.searchPlaceholder());
+    EXPECT_EQ(screen.view.searchPlaceholderTitle()->text(), QStringLiteral("\u201C없는 말\u201D에 대한 결과 없음"));
+    EXPECT_EQ(screen.view.subtitleLabel()->text(), QStringLiteral("남은 할 일 3"));
+}
+
+TEST(TodoScreen, CheckCircleCompletesAndReopens)
+{
+    TodoApp app;
+    Todo t = todo("우유");
+    t.reminderAt = nowMs() + hours(3);
+    app.store->upsert(t);
+    const std::string reminder = TodoCalc::reminderIdentifier(t.id);
+    ASSERT_TRUE(app.center.pending.contains(reminder));
+    Screen screen(app);
+
+    const std::string id = t.id.text();
+    auto clickCircle = [&] {
+        const QRect card = screen.view.list()->cardRectOf(id);
+        ASSERT_FALSE(card.isEmpty());
+        QTest::mouseClick(screen.view.list()->viewport(), Qt::LeftButton, {},
+                          TodoRowDelegate::checkRect(card).center());
+    };
+    clickCircle();
+    ASSERT_TRUE(app.store->items()[0].done);
+    EXPECT_TRUE(app.store->items()[0].completedAt);
+    EXPECT_FALSE(app.center.pending.contains(reminder)); // a completed to-do reminds no more
+    const auto firstStamp = app.store->items()[0].updatedAt;
+
+    clickCircle();
+    EXPECT_FALSE(app.store->items()[0].done);
+    EXPECT_FALSE(app.store->items()[0].completedAt);
+    EXPECT_NE(app.store->items()[0].updatedAt, std::nullopt);
+    EXPECT_GE(*app.store->items()[0].updatedAt, *firstStamp);
+    EXPECT_TRUE(app.center.pending.contains(reminder));
+
+    // A click on the card beside the circle changes nothing.
+    const QRect card = screen.view.list()->cardRectOf(id);
+    QTest::mouseClick(screen.view.list()->viewport(), Qt::LeftButton, {}, card.center());
+    EXPECT_FALSE(app.store->items()[0].done);
+}
+
+TEST(TodoScreen, RevealHighlightsAndConsumesThePendingId)
+{
+    TodoApp app;
+    const Todo a = todo("가");
+    const Todo b = todo("나");
+    app.store->upsert(a);
+    app.store->upsert(b);
+    Screen screen(app);
+
+    // Unknown id: nothing happens and it stays pending.
+    app.model->setPendingTodoItemId(std::string("00000000-0000-0000-0000-000000000000"));
+    QTest::qWait(50);
+    EXPECT_EQ(app.model->pendingTodoItemId(), std::string("00000000-0000-0000-0000-000000000000"));
+    EXPECT_FALSE(screen.view.highlightedId());
+
+    // The id in lower case names no to-do.
+    std::string lower = a.id.text();
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    app.model->setPendingTodoItemId(lower);
+    QTest::qWait(50);
+    EXPECT_FALSE(screen.view.highlightedId());
+
+    app.model->setPendingTodoItemId(a.id.text());
+    QTRY_COMPARE(screen.view.highlightedId(), std::optional<std::string>(a.id.text()));
+    EXPECT_FALSE(app.model->pendingTodoItemId());
+
+    // A second reveal within two seconds keeps its highlight when the first one's time is up.
+    QTest::qWait(1200);
+    app.model->setPendingTodoItemId(b.id.text());
+    QTRY_COMPARE(screen.view.highlightedId(), std::optional<std::string>(b.id.text()));
+    QTest::qWait(1000);
+    EXPECT_EQ(screen.view.highlightedId(), std::optional<std::string>(b.id.text()));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.view.highlightedId(), 3000);
+
+    // A to-do hidden by the search is still taken: highlighted (no row to ring) and consumed.
+    screen.view.searchField()->setText(QStringLiteral("가"));
+    app.model->setPendingTodoItemId(b.id.text());
+    QTRY_COMPARE(screen.view.highlightedId(), std::optional<std::string>(b.id.text()));
+    EXPECT_FALSE(app.model->pendingTodoItemId());
+
+    // While a placeholder shows, the id waits for the list.
+    screen.view.searchField()->setText(QStringLiteral("없음"));
+    app.model->setPendingTodoItemId(a.id.text());
+    QTest::qWait(50);
+    EXPECT_TRUE(app.model->pendingTodoItemId());
+    screen.view.searchField()->clear();
+    QTRY_VERIFY(!app.model->pendingTodoItemId());
+}
+
+TEST(TodoScreen, DraftReplacesTheAddSheetAndIsUsedUp)
+{
+    TodoApp app;
+    Screen screen(app);
+    screen.view.openAdd();
+    QPointer<TodoAddSheet> addSheet = screen.view.sheet();
+    ASSERT_TRUE(addSheet);
+
+    app.model->setPendingTodoDraft(MessageDraft{"d1", "가정통신문 회신", "app-1", "한빛초", std::nullopt});
+    QTRY_VERIFY(!addSheet);
+    TodoAddSheet* draftSheet = screen.view.sheet();
+    ASSERT_TRUE(draftSheet);
+    EXPECT_EQ(draftSheet->caption()->text(), QStringLiteral("할 일로 저장"));
+    EXPECT_EQ(draftSheet->confirmButton()->text(), QStringLiteral("추가"));
+    EXPECT_EQ(draftSheet->titleField()->text(), QStringLiteral("가정통신문 회신"));
+    ASSERT_TRUE(draftSheet->sourceLine());
+    EXPECT_EQ(draftSheet->sourceLine()->text(), QStringLiteral("한빛초 메시지에서 저장됨"));
+    draftSheet->confirmButton()->click();
+    QTRY_VERIFY(!app.model->pendingTodoDraft());
+    ASSERT_EQ(app.store->items().size(), 1u);
+    const Todo& saved = app.store->items()[0];
+    EXPECT_EQ(saved.sourceAppId, "app-1");
+    EXPECT_EQ(saved.sourceAppName, "한빛초");
+    EXPECT_FALSE(saved.sourceAppIcon);
+    EXPECT_NE(saved.id.text(), "d1");
+
+    // An empty draft title stays empty, and "추가" waits for one; cancelling uses the draft up.
+    app.model->setPendingTodoDraft(MessageDraft{"d2", "", "app-1", "한빛초", std::string("icon")});
+    QTRY_VERIFY(screen.view.sheet());
+    EXPECT_TRUE(screen.view.sheet()->titleField()->text().isEmpty());
+    EXPECT_FALSE(screen.view.sheet()->confirmButton()->isEnabled());
+    QTest::keyClick(screen.view.sheet(), Qt::Key_Escape);
+    QTRY_VERIFY(!app.model->pendingTodoDraft());
+    EXPECT_EQ(app.store->items().size(), 1u);
+}
+
+TEST(TodoScreen, EditingKeepsWhatTheSheetDoesNotShow)
+{
+    TodoApp app;
+    const Calendar calendar = Calendar::system();
+    Todo e = todo("보고서", "초안");
+    e.important = false;
+    e.dueAt = calendar.startOfDay(nowMs() + hours(48));
+    e.hasTime = false;
+    e.done = true;
+    e.completedAt = nowMs();
+    e.sourceAppId = "app-9";
+    e.sourceAppName = "과학 동아리";
+    app.store->upsert(e);
+    e = app.store->items()[0];
+    Screen screen(app);
+
+    screen.view.openEdit(e);
+    TodoAddSheet* sheet = screen.view.sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->caption()->text(), QStringLiteral("할 일 편집"));
+    EXPECT_EQ(sheet->confirmButton()->text(), QStringLiteral("저장"));
+    EXPECT_TRUE(sheet->dueSwitch()->isChecked());
+    EXPECT_FALSE(sheet->dueTimeSwitch()->isChecked());
+    EXPECT_FALSE(sheet->importantSwitch()->isChecked());
+    EXPECT_EQ(sheet->notesField()->toPlainText(), QStringLiteral("초안"));
+    sheet->notesField()->setPlainText(QStringLiteral(" \n  \n"));
+    sheet->confirmButton()->click();
+    QTRY_VERIFY(!screen.view.sheet());
+
+    const Todo& saved = app.store->items()[0];
+    EXPECT_EQ(saved.id, e.id);
+    EXPECT_TRUE(saved.done);
+    EXPECT_EQ(saved.completedAt, e.completedAt);
+    EXPECT_EQ(saved.createdAt, e.createdAt);
+    EXPECT_EQ(saved.sourceAppName, "과학 동아리");
+    EXPECT_EQ(saved.dueAt, e.dueAt);
+    EXPECT_EQ(saved.hasTime, std::optional<bool>(false));
+    EXPECT_FALSE(saved.important.has_value()); // false is saved as absent
+    EXPECT_FALSE(saved.notes.has_value());
+
+    // Due date and reminder switched off: both go.
+    Todo withReminder = saved;
+    withReminder.reminderAt = nowMs() + hours(5);
+    app.store->upsert(withReminder);
+    screen.view.openEdit(app.store->items()[0]);
+    sheet = screen.view.sheet();
+    ASSERT_TRUE(sheet->reminderSwitch()->isChecked());
+    sheet->dueSwitch()->setChecked(false);
+    sheet->reminderSwitch()->setChecked(false);
+    sheet->confirmButton()->click();
+    QTRY_VERIFY(!screen.view.sheet());
+    EXPECT_FALSE(app.store->items()[0].dueAt || app.store->items()[0].hasTime || app.store->items()[0].reminderAt);
+}
+
+TEST(TodoScreen, DueDateWithoutTimeIsTheStartOfItsDay)
+{
+    TodoApp app;
+    Screen screen(app);
+    screen.view.openAdd();
+    TodoAddSheet* sheet = screen.view.sheet();
+    sheet->titleField()->setText(QStringLiteral("제출"));
+    sheet->dueSwitch()->setChecked(true);
+    const QDateTime picked(QDate::currentDate().addDays(3), QTime(15, 30));
+    sheet->duePicker()->setDateTime(picked);
+    sheet->confirmButton()->click();
+    QTRY_VERIFY(!screen.view.sheet());
+    const Todo& saved = app.store->items()[0];
+    ASSERT_TRUE(saved.dueAt);
+    EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(saved.dueAt->time_since_epoch().count()),
+              QDateTime(picked.date(), QTime(0, 0)));
+    EXPECT_EQ(saved.hasTime, std::optional<bool>(false));
+}
+
+TEST(TodoScreen, ReminderDefaultLiesAheadAndAPastTimeIsSaid)
+{
+    TodoApp app;
+    Screen screen(app);
+    screen.view.openAdd();
+    TodoAddSheet* sheet = screen.view.sheet();
+    sheet->reminderSwitch()->setChecked(true);
+    EXPECT_EQ(app.center.authorizationRequests, 1);
+    const QDateTime proposed = sheet->reminderPicker()->dateTime();
+    EXPECT_GT(proposed, QDateTime::currentDateTime());
+    EXPECT_EQ(proposed.time(), QTime(9, 0));
+    EXPECT_TRUE(sheet->reminderPastNote()->isHidden());
+
+    sheet->reminderPicker()->setDateTime(QDateTime::currentDateTime().addSecs(-3600));
+    EXPECT_FALSE(sheet->reminderPastNote()->isHidden());
+    sheet->reminderSwitch()->setChecked(false);
+    EXPECT_TRUE(sheet->reminderPastNote()->isHidden());
+    sheet->reject();
+}
+
+TEST(TodoScreen, DeleteAsksWithThePlainTitle)
+{
+    TodoApp app;
+    const Todo t = todo("<b>굵게</b> & 삭제");
+    app.store->upsert(t);
+    Screen screen(app);
+
+    screen.view.askDelete(app.store->items()[0]);
+    QMessageBox* box = screen.view.deleteConfirmation();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), QStringLiteral("\u2018<b>굵게</b> & 삭제\u2019 할 일을 삭제할까요?"));
+    QPushButton* cancel = nullptr;
+    QPushButton* remove = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("취소"))
+            cancel = qobject_cast<QPushButton*>(button);
+        if (button->text() == QStringLiteral("삭제"))
+            remove = qobject_cast<QPushButton*>(button);
+    }
+    ASSERT_TRUE(cancel && remove);
+    cancel->click();
+    QTRY_VERIFY(!screen.view.deleteConfirmation());
+    EXPECT_EQ(app.store->items().size(), 1u);
+
+    screen.view.askDelete(app.store->items()[0]);
+    box = screen.view.deleteConfirmation();
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == QStringLiteral("삭제"))
+            button->click();
+    QTRY_VERIFY(app.store->items().empty());
+    EXPECT_TRUE(app.store->tombstones().contains(t.id.text()));
+    EXPECT_EQ(screen.view.currentContent(), screen.view.emptyPlaceholder());
+}
+
+TEST(TodoScreen, LaunchHookOpensTheAddSheetAtEveryAppearance)
+{
+    for (const char* value : {"todo-add", "TODO-ADD", "dday-add"}) {
+        SCOPED_TRACE(value);
+        TodoApp app(std::map<std::string, std::string>{{"PELIMO_OPEN", value}});
+        TodoView view(*app.model, *app.store);
+        const bool expected = std::string(value) == "todo-add";
+        view.show();
+        EXPECT_EQ(view.sheet() != nullptr, expected);
+        if (view.sheet())
+            view.sheet()->reject();
+        QTRY_VERIFY(!view.sheet());
+        view.hide();
+        view.show();
+        EXPECT_EQ(view.sheet() != nullptr, expected);
+        if (view.sheet())
+            view.sheet()->reject();
+    }
+}
+
+TEST(TodoStoreFiles, ListSurvivesARestartInItsOwnFileMovedOutOfTheSettings)
+{
+    QTemporaryDir folder;
+    InMemoryKeyValueStore settings;
+    // An older installation kept the list in the settings.
+    TodoEnvelope older;
+    older.items = {todo("예전 할 일")};
+    settings.setData("pel.todos.v1", older.encode());
+    {
+        TodoApp app({}, &settings, &folder);
+        ASSERT_EQ(app.store->items().size(), 1u);
+        EXPECT_FALSE(settings.contains("pel.todos.v1"));
+        app.store->upsert(todo("새 할 일"));
+    }
+    const auto file = TodoApp::dataFolder(folder) / "pel.todos.v1";
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(std::filesystem::exists(file.string() + ".previous"));
+
+    // A settings file that lost every key (damaged) takes nothing with it.
+    InMemoryKeyValueStore emptied;
+    TodoApp again({}, &emptied, &folder);
+    ASSERT_EQ(again.store->items().size(), 2u);
+    EXPECT_EQ(again.store->items()[1].title, "새 할 일");
+}
+
+TEST(TodoStoreFiles, UnreadableListIsKeptAndSaidOnTheScreen)
+{
+    QTemporaryDir folder;
+    std::filesystem::create_directories(TodoApp::dataFolder(folder));
+    const auto file = TodoApp::dataFolder(folder) / "pel.todos.v1";
+    std::ofstream(file) << R"({"items":[{"title":"깨짐"}],"schemaVersion":1,"tombstones":{}})";
+    TodoApp app({}, nullptr, &folder);
+    ASSERT_TRUE(app.store->notice());
+    Screen screen(app);
+    EXPECT_TRUE(screen.view.noticeLabel()->isVisible());
+    EXPECT_TRUE(screen.view.noticeLabel()->text().contains(QStringLiteral("pel.todos.v1.unreadable")));
+    EXPECT_TRUE(std::filesystem::exists(file.string() + ".unreadable"));
+
+    app.store->upsert(todo("새로"));
+    std::ifstream kept(file.string() + ".unreadable");
+    const std::string bytes{std::istreambuf_iterator<char>(kept), {}};
+    EXPECT_NE(bytes.find("깨짐"), std::string::npos);
+}
+
+} // namespace
+} // namespace pelimo

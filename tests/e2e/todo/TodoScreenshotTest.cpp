@@ -1,0 +1,182 @@
+#include "tests/app/todo/TodoFixture.h"
+
+#include "app/inbox/AvatarImages.h"
+#include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
+#include "app/inbox/InboxWindowContent.h"
+#include "app/shell/Application.h"
+#include "app/style/Theme.h"
+#include "app/todo/TodoAddSheet.h"
+#include "app/todo/TodoListView.h"
+#include "app/todo/TodoView.h"
+#include "core/calendar/Calendar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unicode/locid.h>
+
+namespace pelimo {
+namespace {
+
+using namespace std::chrono;
+using testing::TodoApp;
+
+QString outputDir()
+{
+    const QByteArray dir = qgetenv("PELIMO_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
+}
+
+Timestamp nowMs() { return time_point_cast<milliseconds>(system_clock::now()); }
+
+void save(QWidget& widget, const QString& name)
+{
+    const QString dir = outputDir();
+    QDir().mkpath(dir);
+    const QImage shot = widget.grab().toImage();
+    ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name));
+    bool varied = false;
+    for (int y = 0; y < shot.height() && !varied; y += 7)
+        for (int x = 0; x < shot.width() && !varied; x += 7)
+            varied = shot.pixel(x, y) != shot.pixel(0, 0);
+    EXPECT_TRUE(varied) << name.toStdString();
+}
+
+std::vector<Todo> sample()
+{
+    const Calendar calendar = Calendar::system();
+    const Timestamp now = nowMs();
+    const Timestamp today = calendar.startOfDay(now);
+    auto make = [&](std::string title, minutes age) {
+        Todo t;
+        t.title = std::move(title);
+        t.createdAt = now - age;
+        return t;
+    };
+    std::vector<Todo> list;
+    Todo overdue = make("가정통신문 회신서 제출", minutes(3000));
+    overdue.dueAt = today - hours(24);
+    overdue.hasTime = false;
+    overdue.notes = "담임 선생님께 직접 전달하기";
+    overdue.sourceAppId = "school";
+    overdue.sourceAppName = "한빛초등학교";
+    list.push_back(overdue);
+    Todo timed = make("치과 예약 확인 전화", minutes(200));
+    timed.dueAt = today + hours(17) + minutes(30);
+    timed.hasTime = true;
+    timed.reminderAt = today + hours(17);
+    timed.important = true;
+    list.push_back(timed);
+    Todo later = make("현장 체험 학습 준비물 챙기기: 도시락, 물, 편한 운동화, 모자와 자외선 차단제까지 빠짐없이", minutes(100));
+    later.dueAt = today + hours(24 * 3);
+    later.hasTime = false;
+    later.sourceAppId = "science";
+    later.sourceAppName = "과학 동아리";
+    list.push_back(later);
+    list.push_back(make("우유 사기", minutes(30)));
+    Todo done = make("도서관 책 반납", minutes(5000));
+    done.done = true;
+    done.completedAt = now - hours(3);
+    done.notes = "두 권";
+    list.push_back(done);
+    return list;
+}
+
+TEST(TodoScreenshot, WritesTheScreenAndItsSheets)
+{
+    TodoApp app;
+    for (const Todo& t : sample())
+        app.store->upsert(t);
+
+    AvatarImages avatars;
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Pelimo"));
+    auto* content = new InboxWindowContent({app.model->feed(), app.model->overview(), app.model->updates(), &avatars,
+                                            nullptr});
+    auto* view = new TodoView(*app.model, *app.store, content);
+    content->setScreen(SidebarItem::Kind::todo, view);
+    window.setCentralWidget(content);
+    window.resize(1040, 680);
+    app.model->overview()->setTodos(app.store->items());
+    app.model->feed()->setSelection(SidebarItem::todo());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(view->currentContent(), view->list());
+
+    // A reminder click rings its to-do.
+    app.model->setPendingTodoItemId(app.store->items()[1].id.text());
+    QTRY_VERIFY(view->highlightedId());
+    QTest::qWait(500);
+    save(window, QStringLiteral("todo-screen.png"));
+
+    Theme::apply(ThemeMode::dark);
+    QTest::qWait(100);
+    save(window, QStringLiteral("todo-screen-dark.png"));
+    Theme::apply(ThemeMode::light);
+    QTest::qWait(100);
+
+    view->openAdd();
+    ASSERT_TRUE(view->sheet());
+    QTest::qWait(200);
+    save(*view->sheet(), QStringLiteral("todo-sheet-add.png"));
+    view->sheet()->reject();
+    QTRY_VERIFY(!view->sheet());
+
+    Todo edited = app.store->items()[1];
+    view->openEdit(edited);
+    ASSERT_TRUE(view->sheet());
+    view->sheet()->notesField()->setPlainText(QStringLiteral("진료 카드 챙기기"));
+    QTest::qWait(200);
+    save(*view->sheet(), QStringLiteral("todo-sheet-edit.png"));
+    view->sheet()->reject();
+    QTRY_VERIFY(!view->sheet());
+
+    app.model->setPendingTodoDraft(MessageDraft{"d", "학부모 상담 신청서 내기", "school", "한빛초등학교", std::nullopt});
+    QTRY_VERIFY(view->sheet());
+    view->sheet()->reminderSwitch()->setChecked(true);
+    QTest::qWait(200);
+    save(*view->sheet(), QStringLiteral("todo-sheet-draft.png"));
+    view->sheet()->reject();
+    QTRY_VERIFY(!view->sheet());
+
+    view->setQuery(QStringLiteral("없는 할 일"));
+    QTest::qWait(100);
+    save(window, QStringLiteral("todo-search-empty.png"));
+}
+
+TEST(TodoScreenshot, WritesTheEmptyScreen)
+{
+    TodoApp app;
+    QMainWindow window;
+    auto* view = new TodoView(*app.model, *app.store);
+    window.setCentralWidget(view);
+    window.resize(760, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+    save(window, QStringLiteral("todo-empty.png"));
+}
+
+} // namespace
+} // namespace pelimo
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
+    QApplication app(argc, argv);
+    pelimo::configureApplication(app);
+    pelimo::Theme::apply(pelimo::ThemeMode::light);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
