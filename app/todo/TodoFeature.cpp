@@ -6,6 +6,7 @@
 #include "app/model/AppModel.h"
 #include "app/todo/TodoStore.h"
 #include "app/todo/TodoView.h"
+#include "core/todo/TodoListStore.h"
 
 namespace pelimo {
 namespace {
@@ -20,6 +21,8 @@ public:
         store_ = new TodoStore(context.services, &context.model);
         store_->setBadgeBaseProvider([model = model_] { return model->badgeBase(); });
         context.registry.provide(store_);
+        // The backup reads and restores the list through the list store itself.
+        context.registry.provide<PersonalListStore<Todo>>(&store_->list());
 
         InboxOverview* overview = model_->overview();
         overview->setTodos(store_->items());
