@@ -2,14 +2,18 @@
 
 #include "app/backup/BackupLists.h"
 #include "app/feature/FeatureRegistry.h"
+#include "app/feature/Navigator.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/model/AppModel.h"
+#include "app/pairing/DevicePairingStore.h"
 #include "core/backup/BackupFileIO.h"
 #include "core/hooks/LaunchHookText.h"
+#include "core/pairing/DevicePairingLabels.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -41,10 +45,11 @@ void logHookLine(const std::string& line)
     std::fflush(stderr);
 }
 
-LaunchHooks::LaunchHooks(AppModel& model, const FeatureRegistry& registry, QObject* parent)
+LaunchHooks::LaunchHooks(AppModel& model, const FeatureRegistry& registry, Navigator& navigator, QObject* parent)
     : QObject(parent)
     , model_(model)
     , registry_(registry)
+    , navigator_(navigator)
 {
 }
 
@@ -72,6 +77,14 @@ void LaunchHooks::run()
     } else if (*hook == "backup-import") {
         model_.setBackupRoute(
             BackupRoute::importFile(file ? std::optional(QUrl::fromLocalFile(QString::fromStdString(*file))) : std::nullopt));
+    } else if (*hook == "device-manage" || *hook == "device-pair-issue") {
+        openDeviceManagement(*hook == "device-pair-issue");
+    } else if (*hook == "device-pair-submit") {
+        const auto code = variable("PELIMO_PAIR_CODE");
+        if (!code || changed_)
+            return;
+        changed_ = true;
+        pairSubmit(*code);
     } else if ((*hook == "backup-write" || *hook == "backup-apply-merge" || *hook == "backup-apply-replace") && file) {
         // Changing hooks run once per process, not again when the window comes back.
         if (changed_)
@@ -82,6 +95,62 @@ void LaunchHooks::run()
         else
             backupApply(*file, *hook == "backup-apply-replace");
     }
+}
+
+QCoro::Task<> LaunchHooks::pairSubmit(std::string code)
+{
+    QPointer<LaunchHooks> self(this);
+    QPointer<DevicePairingStore> store = registry_.find<DevicePairingStore>();
+    if (!store) {
+        logHookLine("PELE2E PAIR-JOINER error=" + LaunchHookText::literal("pairing is not available"));
+        co_return;
+    }
+    // The hook follows the request itself, as a joiner sheet on screen would.
+    store->setJoinerWatched(true);
+    store->submitJoin(code);
+    for (int second = 0; second < 15; ++second) {
+        co_await QCoro::sleepFor(std::chrono::seconds(1));
+        if (!self || !store)
+            co_return;
+        const JoinerPhase phase = store->joiner();
+        logHookLine(LaunchHookText::joinerLine(phase));
+        if (phase.kind == JoinerPhase::Kind::approved || phase.kind == JoinerPhase::Kind::rejected ||
+            phase.kind == JoinerPhase::Kind::failed)
+            break;
+    }
+    auto loading = store->loadDevices();
+    co_await loading;
+    if (!self || !store)
+        co_return;
+    for (const PairedDevice& device : store->devices()) {
+        const std::string name = device.name && !device.name->empty()
+            ? *device.name
+            : std::string(DevicePairingLabels::platformLabel(device.platform));
+        logHookLine(LaunchHookText::pairedDeviceLine(device.platform, name, device.isSelf));
+    }
+}
+
+QCoro::Task<> LaunchHooks::openDeviceManagement(bool issue)
+{
+    QPointer<LaunchHooks> self(this);
+    navigator_.request(Navigator::Route::settings);
+    co_await QCoro::sleepFor(std::chrono::seconds(2));
+    if (!self)
+        co_return;
+    if (issue) {
+        // The code the management issues, for a second device of the test to submit.
+        if (QPointer<DevicePairingStore> store = registry_.find<DevicePairingStore>()) {
+            connect(store, &DevicePairingStore::issuerChanged, this, [this, store] {
+                const auto code = store->issuer().liveCode();
+                if (store->issuer().kind == IssuerPhase::Kind::waiting && code && *code != issuedCode_) {
+                    issuedCode_ = *code;
+                    logHookLine(LaunchHookText::issuerWaitingLine(*code));
+                }
+            });
+        }
+        model_.setDeviceIssueOpenOnAppear(true);
+    }
+    model_.setDeviceManageOpen(true);
 }
 
 QCoro::Task<> LaunchHooks::backupWrite(std::string path)

@@ -13,6 +13,7 @@ namespace pelimo {
 
 class AppModel;
 class FeatureRegistry;
+class Navigator;
 
 // The test-automation launch hooks: "PELIMO_OPEN" names one action to run once the main window is
 // on screen and the start-up has finished (open a window, subscribe with a code, pair a device,
@@ -25,7 +26,7 @@ class FeatureRegistry;
 class LaunchHooks : public QObject {
     Q_OBJECT
 public:
-    LaunchHooks(AppModel& model, const FeatureRegistry& registry, QObject* parent = nullptr);
+    LaunchHooks(AppModel& model, const FeatureRegistry& registry, Navigator& navigator, QObject* parent = nullptr);
 
     // The About window's command, which the "about" hook triggers.
     void setAboutAction(QAction* about) { about_ = about; }
@@ -37,11 +38,15 @@ private:
     std::optional<std::string> variable(const char* name) const;
     QCoro::Task<> backupWrite(std::string path);
     QCoro::Task<> backupApply(std::string path, bool replace);
+    QCoro::Task<> pairSubmit(std::string code);
+    QCoro::Task<> openDeviceManagement(bool issue);
 
     AppModel& model_;
     const FeatureRegistry& registry_;
+    Navigator& navigator_;
     QAction* about_ = nullptr;
     bool changed_ = false; // a hook that changes something has run
+    std::string issuedCode_;
 };
 
 // One line on standard output, written at once (the test reads it while the app runs).

@@ -13,7 +13,7 @@ class LaunchHooksFeature final : public FeatureModule {
 public:
     void attach(FeatureContext& context) override
     {
-        hooks_ = new LaunchHooks(context.model, context.registry, &context.model);
+        hooks_ = new LaunchHooks(context.model, context.registry, context.navigator, &context.model);
     }
 
     void attachWindow(FeatureWindow& window) override

@@ -83,6 +83,29 @@ std::string backupStateLine(std::size_t ddays, std::size_t todos)
     return "BACKUP-STATE ddays=" + std::to_string(ddays) + " todos=" + std::to_string(todos);
 }
 
+std::string describe(const JoinerPhase& phase)
+{
+    switch (phase.kind) {
+    case JoinerPhase::Kind::entering: return "entering";
+    case JoinerPhase::Kind::submitting: return "submitting";
+    case JoinerPhase::Kind::waiting: return "waiting";
+    case JoinerPhase::Kind::approved: return "approved";
+    case JoinerPhase::Kind::rejected: return "rejected";
+    case JoinerPhase::Kind::failed: return "failed(" + literal(phase.message) + ")";
+    }
+    return "entering";
+}
+
+std::string joinerLine(const JoinerPhase& phase)
+{
+    return "PELE2E PAIR-JOINER phase=" + describe(phase);
+}
+
+std::string issuerWaitingLine(std::string_view code)
+{
+    return "PELE2E PAIR-ISSUER phase=waiting code=" + std::string(code);
+}
+
 std::string pairedDeviceLine(std::string_view platform, std::string_view name, bool isSelf)
 {
     return "PELE2E PAIR-DEVICE " + std::string(platform) + " name=" + std::string(name) + " self=" + flag(isSelf);

@@ -10,6 +10,7 @@
 
 #include "core/api/APIError.h"
 #include "core/backup/BackupApply.h"
+#include "core/pairing/DevicePairingFlow.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,12 @@ std::string subscriptionLine(std::string_view channelName, bool externalBound);
 std::string backupApplyLine(std::string_view section, const BackupApply::Counts& counts);
 // "BACKUP-STATE ddays=<n> todos=<n>"
 std::string backupStateLine(std::size_t ddays, std::size_t todos);
+// entering, submitting, waiting, approved, rejected, or failed("<message>")
+std::string describe(const JoinerPhase& phase);
+// "PELE2E PAIR-JOINER phase=<phase>"
+std::string joinerLine(const JoinerPhase& phase);
+// "PELE2E PAIR-ISSUER phase=waiting code=<code>": the code another device can submit.
+std::string issuerWaitingLine(std::string_view code);
 // "PELE2E PAIR-DEVICE <platform> name=<name> self=<flag>"
 std::string pairedDeviceLine(std::string_view platform, std::string_view name, bool isSelf);
 

@@ -40,6 +40,10 @@ TEST(LaunchHookText, Lines)
     EXPECT_EQ(subscriptionLine("3학년 2반", true), "SUB app=3학년 2반 externalBound=true");
     EXPECT_EQ(backupApplyLine("todos", {2, 1, 3, 4}), "BACKUP-APPLY todos added=2 updated=1 skipped=3");
     EXPECT_EQ(backupStateLine(0, 5), "BACKUP-STATE ddays=0 todos=5");
+    EXPECT_EQ(joinerLine(JoinerPhase{JoinerPhase::Kind::waiting, ""}), "PELE2E PAIR-JOINER phase=waiting");
+    EXPECT_EQ(joinerLine(JoinerPhase::failed("코드가 만료되었습니다.")),
+              "PELE2E PAIR-JOINER phase=failed(\"코드가 만료되었습니다.\")");
+    EXPECT_EQ(issuerWaitingLine("ABC234"), "PELE2E PAIR-ISSUER phase=waiting code=ABC234");
     EXPECT_EQ(pairedDeviceLine("macos", "교무실 PC", true), "PELE2E PAIR-DEVICE macos name=교무실 PC self=true");
 }
 

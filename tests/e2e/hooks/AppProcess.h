@@ -50,8 +50,8 @@ public:
         process_.waitForFinished(5000);
     }
 
-    // Waits until a line of standard output (or, with `standardError`, of standard error)
-    // satisfies `wanted`; returns it, or an empty string after `timeoutMs`.
+    // Waits until a line of standard output (or, with `standardError`, of standard error), among
+    // all printed so far, satisfies `wanted`; returns it, or an empty string after `timeoutMs`.
     QString waitForLine(const std::function<bool(const QString&)>& wanted, int timeoutMs = 20000, bool standardError = false)
     {
         QElapsedTimer timer;
@@ -61,10 +61,9 @@ public:
             QStringList& lines = standardError ? errorLines_ : outputLines_;
             append(outputLines_, outputBuffer_, process_.readAllStandardOutput());
             append(errorLines_, errorBuffer_, process_.readAllStandardError());
-            for (int i = seen(standardError); i < lines.size(); ++i) {
-                seen(standardError) = i + 1;
-                if (wanted(lines[i]))
-                    return lines[i];
+            for (const QString& line : lines) {
+                if (wanted(line))
+                    return line;
             }
             if (process_.state() == QProcess::NotRunning)
                 break;
@@ -91,15 +90,11 @@ private:
         }
     }
 
-    int& seen(bool standardError) { return standardError ? seenError_ : seenOutput_; }
-
     QProcess process_;
     QStringList outputLines_;
     QStringList errorLines_;
     QByteArray outputBuffer_;
     QByteArray errorBuffer_;
-    int seenOutput_ = 0;
-    int seenError_ = 0;
 };
 
 } // namespace pelimo::testing

@@ -2,6 +2,9 @@
 // in-process stand-in, its printed lines read and checked.
 #include "tests/e2e/hooks/AppProcess.h"
 
+#include "core/api/APIBase.h"
+#include "core/api/APIClient.h"
+#include "core/api/CurlTransport.h"
 #include "core/backup/BackupCodec.h"
 #include "core/backup/BackupFileIO.h"
 #include "tests/support/StandInService.h"
@@ -69,6 +72,46 @@ TEST_F(LaunchHooks, BackupWriteStoresTheSubscriptionsTheServiceKnows)
     ASSERT_EQ(written.sections.subscriptions->size(), 1u);
     EXPECT_EQ(written.sections.subscriptions->front().name, "3학년 2반");
     EXPECT_EQ(written.source.platform, "macos");
+}
+
+// Another device of the same person, driven over HTTP: it shows a code this app submits.
+struct IssuingDevice {
+    explicit IssuingDevice(const standin::Service& service)
+        : api(APIBase::resolve({{"PELIMO_API", service.baseUrl()}}, false), std::make_shared<CurlTransport>(),
+              [this] { return token; })
+    {
+        token = api.registerDevice("ios", std::string("민지의 iPhone")).deviceToken;
+    }
+    std::optional<std::string> token;
+    APIClient api;
+};
+
+TEST_F(LaunchHooks, PairingAsTheJoiningDeviceEndsApprovedAndListsBothDevices)
+{
+    IssuingDevice issuer(service);
+    const std::string code = issuer.api.createDevicePairing().code;
+    AppProcess app(user.path(), service.baseUrl(),
+                   {{QStringLiteral("PELIMO_OPEN"), QStringLiteral("device-pair-submit")},
+                    {QStringLiteral("PELIMO_PAIR_CODE"), QString::fromStdString(code)}});
+    ASSERT_FALSE(app.waitForPrefix(QStringLiteral("PELE2E PAIR-JOINER phase=waiting"), 20000, true).isEmpty())
+        << app.errorLines().join('\n').toStdString();
+    issuer.api.approveDevicePairing(code);
+    EXPECT_FALSE(app.waitForPrefix(QStringLiteral("PELE2E PAIR-JOINER phase=approved"), 20000, true).isEmpty());
+    EXPECT_FALSE(app.waitForLine([](const QString& line) {
+                        return line.startsWith(QStringLiteral("PELE2E PAIR-DEVICE macos name=")) &&
+                               line.endsWith(QStringLiteral("self=true"));
+                    }, 20000, true).isEmpty());
+    EXPECT_FALSE(app.waitForPrefix(QStringLiteral("PELE2E PAIR-DEVICE ios name=민지의 iPhone self=false"), 20000, true)
+                     .isEmpty());
+}
+
+TEST_F(LaunchHooks, AWrongPairingCodeFailsWithItsText)
+{
+    AppProcess app(user.path(), service.baseUrl(),
+                   {{QStringLiteral("PELIMO_OPEN"), QStringLiteral("device-pair-submit")},
+                    {QStringLiteral("PELIMO_PAIR_CODE"), QStringLiteral("ZZZZZZ")}});
+    const QString line = app.waitForPrefix(QStringLiteral("PELE2E PAIR-JOINER phase=failed("), 25000, true);
+    EXPECT_FALSE(line.isEmpty()) << app.errorLines().join('\n').toStdString();
 }
 
 } // namespace
