@@ -6,6 +6,7 @@
 #include "core/api/APIClient.h"
 #include "core/api/CurlTransport.h"
 #include "core/backup/BackupCodec.h"
+#include "core/backup/BackupController.h"
 #include "core/backup/BackupFileIO.h"
 #include "tests/support/StandInService.h"
 
@@ -72,6 +73,59 @@ TEST_F(LaunchHooks, BackupWriteStoresTheSubscriptionsTheServiceKnows)
     ASSERT_EQ(written.sections.subscriptions->size(), 1u);
     EXPECT_EQ(written.sections.subscriptions->front().name, "3학년 2반");
     EXPECT_EQ(written.source.platform, "macos");
+}
+
+Todo todo(std::string title)
+{
+    Todo made;
+    made.title = std::move(title);
+    return made;
+}
+
+// A backup file of these to-dos only.
+void writeTodos(const QString& target, const std::vector<Todo>& todos)
+{
+    BackupController::LiveLists live;
+    live.todos = &todos;
+    const auto made = BackupController::makeFile(
+        live, {BackupSectionKind::todos}, "",
+        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()), Calendar::system(), "1.0");
+    BackupFileIO::saveBackupFile(target.toStdString(), made.file);
+}
+
+// The lists survive a restart: applied by one run of the app, written by the next, replaced by a third.
+TEST_F(LaunchHooks, BackupApplyAndWriteRoundTripAcrossRestarts)
+{
+    const Todo kept = todo("가정통신문 회신");
+    writeTodos(path(QStringLiteral("two.pelimo")), {kept, todo("준비물 챙기기")});
+    {
+        AppProcess app(user.path(), service.baseUrl(),
+                       {{QStringLiteral("PELIMO_OPEN"), QStringLiteral("backup-apply-merge")},
+                        {QStringLiteral("PELIMO_BACKUP_FILE"), path(QStringLiteral("two.pelimo"))}});
+        ASSERT_EQ(app.waitForPrefix(QStringLiteral("BACKUP-STATE")), QStringLiteral("BACKUP-STATE ddays=0 todos=2"))
+            << app.outputLines().join('\n').toStdString();
+        EXPECT_TRUE(app.outputLines().contains(QStringLiteral("BACKUP-APPLY todos added=2 updated=0 skipped=0")));
+    }
+    const QString written = path(QStringLiteral("written.pelimo"));
+    {
+        AppProcess app(user.path(), service.baseUrl(),
+                       {{QStringLiteral("PELIMO_OPEN"), QStringLiteral("backup-write")},
+                        {QStringLiteral("PELIMO_BACKUP_FILE"), written}});
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(written) && timer.elapsed() < 20000)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(QFile::exists(written));
+    const BackupFile file = BackupFileIO::loadBackupFile(written.toStdString());
+    ASSERT_TRUE(file.sections.todos.has_value());
+    EXPECT_EQ(file.sections.todos->size(), 2u);
+
+    writeTodos(path(QStringLiteral("one.pelimo")), {kept});
+    AppProcess app(user.path(), service.baseUrl(),
+                   {{QStringLiteral("PELIMO_OPEN"), QStringLiteral("backup-apply-replace")},
+                    {QStringLiteral("PELIMO_BACKUP_FILE"), path(QStringLiteral("one.pelimo"))}});
+    EXPECT_EQ(app.waitForPrefix(QStringLiteral("BACKUP-STATE")), QStringLiteral("BACKUP-STATE ddays=0 todos=1"));
 }
 
 // Another device of the same person, driven over HTTP: it shows a code this app submits.
