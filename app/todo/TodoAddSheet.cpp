@@ -18,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QRegularExpression>
 #include <QShortcut>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,6 +96,23 @@ Layout* sectionLayout(QFrame* panel)
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);
     return layout;
+}
+
+// A message's text as a title: its first line (line breaks and white space at either end go
+// first), cut to `limit` user-perceived characters. An empty text stays empty.
+QString draftTitle(const QString& text, int limit)
+{
+    QString line = text.trimmed();
+    const qsizetype lineEnd = line.indexOf(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]")));
+    if (lineEnd >= 0)
+        line = line.left(lineEnd).trimmed();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    int count = 0;
+    while (graphemes.toNextBoundary() >= 0) {
+        if (++count == limit)
+            return line.left(graphemes.position());
+    }
+    return line;
 }
 
 void setPickerFormat(QDateTimeEdit* picker, bool withTime)
@@ -334,7 +353,7 @@ void TodoAddSheet::prefill()
             reminderAt_->setDateTime(toDateTime(*e.reminderAt));
         }
     } else if (draft_) {
-        title_->setText(QString::fromStdString(draft_->title));
+        title_->setText(draftTitle(QString::fromStdString(draft_->title), maxTitleLength));
         title_->setCursorPosition(0);
     }
     prefilling_ = false;

@@ -229,6 +229,20 @@ TEST(TodoScreen, DraftReplacesTheAddSheetAndIsUsedUp)
     QTest::keyClick(screen.view.sheet(), Qt::Key_Escape);
     QTRY_VERIFY(!app.model->pendingTodoDraft());
     EXPECT_EQ(app.store->items().size(), 1u);
+
+    // A title from a message is one line of at most 200 characters.
+    struct Case {
+        QString title;
+        QString shown;
+    };
+    for (const Case& c : {Case{QStringLiteral("\n  체험 학습 안내 \n준비물: 도시락"), QStringLiteral("체험 학습 안내")},
+                          Case{QString(250, QChar(0xAC00)), QString(200, QChar(0xAC00))}}) {
+        app.model->setPendingTodoDraft(MessageDraft{"d3", c.title.toStdString(), "app-1", "한빛초", std::nullopt});
+        QTRY_VERIFY(screen.view.sheet());
+        EXPECT_EQ(screen.view.sheet()->titleField()->text(), c.shown);
+        screen.view.sheet()->reject();
+        QTRY_VERIFY(!app.model->pendingTodoDraft());
+    }
 }
 
 TEST(TodoScreen, EditingKeepsWhatTheSheetDoesNotShow)
