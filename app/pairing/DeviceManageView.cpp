@@ -159,6 +159,7 @@ void DeviceManageView::openIssuer()
         return;
     issuer_ = new DevicePairIssuerSheet(store_, this);
     issuer_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(issuer_, &QDialog::finished, this, [this] { issuer_ = nullptr; });
     issuer_->open();
 }
 
@@ -172,6 +173,7 @@ void DeviceManageView::openJoiner()
         return;
     joiner_ = new DevicePairJoinerSheet(store_, this);
     joiner_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(joiner_, &QDialog::finished, this, [this] { joiner_ = nullptr; });
     joiner_->open();
 }
 
@@ -230,9 +232,10 @@ void DeviceManageView::renderList()
         connect(unlink, &QPushButton::clicked, this, [this, device] { confirmUnlink(device); });
         row->addWidget(unlink);
         entryColumn->addLayout(row);
-        auto* rule = PairingWidgets::divider(entry);
-        rule->setContentsMargins(20, 0, 0, 0);
-        entryColumn->addWidget(rule);
+        auto* ruleRow = new QHBoxLayout;
+        ruleRow->setContentsMargins(20, 0, 0, 0);
+        ruleRow->addWidget(PairingWidgets::divider(entry));
+        entryColumn->addLayout(ruleRow);
         list_->addWidget(entry);
     }
 }

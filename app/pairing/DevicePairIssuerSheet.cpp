@@ -86,7 +86,6 @@ DevicePairIssuerSheet::DevicePairIssuerSheet(DevicePairingStore* store, QWidget*
     buttons_->setContentsMargins(16, 16, 16, 16);
     buttons_->setSpacing(10);
     column->addLayout(buttons_);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     tick_->setInterval(1000);
     connect(tick_, &QTimer::timeout, this, &DevicePairIssuerSheet::updateCountdown);
@@ -141,7 +140,6 @@ void DevicePairIssuerSheet::render()
 
     auto* page = new QWidget(this);
     auto* stack = new QVBoxLayout(page);
-    stack->setAlignment(Qt::AlignHCenter);
     content_->addWidget(page);
     const auto centred = [stack](QWidget* widget) { stack->addWidget(widget, 0, Qt::AlignHCenter); };
     const auto statusBlock = [&](std::string_view symbolName, const QColor& color, const QString& title,
@@ -303,7 +301,13 @@ void DevicePairIssuerSheet::render()
         close->setFocus();
         break;
     }
-    adjustSize();
+    // Wrapped lines need the height they take at the sheet's width (measured with the new rows
+    // shown: a layout leaves hidden widgets out).
+    page->show();
+    bar->show();
+    layout()->activate();
+    const int height = layout()->totalHeightForWidth(width());
+    setFixedHeight(height > 0 ? height : sizeHint().height());
 }
 
 } // namespace pelimo

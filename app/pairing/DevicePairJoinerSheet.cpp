@@ -59,7 +59,6 @@ DevicePairJoinerSheet::DevicePairJoinerSheet(DevicePairingStore* store, QWidget*
     column->addWidget(PairingWidgets::divider(this));
     buttons_->setContentsMargins(16, 16, 16, 16);
     column->addLayout(buttons_);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     store_->setJoinerWatched(true);
     connect(store_, &DevicePairingStore::joinerChanged, this, &DevicePairJoinerSheet::render);
@@ -217,7 +216,13 @@ void DevicePairJoinerSheet::render()
         break;
     }
     }
-    adjustSize();
+    // Wrapped lines need the height they take at the sheet's width (measured with the new rows
+    // shown: a layout leaves hidden widgets out).
+    page->show();
+    bar->show();
+    layout()->activate();
+    const int height = layout()->totalHeightForWidth(width());
+    setFixedHeight(height > 0 ? height : sizeHint().height());
 }
 
 } // namespace pelimo

@@ -9,8 +9,11 @@
 #include "app/pairing/DeviceManageView.h"
 #include "app/pairing/DevicePairingStore.h"
 #include "app/pairing/PairingWidgets.h"
+#include "app/settings/ChannelIdentifierSheet.h"
+#include "app/model/ExternalIDEditorModel.h"
 #include "app/style/Palette.h"
 #include "core/calendar/Localized.h"
+#include "core/codes/ExternalID.h"
 #include "core/device/DeviceStore.h"
 #include "core/settings/KeyValueStore.h"
 #include "platform/secrets/SecretServiceTokenStore.h"
@@ -102,8 +105,8 @@ Section addSection(QVBoxLayout* form, QWidget* parent, const QString& header, co
     box->setAttribute(Qt::WA_StyledBackground);
     InboxPainting::followPalette(box, [box] {
         box->setStyleSheet(QStringLiteral("QWidget#settingsGroup { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                               .arg(box->palette().color(QPalette::Base).name(),
-                                    InboxPainting::separator(box->palette()).name(QColor::HexArgb)));
+                               .arg(QApplication::palette().color(QPalette::Base).name(),
+                                    InboxPainting::separator(QApplication::palette()).name(QColor::HexArgb)));
     });
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(12, 8, 12, 8);
@@ -156,6 +159,7 @@ SettingsWindow::SettingsWindow(Parts parts, QWidget* parent)
     connect(model, &AppModel::notifStatusChanged, this, &SettingsWindow::showNotificationStatus);
     connect(model->feed(), &InboxFeedController::unsubscribeErrorChanged, this, &SettingsWindow::showUnsubscribeError);
     connect(model, &AppModel::deviceManageOpenChanged, this, &SettingsWindow::syncDeviceManage);
+    connect(&model->idEditor(), &ExternalIDEditorModel::stepChanged, this, &SettingsWindow::showIdentifierAlert);
     // An approval given elsewhere (the desktop's autostart settings) shows when the user returns.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible())
@@ -224,7 +228,7 @@ void SettingsWindow::build()
             segments->setStyleSheet(
                 QStringLiteral("QPushButton { border: 1px solid %1; padding: 4px 10px; background: transparent; }"
                                "QPushButton:checked { background: %2; color: %3; border-color: %2; }")
-                    .arg(InboxPainting::separator(segments->palette()).name(QColor::HexArgb), Palette::accent().name(),
+                    .arg(InboxPainting::separator(QApplication::palette()).name(QColor::HexArgb), Palette::accent().name(),
                          Palette::ink().name()));
         });
         valueRow(theme.rows, theme.box, t("모드"), segments);
@@ -336,6 +340,7 @@ void SettingsWindow::showEvent(QShowEvent* event)
         co_await status;
     }(guarded);
     syncDeviceManage();
+    showIdentifierAlert();
 }
 
 void SettingsWindow::readLoginItem()
@@ -461,6 +466,15 @@ void SettingsWindow::showSubscriptions()
         idValue->setObjectName(QStringLiteral("externalIdValue"));
         InboxPainting::makeSecondary(idValue);
         idLine->addWidget(idValue);
+        auto* edit = new QPushButton(subscription.externalBound ? t("변경") : t("연결"), entry);
+        edit->setObjectName(QStringLiteral("identifierButton"));
+        edit->setFlat(true);
+        edit->setCursor(Qt::PointingHandCursor);
+        edit->setFont(InboxPainting::font(11));
+        edit->setAutoDefault(false);
+        edit->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; }").arg(Palette::accentDeep().name()));
+        connect(edit, &QPushButton::clicked, this, [this, subscription] { openIdentifierSheet(subscription); });
+        idLine->addWidget(edit);
         idLine->addStretch(1);
         texts->addLayout(idLine);
         row->addLayout(texts, 1);
@@ -515,6 +529,134 @@ void SettingsWindow::showUnsubscribeError()
     box->open();
 }
 
+ChannelIdentifierSheet* SettingsWindow::identifierSheet() const
+{
+    return qobject_cast<ChannelIdentifierSheet*>(identifierSheet_.data());
+}
+
+QMessageBox* SettingsWindow::identifierAlert() const
+{
+    return identifierAlert_;
+}
+
+void SettingsWindow::openIdentifierSheet(const SubscriptionSummary& subscription)
+{
+    if (identifierSheet_)
+        return;
+    // The channel's own identifier when it has one (even an empty one), else the default as stored.
+    const std::string draft = subscription.externalId
+                                  ? *subscription.externalId
+                                  : parts_.model->defaults().string(ExternalID::defaultKey).value_or("");
+    auto* sheet = new ChannelIdentifierSheet(subscription, q(draft), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    identifierSheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { identifierSheet_ = nullptr; });
+    const BindTarget target{subscription.subscriptionId, subscription.subscribeCode};
+    connect(sheet, &QDialog::accepted, this, [this, sheet, target] {
+        QPointer<AppModel> model(parts_.model);
+        [](QPointer<AppModel> m, BindTarget bind, std::string id) -> QCoro::Task<> {
+            auto submitting = m->idEditor().submit(std::move(bind), std::move(id));
+            co_await submitting;
+            if (m && m->idEditor().step().kind == ExternalIDStep::Kind::done) {
+                auto refreshing = m->refreshSubscriptions();
+                co_await refreshing;
+            }
+        }(model, target, sheet->trimmed());
+    });
+    sheet->open();
+}
+
+void SettingsWindow::showIdentifierAlert()
+{
+    using Kind = ExternalIDStep::Kind;
+    ExternalIDEditorModel& editor = parts_.model->idEditor();
+    const ExternalIDStep& step = editor.step();
+    if (identifierAlert_) {
+        // Replaced by the alert of the new step (or by none); closing it does not act.
+        identifierAlert_->disconnect(this);
+        identifierAlert_->close();
+        identifierAlert_ = nullptr;
+    }
+    if (step.kind != Kind::blockedRequired)
+        releaseFailed_ = false;
+    if (!isVisible() || (step.kind != Kind::confirmDuplicate && step.kind != Kind::error && step.kind != Kind::blockedRequired))
+        return;
+
+    auto* box = new QMessageBox(QMessageBox::Warning, t("내 아이디"), QString(), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("identifierAlert"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* act = nullptr;
+    QPushButton* dismiss = nullptr;
+    switch (step.kind) {
+    case Kind::confirmDuplicate:
+        box->setText(t("이미 등록된 아이디입니다"));
+        box->setInformativeText(t("본인의 다른 기기라면 계속하세요."));
+        act = box->addButton(t("계속"), QMessageBox::AcceptRole);
+        dismiss = box->addButton(t("취소"), QMessageBox::RejectRole);
+        break;
+    case Kind::error:
+        box->setText(t("내 아이디"));
+        // The service's words, shown as they are (as plain text).
+        box->setInformativeText(step.message && !step.message->empty() ? q(*step.message) : t("오류가 발생했습니다."));
+        dismiss = box->addButton(t("확인"), QMessageBox::RejectRole);
+        break;
+    default: {
+        box->setText(t("이미 등록된 아이디입니다"));
+        QString message = step.releaseSent ? t("요청을 보냈습니다. 승인되면 자동으로 연결됩니다.")
+                                           : t("이전 기기에서 구독을 해지하거나, 운영자에게 해제를 요청하십시오.");
+        if (releaseFailed_ && !step.releaseSent)
+            message += QStringLiteral("\n\n") + t("해제 요청을 보내지 못했습니다. 연결을 확인한 뒤 다시 시도해 주십시오.");
+        box->setInformativeText(message);
+        if (!step.releaseSent)
+            act = box->addButton(t("해제 요청"), QMessageBox::AcceptRole);
+        dismiss = box->addButton(t("확인"), QMessageBox::RejectRole);
+        break;
+    }
+    }
+    for (QLabel* label : box->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (act)
+        act->setObjectName(QStringLiteral("identifierAct"));
+    dismiss->setObjectName(QStringLiteral("identifierDismiss"));
+    box->setEscapeButton(dismiss);
+    const Kind kind = step.kind;
+    connect(box, &QMessageBox::buttonClicked, this, [this, act, kind](QAbstractButton* clicked) {
+        identifierAlert_ = nullptr;
+        QPointer<AppModel> model(parts_.model);
+        if (clicked != act) {
+            model->idEditor().cancel();
+            return;
+        }
+        if (kind == Kind::confirmDuplicate) {
+            [](QPointer<AppModel> m) -> QCoro::Task<> {
+                auto confirming = m->idEditor().confirmDuplicate();
+                co_await confirming;
+                if (m && m->idEditor().step().kind == ExternalIDStep::Kind::done) {
+                    auto refreshing = m->refreshSubscriptions();
+                    co_await refreshing;
+                }
+            }(model);
+            return;
+        }
+        // The release request: the alert comes back with its answer, or with why it failed.
+        QPointer<SettingsWindow> self(this);
+        [](QPointer<AppModel> m, QPointer<SettingsWindow> window) -> QCoro::Task<> {
+            auto releasing = m->idEditor().requestRelease();
+            co_await releasing;
+            if (!m || !window)
+                co_return;
+            const ExternalIDStep& now = m->idEditor().step();
+            if (now.kind == ExternalIDStep::Kind::blockedRequired && !now.releaseSent) {
+                window->releaseFailed_ = true;
+                window->showIdentifierAlert();
+            }
+        }(model, self);
+    });
+    identifierAlert_ = box;
+    box->open();
+}
+
 void SettingsWindow::syncDeviceManage()
 {
     AppModel& model = *parts_.model;
@@ -524,7 +666,10 @@ void SettingsWindow::syncDeviceManage()
         return;
     deviceManage_ = new DeviceManageView(model, parts_.pairing, this);
     deviceManage_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(deviceManage_, &QDialog::finished, this, [this] { parts_.model->setDeviceManageOpen(false); });
+    connect(deviceManage_, &QDialog::finished, this, [this] {
+        deviceManage_ = nullptr;
+        parts_.model->setDeviceManageOpen(false);
+    });
     deviceManage_->open();
 }
 

@@ -13,12 +13,14 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QVBoxLayout;
 
 namespace pelimo {
 
 class AppModel;
 class AvatarImages;
+class ChannelIdentifierSheet;
 class DevicePairingStore;
 
 // The settings window, one per application: start at login, the theme, the notification status,
@@ -54,6 +56,9 @@ public:
     void present();
     // The device management sheet, while shown.
     DeviceManageView* deviceManage() const { return deviceManage_; }
+    // The identifier sheet of a channel, while shown; the alert of the identifier editor's step.
+    ChannelIdentifierSheet* identifierSheet() const;
+    QMessageBox* identifierAlert() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +73,8 @@ private:
     void confirmUnsubscribe(const SubscriptionSummary& subscription);
     void showUnsubscribeError();
     void syncDeviceManage();
+    void openIdentifierSheet(const SubscriptionSummary& subscription);
+    void showIdentifierAlert();
 
     Parts parts_;
     LoginItemController::State loginItem_ = LoginItemController::State::off;
@@ -78,6 +85,10 @@ private:
     QVBoxLayout* subscriptions_ = nullptr;
     QPointer<DeviceManageView> deviceManage_;
     bool unsubscribeAlertShown_ = false;
+    QPointer<QDialog> identifierSheet_;
+    QPointer<QMessageBox> identifierAlert_;
+    // A release request the service did not take, said in the blocked alert.
+    bool releaseFailed_ = false;
 };
 
 } // namespace pelimo

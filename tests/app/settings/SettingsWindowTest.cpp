@@ -2,6 +2,8 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/pairing/DeviceManageView.h"
 #include "app/pairing/DevicePairingStore.h"
+#include "app/model/ExternalIDEditorModel.h"
+#include "app/settings/ChannelIdentifierSheet.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/LoginItems.h"
 #include "core/settings/InMemoryKeyValueStore.h"
@@ -258,6 +260,129 @@ TEST_F(SettingsWindowTest, TheIssuerRequestOfTheModelIsConsumedOnceAfterTheListL
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), QStringLiteral("요청을 처리하지 못했습니다. 잠시 후 다시 시도해 주십시오."));
     sheet->issuerSheet()->reject();
+}
+
+TEST_F(SettingsWindowTest, TheChannelIdentifierIsCheckedTrimmedAndSent)
+{
+    defaults.setString("myExternalID", "  parent@example.com ");
+    auto window = makeWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
+    auto* open = window->findChild<QPushButton*>(QStringLiteral("identifierButton"));
+    EXPECT_EQ(open->text(), QStringLiteral("연결"));
+    open->click();
+    ChannelIdentifierSheet* sheet = window->identifierSheet();
+    ASSERT_TRUE(sheet);
+    // Prefilled with the default as stored.
+    EXPECT_EQ(sheet->field()->text(), QStringLiteral("  parent@example.com "));
+
+    // Blank, or longer than 128 characters: the sheet stays and nothing is sent.
+    stand.service.clearRequests();
+    const std::pair<QString, QString> refused[] = {
+        {QStringLiteral(" \t "), QStringLiteral("아이디를 입력하세요.")},
+        {QString(129, QLatin1Char('a')), QStringLiteral("아이디는 128자 이하로 입력하세요.")},
+    };
+    for (const auto& [typed, problem] : refused) {
+        sheet->field()->setText(typed);
+        sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("identifierProblem"))->text(), problem);
+    }
+    EXPECT_TRUE(stand.service.requests().empty());
+
+    // A pasted identifier with a line break: sent without it, and the row shows it.
+    sheet->field()->setText(QStringLiteral(" 2024-17\n"));
+    sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* value = window->findChild<QLabel*>(QStringLiteral("externalIdValue"));
+        return value && value->text() == QStringLiteral("2024-17");
+    }));
+    const auto puts = stand.service.requestsTo("PUT", "/v1/subscriptions/" + model->overview()->subscriptions().front().subscriptionId + "/external");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts.front().json()["external_id"], "2024-17");
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("identifierButton"))->text(), QStringLiteral("변경"));
+}
+
+class IdentifierAlertTest : public SettingsWindowTest {
+protected:
+    // Another member of the channel already uses the identifier; the channel's mode decides.
+    void takenIn(const std::string& mode)
+    {
+        stand.service.withState([&](standin::State& state) { state.channels.at(stand.channel.id).externalIdMode = mode; });
+        const auto other = stand.service.addDevice("ios");
+        stand.service.subscribe(other.id, stand.channel.id, std::string("taken@example.com"));
+    }
+
+    void submitTaken(SettingsWindow& window)
+    {
+        ASSERT_TRUE(waitUntil([&] { return window.findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
+        window.findChild<QPushButton*>(QStringLiteral("identifierButton"))->click();
+        window.identifierSheet()->field()->setText(QStringLiteral("taken@example.com"));
+        window.identifierSheet()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+        ASSERT_TRUE(waitUntil([&] { return window.identifierAlert() != nullptr; }));
+    }
+
+    QPushButton* alertButton(SettingsWindow& window, const char* name)
+    {
+        return window.identifierAlert()->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(IdentifierAlertTest, ADuplicateInAnOptionalChannelCanBeConfirmed)
+{
+    takenIn("optional");
+    auto window = makeWindow();
+    submitTaken(*window);
+    EXPECT_EQ(window->identifierAlert()->text(), QStringLiteral("이미 등록된 아이디입니다"));
+    EXPECT_EQ(window->identifierAlert()->informativeText(), QStringLiteral("본인의 다른 기기라면 계속하세요."));
+    alertButton(*window, "identifierAct")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* value = window->findChild<QLabel*>(QStringLiteral("externalIdValue"));
+        return value && value->text() == QStringLiteral("taken@example.com");
+    }));
+    EXPECT_FALSE(window->identifierAlert());
+}
+
+TEST_F(IdentifierAlertTest, ARequiredChannelOffersTheReleaseAndSaysWhenItFailed)
+{
+    takenIn("required");
+    auto window = makeWindow();
+    submitTaken(*window);
+    EXPECT_EQ(window->identifierAlert()->informativeText(),
+              QStringLiteral("이전 기기에서 구독을 해지하거나, 운영자에게 해제를 요청하십시오."));
+
+    // The request does not get through: the alert says so and offers it again.
+    stand.service.failNext("POST", "/v1/external-release-requests", 1, standin::Response::error(500, "x", "y"));
+    alertButton(*window, "identifierAct")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return window->identifierAlert() && window->identifierAlert()->informativeText().contains(QStringLiteral("보내지 못했습니다"));
+    }));
+    ASSERT_TRUE(alertButton(*window, "identifierAct"));
+
+    alertButton(*window, "identifierAct")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return window->identifierAlert() &&
+               window->identifierAlert()->informativeText() == QStringLiteral("요청을 보냈습니다. 승인되면 자동으로 연결됩니다.");
+    }));
+    EXPECT_FALSE(alertButton(*window, "identifierAct"));
+    alertButton(*window, "identifierDismiss")->click();
+    EXPECT_EQ(model->idEditor().step(), ExternalIDStep::idle());
+}
+
+TEST_F(IdentifierAlertTest, AnErrorShowsTheServicesWordsAsPlainText)
+{
+    const std::string subscriptionId = model->overview()->subscriptions().front().subscriptionId;
+    stand.service.failNext("PUT", "/v1/subscriptions/" + subscriptionId + "/external", 1,
+                           standin::Response::error(400, "invalid", "<b>형식</b>이 맞지 않습니다."));
+    auto window = makeWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
+    window->findChild<QPushButton*>(QStringLiteral("identifierButton"))->click();
+    window->identifierSheet()->field()->setText(QStringLiteral("x"));
+    window->identifierSheet()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return window->identifierAlert() != nullptr; }));
+    EXPECT_EQ(window->identifierAlert()->text(), QStringLiteral("내 아이디"));
+    EXPECT_TRUE(allPlainText(window->identifierAlert()));
+    alertButton(*window, "identifierDismiss")->click();
+    EXPECT_EQ(model->idEditor().step(), ExternalIDStep::idle());
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#include "app/settings/ChannelIdentifierSheet.h"
+
+#include "app/inbox/InboxPainting.h"
+#include "app/pairing/PairingWidgets.h"
+#include "app/settings/SettingsWindow.h"
+#include "core/calendar/Localized.h"
+#include "core/codes/ExternalID.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelimo {
+
+namespace {
+
+QString t(std::string_view korean)
+{
+    const std::string text = localized(korean);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscription, const QString& draft, QWidget* parent)
+    : QDialog(parent)
+    , field_(new QLineEdit(draft, this))
+    , problem_(nullptr)
+{
+    setObjectName(QStringLiteral("channelIdentifierSheet"));
+    setWindowTitle(t("내 아이디"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(sheetWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto* name = PairingWidgets::label(QString::fromStdString(subscription.applicationName), 13.5, QFont::Bold, this);
+    name->setObjectName(QStringLiteral("channelName"));
+    column->addWidget(name);
+    column->addWidget(PairingWidgets::caption(t("이 채널에서 사용할 아이디입니다."), 11.5, this));
+    field_->setObjectName(QStringLiteral("identifierField"));
+    field_->setPlaceholderText(QString::fromLatin1(SettingsWindow::samplePlaceholder));
+    field_->setFont(InboxPainting::font(13));
+    column->addWidget(field_);
+    problem_ = PairingWidgets::label(QString(), 11.5, QFont::Normal, this);
+    problem_->setObjectName(QStringLiteral("identifierProblem"));
+    QPalette colours = problem_->palette();
+    colours.setColor(QPalette::WindowText, PairingWidgets::red());
+    problem_->setPalette(colours);
+    problem_->hide();
+    column->addWidget(problem_);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(t("취소"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    auto* confirm = PairingWidgets::prominentButton(t("확인"), this);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    confirm->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    column->addLayout(row);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &ChannelIdentifierSheet::accept);
+    field_->setFocus();
+}
+
+void ChannelIdentifierSheet::accept()
+{
+    const std::string typed = field_->text().toStdString();
+    const auto check = ExternalID::check(typed);
+    if (check != ExternalID::Check::ok) {
+        problem_->setText(QString::fromStdString(ExternalID::checkMessage(check)));
+        problem_->show();
+        return;
+    }
+    trimmed_ = ExternalID::trimmed(typed);
+    QDialog::accept();
+}
+
+} // namespace pelimo

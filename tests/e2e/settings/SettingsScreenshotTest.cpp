@@ -1,0 +1,209 @@
+// The settings window and the pairing sheets as a user meets them, against the stand-in service
+// with a second device driven over HTTP; each state is written to a PNG file.
+
+#include "app/inbox/InboxOverview.h"
+#include "app/pairing/DeviceManageView.h"
+#include "app/pairing/DevicePairingStore.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/style/Theme.h"
+#include "tests/app/model/ModelFixture.h"
+#include "tests/app/pairing/PairingFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelimo {
+namespace {
+
+using testing::RecordingCenter;
+using testing::ServiceWithChannel;
+using testing::setupFor;
+using testing::waitUntil;
+
+QString outputDir()
+{
+    const QByteArray dir = qgetenv("PELIMO_SCREENSHOT_DIR");
+    const QString path = dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(path);
+    return path;
+}
+
+void save(QWidget* widget, const char* name)
+{
+    QTest::qWait(80);
+    ASSERT_TRUE(widget->grab().toImage().save(outputDir() + QLatin1Char('/') + QLatin1String(name)));
+}
+
+class SettingsScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standin::Channel science;
+        science.name = "과학 동아리";
+        science.description = "별과 행성을 보는 모임";
+        science.externalIdMode = "optional";
+        stand.service.addChannel(science);
+        model = std::make_unique<AppModel>(setupFor(stand.service, folder, center, tokens, defaults));
+        QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+        model->bootstrap();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        stand.service.withState([&](standin::State& state) {
+            for (auto& [id, device] : state.devices)
+                if (device.name == "교무실 PC")
+                    self = device;
+        });
+        pairing = new DevicePairingStore(model->api(), model->pool(), testing::TwoDevices::fast(), model.get());
+        other = stand.service.addDevice("ios", "<b>민지</b>의 iPhone");
+        otherApi = testing::clientFor(stand.service, other);
+        SettingsWindow::Parts parts{model.get(), pairing, nullptr, nullptr};
+        window = std::make_unique<SettingsWindow>(parts);
+        window->present();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    DeviceManageView* openManage()
+    {
+        window->findChild<QPushButton*>(QStringLiteral("deviceManageButton"))->click();
+        DeviceManageView* sheet = window->deviceManage();
+        waitUntil([&] { return !pairing->devices().empty(); });
+        return sheet;
+    }
+
+    ServiceWithChannel stand;
+    QTemporaryDir folder;
+    RecordingCenter center;
+    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
+    InMemoryKeyValueStore defaults;
+    std::unique_ptr<AppModel> model;
+    standin::Device self;
+    standin::Device other;
+    std::shared_ptr<APIClient> otherApi;
+    DevicePairingStore* pairing = nullptr;
+    std::unique_ptr<SettingsWindow> window;
+};
+
+TEST_F(SettingsScreens, TheWindowInBothThemes)
+{
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>(QStringLiteral("subscriptionRow")).size() == 2; }));
+    save(window.get(), "settings-window.png");
+    // The whole form, as the scroll area shows it piece by piece.
+    auto* body = window->findChild<QWidget*>(QStringLiteral("settingsBody"));
+    save(body, "settings-form.png");
+    Theme::apply(ThemeMode::dark);
+    save(body, "settings-form-dark.png");
+    Theme::apply(ThemeMode::system);
+}
+
+TEST_F(SettingsScreens, IssuingApprovingAndRejecting)
+{
+    DeviceManageView* manage = openManage();
+    ASSERT_TRUE(manage);
+    save(manage, "device-manage-empty.png");
+
+    manage->findChild<QPushButton*>(QStringLiteral("addDeviceButton"))->click();
+    DevicePairIssuerSheet* issuer = manage->issuerSheet();
+    ASSERT_TRUE(issuer);
+    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
+    ASSERT_TRUE(waitUntil([&] { return issuer->countdownText().contains(QStringLiteral("뒤 만료됩니다")); }));
+    EXPECT_TRUE(issuer->findChild<QLabel*>(QStringLiteral("pairingQR")));
+    save(issuer, "issuer-waiting.png");
+
+    // The other device submits; its name is shown as the text it sent, never as markup.
+    const std::string code = pairing->issuer().code;
+    otherApi->submitDevicePairing(code);
+    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::reviewing; }));
+    auto* question = issuer->findChild<QLabel*>(QStringLiteral("approvalQuestion"));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    EXPECT_EQ(question->text(), QStringLiteral("‘<b>민지</b>의 iPhone’ 기기를 연결할까요?"));
+    EXPECT_EQ(issuer->findChild<QLabel*>(QStringLiteral("joinerPlatform"))->text(), QStringLiteral("iPhone 기기"));
+    save(issuer, "issuer-reviewing.png");
+
+    // Return does not approve: it refuses.
+    issuer->activateWindow();
+    QTest::keyClick(issuer, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::failed; }));
+    EXPECT_EQ(pairing->issuer().message, "연결을 거절했습니다.");
+    EXPECT_EQ(otherApi->fetchDevicePairing(code).status, "rejected");
+    save(issuer, "issuer-rejected.png");
+    issuer->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !manage->issuerSheet(); }));
+
+    // Again, approved this time: the list shows both devices.
+    manage->findChild<QPushButton*>(QStringLiteral("addDeviceButton"))->click();
+    issuer = manage->issuerSheet();
+    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
+    otherApi->submitDevicePairing(pairing->issuer().code);
+    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::reviewing; }));
+    issuer->findChild<QPushButton*>(QStringLiteral("approveButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::approved; }));
+    save(issuer, "issuer-approved.png");
+    issuer->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return manage->findChildren<QWidget*>(QStringLiteral("deviceRow")).size() == 2; }));
+    for (QLabel* name : manage->findChildren<QLabel*>(QStringLiteral("deviceName")))
+        EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    save(manage, "device-manage.png");
+}
+
+TEST_F(SettingsScreens, JoiningAnotherDevicesCode)
+{
+    DeviceManageView* manage = openManage();
+    manage->findChild<QPushButton*>(QStringLiteral("joinButton"))->click();
+    DevicePairJoinerSheet* joiner = manage->joinerSheet();
+    ASSERT_TRUE(joiner);
+    auto* submit = joiner->findChild<QPushButton*>(QStringLiteral("submitButton"));
+    EXPECT_FALSE(submit->isEnabled());
+    QLineEdit* field = joiner->codeField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ab-12 cd34"));
+    EXPECT_EQ(field->text(), QStringLiteral("AB12CD"));
+    EXPECT_TRUE(submit->isEnabled());
+    save(joiner, "joiner-entering.png");
+    // A Hangul syllable leaves the field as it was.
+    field->insert(QStringLiteral("가"));
+    EXPECT_EQ(field->text(), QStringLiteral("AB12CD"));
+
+    // The other device's code; it rejects.
+    const auto session = otherApi->createDevicePairing();
+    field->setText(QString::fromStdString(session.code));
+    joiner->findChild<QPushButton*>(QStringLiteral("submitButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::waiting; }));
+    save(joiner, "joiner-waiting.png");
+    otherApi->rejectDevicePairing(session.code);
+    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::rejected; }));
+    save(joiner, "joiner-rejected.png");
+
+    // "다시 입력": an empty field in the same sheet. A wrong code: the service's refusal.
+    joiner->findChild<QPushButton*>(QStringLiteral("retryButton"))->click();
+    ASSERT_TRUE(joiner->codeField());
+    EXPECT_TRUE(joiner->codeField()->text().isEmpty());
+    QTest::keyClicks(joiner->codeField(), QStringLiteral("ZZZZZZ"));
+    joiner->findChild<QPushButton*>(QStringLiteral("submitButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::failed; }));
+    save(joiner, "joiner-failed.png");
+    joiner->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    EXPECT_EQ(pairing->joiner(), JoinerPhase::entering());
+
+    // Approved by the other device.
+    manage->findChild<QPushButton*>(QStringLiteral("joinButton"))->click();
+    joiner = manage->joinerSheet();
+    const auto second = otherApi->createDevicePairing();
+    QTest::keyClicks(joiner->codeField(), QString::fromStdString(second.code));
+    joiner->findChild<QPushButton*>(QStringLiteral("submitButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::waiting; }));
+    otherApi->approveDevicePairing(second.code);
+    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::approved; }));
+    save(joiner, "joiner-approved.png");
+    ASSERT_TRUE(waitUntil([&] { return manage->findChildren<QWidget*>(QStringLiteral("deviceRow")).size() == 2; }));
+}
+
+} // namespace
+} // namespace pelimo
