@@ -18,7 +18,7 @@
 
 namespace pelimo::testing {
 
-class TodoCenter final : public NotificationCenter {
+class TodoCenter : public NotificationCenter {
 public:
     bool serviceAvailable() const override { return true; }
     NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }

@@ -1,5 +1,7 @@
 #include "tests/app/todo/TodoFixture.h"
 
+#include "app/personal/PersonalListHost.h"
+
 #include "app/todo/TodoAddSheet.h"
 #include "app/todo/TodoListView.h"
 #include "app/todo/TodoView.h"
@@ -441,3 +443,52 @@ TEST(TodoStoreFiles, UnreadableListIsKeptAndSaidOnTheScreen)
 
 } // namespace
 } // namespace pelimo
+
+namespace pelimo {
+namespace {
+
+using namespace std::chrono;
+
+// A desktop centre that, like the D-Bus one, shows reminders due by the wall clock when asked.
+class WakingCenter final : public QObject, public testing::TodoCenter {
+    Q_OBJECT
+public:
+    std::vector<std::string> order;
+    void add(const NotificationRequest& request) override
+    {
+        order.push_back("plan");
+        TodoCenter::add(request);
+    }
+public Q_SLOTS:
+    void checkReminders() { order.push_back("check"); }
+};
+
+TEST(TodoStoreWake, AWakeShowsDueRemindersFirstThenPlansAfresh)
+{
+    QTemporaryDir folder;
+    InMemoryKeyValueStore settings;
+    AppServices::Setup setup;
+    setup.environment = {{"PELIMO_API", "http://127.0.0.1:9"}};
+    setup.dataFolder = testing::TodoApp::dataFolder(folder);
+    WakingCenter center;
+    setup.notificationCenter = &center;
+    setup.installClickHandler = [](AppModel::ClickHandler) {};
+    setup.defaults = &settings;
+    AppModel model(AppServices::build(std::move(setup)));
+    TodoStore store(model.services(), &model);
+
+    Todo t;
+    t.title = "알림";
+    t.reminderAt = time_point_cast<milliseconds>(system_clock::now()) + hours(2);
+    store.upsert(t);
+    center.pending.clear();
+    center.order.clear();
+    store.host()->resumed();
+    EXPECT_EQ(center.order, (std::vector<std::string>{"check", "plan"}));
+    EXPECT_TRUE(center.pending.contains(TodoCalc::reminderIdentifier(t.id)));
+}
+
+} // namespace
+} // namespace pelimo
+
+#include "TodoScreenTest.moc"
