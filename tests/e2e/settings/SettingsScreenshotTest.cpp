@@ -5,6 +5,7 @@
 #include "app/pairing/DeviceManageView.h"
 #include "app/pairing/DevicePairingStore.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/shell/LoginItems.h"
 #include "app/style/Theme.h"
 #include "tests/app/model/ModelFixture.h"
 #include "tests/app/pairing/PairingFixture.h"
@@ -63,7 +64,7 @@ protected:
         pairing = new DevicePairingStore(model->api(), model->pool(), testing::TwoDevices::fast(), model.get());
         other = stand.service.addDevice("ios", "<b>민지</b>의 iPhone");
         otherApi = testing::clientFor(stand.service, other);
-        SettingsWindow::Parts parts{model.get(), pairing, nullptr, nullptr};
+        SettingsWindow::Parts parts{model.get(), pairing, &loginItems.controller(), nullptr};
         window = std::make_unique<SettingsWindow>(parts);
         window->present();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -87,6 +88,8 @@ protected:
     standin::Device other;
     std::shared_ptr<APIClient> otherApi;
     DevicePairingStore* pairing = nullptr;
+    QTemporaryDir autostart;
+    LoginItems loginItems{std::filesystem::path(autostart.path().toStdString()), std::filesystem::path("/usr/bin/true")};
     std::unique_ptr<SettingsWindow> window;
 };
 
@@ -151,6 +154,19 @@ TEST_F(SettingsScreens, IssuingApprovingAndRejecting)
     for (QLabel* name : manage->findChildren<QLabel*>(QStringLiteral("deviceName")))
         EXPECT_EQ(name->textFormat(), Qt::PlainText);
     save(manage, "device-manage.png");
+
+    // Closing the sheet while its code waits withdraws the code.
+    manage->findChild<QPushButton*>(QStringLiteral("addDeviceButton"))->click();
+    issuer = manage->issuerSheet();
+    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
+    const std::string withdrawn = pairing->issuer().code;
+    issuer->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    EXPECT_EQ(pairing->issuer(), IssuerPhase::issuing());
+    ASSERT_TRUE(waitUntil([&] {
+        std::string status;
+        stand.service.withState([&](standin::State& state) { status = state.devicePairings.at(withdrawn).status; });
+        return status == "cancelled";
+    }));
 }
 
 TEST_F(SettingsScreens, JoiningAnotherDevicesCode)
