@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,7 +51,7 @@ const QColor orange(255, 149, 0);
 QString defaultOpenLocation(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(parent, QStringLiteral("백업 파일 열기"),
-                                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                        BackupSheetStyle::startFolder(),
                                         QStringLiteral("Pelimo 백업 (*.pelimo);;JSON (*.json)"));
 }
 

@@ -3,8 +3,10 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace pelimo::BackupSheetStyle {
 
@@ -36,6 +38,12 @@ QPushButton* prominentButton(const QString& text, QWidget* parent)
                               .arg(Palette::accent().name(), Palette::ink().name(),
                                    Palette::accent().lighter(140).name()));
     return button;
+}
+
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 } // namespace pelimo::BackupSheetStyle

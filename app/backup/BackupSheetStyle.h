@@ -13,5 +13,7 @@ namespace pelimo::BackupSheetStyle {
 QLabel* title(const QString& text, QWidget* parent);
 QLabel* note(const QString& text, QWidget* parent, qreal size = 12);
 QPushButton* prominentButton(const QString& text, QWidget* parent);
+// Where the file panels open: the documents folder, or the home folder where there is none.
+QString startFolder();
 
 } // namespace pelimo::BackupSheetStyle

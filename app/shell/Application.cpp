@@ -13,6 +13,9 @@
 #include "platform/notify/LauncherBadge.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QFileInfo>
 #include <QFont>
 
@@ -33,6 +36,11 @@ void configureApplication(QApplication& app)
     QFont font(QStringLiteral("Noto Sans CJK KR"));
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
+    // The interface is Korean, so Qt's own dialogs and buttons (file panels, Cancel, Save) are too.
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 
 ApplicationShell::ApplicationShell(QStringList arguments, QObject* parent)
