@@ -245,6 +245,45 @@ TEST(DevicePairingStore, CancellingWithdrawsAWaitingCodeAndStopsPolling)
     EXPECT_THROW(devices.otherApi->submitDevicePairing(code), APIError);
 }
 
+TEST(DevicePairingStore, AnOlderListAnsweringLateDoesNotReplaceTheApprovalsList)
+{
+    TwoDevices devices;
+    const std::string code = devices.waitingCode();
+    devices.otherApi->submitDevicePairing(code);
+    ASSERT_TRUE(waitFor([&] { return devices.store->issuer().kind == IssuerKind::reviewing; }));
+
+    // A list asked for before the approval, answered after it with what it saw then.
+    const nlohmann::json stale = {{"devices",
+                                   {{{"id", devices.self.id},
+                                     {"platform", "macos"},
+                                     {"created_at", "2026-01-01T00:00:00Z"},
+                                     {"is_self", true}}}}};
+    devices.service.delayNext("GET", "/v1/identity/devices", 1, 400ms);
+    devices.service.failNext("GET", "/v1/identity/devices", 1, standin::Response::json(stale));
+    auto loading = devices.store->loadDevices();
+    QCoro::waitFor(devices.store->approve(code));
+    ASSERT_EQ(devices.store->devices().size(), 2u);
+    QCoro::waitFor(std::move(loading));
+    EXPECT_EQ(devices.store->devices().size(), 2u);
+}
+
+TEST(DevicePairingStore, APollAnsweringAfterCancellingChangesNothing)
+{
+    TwoDevices devices;
+    const std::string code = devices.waitingCode();
+    const std::string path = "/v1/device-pairings/" + code;
+    devices.otherApi->submitDevicePairing(code);
+    devices.service.clearRequests();
+    devices.service.delayNext("GET", path, 1, 400ms);
+    ASSERT_TRUE(waitFor([&] { return !devices.service.requestsTo("GET", path).empty(); }));
+    devices.store->cancelIssuing();
+    QThread::msleep(600);
+    QCoreApplication::processEvents();
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(devices.store->issuer(), IssuerPhase::issuing());
+}
+
 TEST(DevicePairingStore, ListErrorsAndTheDeviceLimit)
 {
     TwoDevices devices;
