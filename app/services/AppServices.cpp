@@ -107,7 +107,17 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
         s.ownPool_ = std::make_unique<QThreadPool>();
         s.pool = s.ownPool_.get();
     }
-    s.transport = setup.transport ? std::move(setup.transport) : std::make_shared<CurlTransport>();
+    if (setup.transport) {
+        s.transport = std::move(setup.transport);
+    } else {
+        // Image links may name the service itself over plain http only when it runs on this
+        // computer (the stand-in); every other link needs https to a public host.
+        CurlTransport::Options options;
+        const BaseUrl service = APIBase::resolve(s.environment, false);
+        if (isLoopbackHost(service.host()))
+            options.trustedLoopbackOrigin = service.origin();
+        s.transport = std::make_shared<CurlTransport>(std::move(options));
+    }
     if (setup.notificationCenter) {
         s.center = setup.notificationCenter;
         s.installClickHandler = std::move(setup.installClickHandler);

@@ -5,7 +5,13 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -49,7 +55,36 @@ struct Exchange {
     HttpResponse response;
     std::size_t maxBytes = 0;
     bool tooLarge = false;
+    bool publicOnly = false;      // refuse connections to addresses that are not public
+    bool refusedAddress = false;  // a connection was refused for that reason
 };
+
+bool isPublicSocketAddress(const sockaddr* address)
+{
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        return isPublicIPv4(ntohl(v4->sin_addr.s_addr));
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        std::array<std::uint8_t, 16> bytes{};
+        std::memcpy(bytes.data(), &v6->sin6_addr, bytes.size());
+        return isPublicIPv6(bytes);
+    }
+    return false;
+}
+
+// Opens the connection's socket, unless the name led to an address on this computer or the local
+// network while only public ones are allowed.
+curl_socket_t openSocket(void* context, curlsocktype, curl_sockaddr* address)
+{
+    auto* exchange = static_cast<Exchange*>(context);
+    if (exchange->publicOnly && !isPublicSocketAddress(&address->addr)) {
+        exchange->refusedAddress = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* context)
 {
@@ -166,6 +201,18 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
         throw TransportError(TransportError::Kind::refusedScheme,
                              "only https, or http to this computer, is allowed");
     }
+    const auto parsed = BaseUrl::parse(request.url);
+    bool publicOnly = false;
+    if (request.outsideAddress) {
+        const bool trusted = parsed && options_.trustedLoopbackOrigin
+            && equalsIgnoringAsciiCase(parsed->origin(), *options_.trustedLoopbackOrigin);
+        if (!trusted) {
+            if (!parsed || parsed->scheme() != "https" || !isPublicHostName(parsed->host()))
+                throw TransportError(TransportError::Kind::refusedScheme,
+                                     "an outside address may only name a public host over https");
+            publicOnly = true;
+        }
+    }
     for (const auto& [name, value] : request.headers) {
         if (hasLineBreak(name) || hasLineBreak(value) || name.empty())
             throw TransportError(TransportError::Kind::other, "request header holds a line break");
@@ -179,8 +226,7 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
     char errorText[CURL_ERROR_SIZE] = {};
     Exchange exchange;
     exchange.maxBytes = request.maxResponseBytes;
-
-    const auto parsed = BaseUrl::parse(request.url);
+    exchange.publicOnly = publicOnly;
     const long idle = static_cast<long>(request.idleTimeout.count());
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
@@ -207,6 +253,8 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &exchange);
 
     const bool hasBody = !request.body.empty() || request.method == "POST" || request.method == "PUT"
         || request.method == "PATCH";
@@ -246,6 +294,9 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
     if (result != CURLE_OK) {
         if (exchange.tooLarge)
             throw TransportError(TransportError::Kind::tooLarge, "answer is larger than allowed");
+        if (exchange.refusedAddress)
+            throw TransportError(TransportError::Kind::refusedScheme,
+                                 "an outside address led to this computer or the local network");
         std::string text = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(result);
         throw TransportError(kindOf(result), text);
     }

@@ -3,6 +3,7 @@
 #include "core/api/HttpTransport.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace pelimo {
@@ -16,12 +17,17 @@ namespace pelimo {
 // - libcurl itself may speak only http and https;
 // - a request that carries Authorization or Cookie is never redirected: the 3xx answer is returned
 //   as it is. Requests without credentials follow up to maxRedirects hops, each hop checked again;
-// - a request's total time (HttpRequest::totalTimeout) covers every hop together.
+// - a request's total time (HttpRequest::totalTimeout) covers every hop together;
+// - an outside address (HttpRequest::outsideAddress) reaches only public hosts over https, at
+//   every hop and at the socket, apart from the trusted loopback origin.
 class CurlTransport final : public HttpTransport {
 public:
     struct Options {
         int maxRedirects = 5;
         std::string userAgent = "Pelimo";
+        // The service's origin ("http://127.0.0.1:8080") when the service runs on this computer:
+        // the one loopback origin that outside addresses may name. None: they may name none.
+        std::optional<std::string> trustedLoopbackOrigin;
     };
 
     CurlTransport();

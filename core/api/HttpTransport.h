@@ -27,6 +27,10 @@ struct HttpRequest {
     std::size_t maxResponseBytes = 0;
     // Whether credentials (Authorization, Cookie) may be sent at all; never across a redirect.
     bool allowCredentials = true;
+    // The address came from outside (a linked image): every hop must be https to a public host,
+    // checked again at the address actually connected to; plain http only to the service itself
+    // when the service runs on this computer. Another address fails with refusedScheme.
+    bool outsideAddress = false;
 };
 
 struct HttpResponse {

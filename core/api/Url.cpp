@@ -4,9 +4,14 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace pelimo {
@@ -167,6 +172,61 @@ bool isLoopbackHost(std::string_view host)
         }
     }
     return p == end && parts[0] == 127;
+}
+
+bool isPublicIPv4(std::uint32_t address)
+{
+    const auto in = [address](std::uint32_t network, int bits) {
+        const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t(0) << (32 - bits);
+        return (address & mask) == network;
+    };
+    return !(in(0x00000000, 8) || in(0x0A000000, 8) || in(0x64400000, 10) || in(0x7F000000, 8)
+             || in(0xA9FE0000, 16) || in(0xAC100000, 12) || in(0xC0000000, 24) || in(0xC0A80000, 16)
+             || in(0xC6120000, 15) || in(0xE0000000, 3));
+}
+
+bool isPublicIPv6(const std::array<std::uint8_t, 16>& a)
+{
+    const bool zeroPrefix = std::all_of(a.begin(), a.begin() + 10, [](std::uint8_t b) { return b == 0; });
+    if (zeroPrefix && a[10] == 0xFF && a[11] == 0xFF) // ::ffff:a.b.c.d
+        return isPublicIPv4(std::uint32_t(a[12]) << 24 | std::uint32_t(a[13]) << 16 | std::uint32_t(a[14]) << 8 | a[15]);
+    if (zeroPrefix && a[10] == 0 && a[11] == 0) // ::, ::1 and the old IPv4-compatible forms
+        return false;
+    if ((a[0] & 0xFE) == 0xFC) // unique local fc00::/7
+        return false;
+    if (a[0] == 0xFE && (a[1] & 0xC0) == 0x80) // link-local fe80::/10
+        return false;
+    if (a[0] == 0xFF) // multicast
+        return false;
+    return true;
+}
+
+bool isPublicHostName(std::string_view host)
+{
+    std::string name = asciiLowercased(host);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    if (!name.empty() && name.back() == '.')
+        name.pop_back();
+    if (name.empty() || name == "localhost" || name.ends_with(".localhost"))
+        return false;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, name.c_str(), &v4) == 1)
+        return isPublicIPv4(ntohl(v4.s_addr));
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, name.c_str(), &v6) == 1) {
+        std::array<std::uint8_t, 16> bytes{};
+        std::memcpy(bytes.data(), &v6, bytes.size());
+        return isPublicIPv6(bytes);
+    }
+    // A name of one label reaches the local network through search domains; so would a number
+    // the resolver reads as an address ("2130706433", "0x7f.1").
+    if (name.find('.') == std::string::npos)
+        return false;
+    const bool numeric = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == 'x' || (c >= 'a' && c <= 'f');
+    }) && name.find_first_of("0123456789") == 0;
+    return !numeric;
 }
 
 bool isAllowedUrl(std::string_view url)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +62,8 @@ public:
     const std::string& text() const { return text_; }
     const std::string& scheme() const { return scheme_; }
     const std::string& host() const { return host_; }
+    // "scheme://host[:port]", as given.
+    const std::string& origin() const { return origin_; }
 
     // The base address's path followed by the request path, then "?" and the query when there is
     // one. A trailing "/" of the base path is dropped so the two never meet as "//".
@@ -75,6 +79,17 @@ private:
 
 // 127.0.0.0/8, ::1 and "localhost" (any letter case, with or without brackets or a final dot).
 bool isLoopbackHost(std::string_view host);
+
+// Whether an address (IPv4 in host byte order; IPv6 as its 16 bytes) belongs to the public
+// internet rather than this computer or a local network.
+bool isPublicIPv4(std::uint32_t address);
+bool isPublicIPv6(const std::array<std::uint8_t, 16>& address);
+
+// Whether a host name or address literal may stand for a machine on the public internet: not
+// "localhost" or a name below it, not a single-label (local network) name, and not a literal of a
+// loopback, private, link-local, shared, multicast or unspecified address. Names are not resolved
+// here; the transport checks the address it connects to as well.
+bool isPublicHostName(std::string_view host);
 
 // Whether a request may go to this address: https anywhere, plain http only to a loopback host,
 // nothing else. An address that does not parse is not allowed.

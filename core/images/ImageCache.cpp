@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelimo {
@@ -33,6 +36,11 @@ bool isPlainToken(std::string_view id)
 bool isCacheEntry(const fs::path& path)
 {
     return path.extension() == fileExtension;
+}
+
+bool isCacheEntry(const std::string& name)
+{
+    return isCacheEntry(fs::path(name));
 }
 
 class FileDescriptor {
@@ -63,6 +71,69 @@ private:
     throw ImageCacheError(what + ": " + std::strerror(error));
 }
 
+// The cache directory itself, never through a symbolic link: when the directory entry is a link
+// (or missing), the handle is invalid and the cache does nothing. Every later step works relative
+// to this handle, so nothing outside the real directory is read, written or removed.
+FileDescriptor openCacheDirectory(const fs::path& directory)
+{
+    return FileDescriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The entry's status without following a link; nothing unless it is a regular file.
+std::optional<struct stat> regularFileAt(int directory, const char* name)
+{
+    struct stat status {};
+    if (::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return status;
+}
+
+// The names in the directory, "." and ".." left out.
+std::vector<std::string> entryNames(int directory)
+{
+    std::vector<std::string> names;
+    const int listing = ::dup(directory);
+    if (listing < 0)
+        return names;
+    DIR* stream = ::fdopendir(listing);
+    if (stream == nullptr) {
+        ::close(listing);
+        return names;
+    }
+    ::rewinddir(stream);
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(stream);
+    return names;
+}
+
+fs::file_time_type modificationTime(const struct stat& status)
+{
+    // file_time_type counts from the same epoch as the system clock on Linux (libstdc++).
+    const auto sinceEpoch = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    return fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(sinceEpoch));
+}
+
+// Removes a regular file of the directory; links and anything else stay.
+void removeRegularFile(int directory, const std::string& name)
+{
+    if (regularFileAt(directory, name.c_str()))
+        ::unlinkat(directory, name.c_str(), 0);
+}
+
+std::string temporaryName(const std::string& target)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = "." + target + ".";
+    for (int i = 0; i < 8; ++i)
+        name += letters[random() % letters.size()];
+    return name;
+}
+
 } // namespace
 
 ImageCache::ImageCache(fs::path baseDirectory)
@@ -87,21 +158,33 @@ fs::path ImageCache::makeFilePath(std::string_view messageId) const
 
 bool ImageCache::containsFile(std::string_view messageId) const
 {
-    std::error_code ec;
-    return fs::exists(makeFilePath(messageId), ec);
+    const FileDescriptor directory = openCacheDirectory(baseDirectory_);
+    if (directory.get() < 0)
+        return false;
+    return regularFileAt(directory.get(), makeFilePath(messageId).filename().c_str()).has_value();
 }
 
 void ImageCache::writeFile(std::string_view data, std::string_view messageId) const
 {
-    const fs::path target = makeFilePath(messageId);
-    std::string temporary = (baseDirectory_ / ("." + target.filename().string() + ".XXXXXX")).string();
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    const FileDescriptor directory = openCacheDirectory(baseDirectory_);
+    if (directory.get() < 0)
+        throwWriteError("cannot open the image cache", errno);
+    const std::string target = makeFilePath(messageId).filename().string();
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = temporaryName(target);
+        fd = ::openat(directory.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    FileDescriptor file(fd);
     if (file.get() < 0)
         throwWriteError("cannot create a file in the image cache", errno);
 
     auto fail = [&](const char* what) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        ::unlinkat(directory.get(), temporary.c_str(), 0);
         throwWriteError(what, error);
     };
     const char* p = data.data();
@@ -120,16 +203,18 @@ void ImageCache::writeFile(std::string_view data, std::string_view messageId) co
         fail("cannot flush a cached image");
     if (!file.close())
         fail("cannot close a cached image");
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    if (::renameat(directory.get(), temporary.c_str(), directory.get(), target.c_str()) != 0)
         fail("cannot move a cached image into place");
 }
 
 void ImageCache::removeFiles(const std::vector<std::string>& messageIds) const noexcept
 {
+    const FileDescriptor directory = openCacheDirectory(baseDirectory_);
+    if (directory.get() < 0)
+        return;
     for (const std::string& id : messageIds) {
         try {
-            std::error_code ignored;
-            fs::remove(makeFilePath(id), ignored);
+            removeRegularFile(directory.get(), makeFilePath(id).filename().string());
         } catch (...) {
             // Hashing or allocation failed: the file stays, as with any failed removal.
         }
@@ -139,26 +224,16 @@ void ImageCache::removeFiles(const std::vector<std::string>& messageIds) const n
 std::vector<CachedFile> ImageCache::listFiles() const
 {
     std::vector<CachedFile> files;
-    std::error_code ec;
-    fs::directory_iterator it(baseDirectory_, ec);
-    if (ec)
+    const FileDescriptor directory = openCacheDirectory(baseDirectory_);
+    if (directory.get() < 0)
         return files;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        const fs::directory_entry& entry = *it;
-        if (!isCacheEntry(entry.path()))
+    for (const std::string& name : entryNames(directory.get())) {
+        if (!isCacheEntry(name))
             continue;
-        CachedFile file{entry.path(), std::nullopt, std::nullopt};
-        std::error_code sizeError;
-        const auto size = entry.file_size(sizeError);
-        if (!sizeError)
-            file.size = size;
-        std::error_code timeError;
-        const auto modified = entry.last_write_time(timeError);
-        if (!timeError)
-            file.modified = modified;
-        files.push_back(std::move(file));
+        const auto status = regularFileAt(directory.get(), name.c_str());
+        if (!status)
+            continue; // a link or a folder named like an image is not ours
+        files.push_back({baseDirectory_ / name, static_cast<std::uintmax_t>(status->st_size), modificationTime(*status)});
     }
     return files;
 }
@@ -166,15 +241,16 @@ std::vector<CachedFile> ImageCache::listFiles() const
 void ImageCache::removeOrphans(const std::unordered_set<std::string>& keepMessageIds) const noexcept
 {
     try {
+        const FileDescriptor directory = openCacheDirectory(baseDirectory_);
+        if (directory.get() < 0)
+            return;
         std::unordered_set<std::string> keepStems;
         keepStems.reserve(keepMessageIds.size());
         for (const std::string& id : keepMessageIds)
             keepStems.insert(fileStem(id));
-        for (const CachedFile& file : listFiles()) {
-            if (keepStems.count(file.path.stem().string()) == 0) {
-                std::error_code ignored;
-                fs::remove(file.path, ignored);
-            }
+        for (const std::string& name : entryNames(directory.get())) {
+            if (isCacheEntry(name) && keepStems.count(fs::path(name).stem().string()) == 0)
+                removeRegularFile(directory.get(), name);
         }
     } catch (...) {
         // Out of memory while listing: leave the cache as it is; the next start tries again.
@@ -184,18 +260,21 @@ void ImageCache::removeOrphans(const std::unordered_set<std::string>& keepMessag
 void ImageCache::pruneToSize(std::uintmax_t limitBytes) const noexcept
 {
     try {
+        const FileDescriptor directory = openCacheDirectory(baseDirectory_);
+        if (directory.get() < 0)
+            return;
         struct Counted {
-            fs::path path;
+            std::string name;
             std::uintmax_t size;
             fs::file_time_type modified;
         };
         std::vector<Counted> counted;
         std::uintmax_t total = 0;
-        for (CachedFile& file : listFiles()) {
+        for (const CachedFile& file : listFiles()) {
             if (!file.size || !file.modified)
                 continue;
             total += *file.size;
-            counted.push_back({std::move(file.path), *file.size, *file.modified});
+            counted.push_back({file.path.filename().string(), *file.size, *file.modified});
         }
         if (total <= limitBytes)
             return;
@@ -204,8 +283,7 @@ void ImageCache::pruneToSize(std::uintmax_t limitBytes) const noexcept
         for (const Counted& file : counted) {
             if (total <= limitBytes)
                 break;
-            std::error_code ignored;
-            fs::remove(file.path, ignored);
+            removeRegularFile(directory.get(), file.name);
             // Subtracted even when the removal failed, so a stuck file cannot make pruning take
             // every newer file with it.
             total -= file.size;
@@ -217,9 +295,18 @@ void ImageCache::pruneToSize(std::uintmax_t limitBytes) const noexcept
 
 void ImageCache::removeAllFiles() const noexcept
 {
-    std::error_code ignored;
-    fs::remove_all(baseDirectory_, ignored);
-    fs::create_directories(baseDirectory_, ignored);
+    try {
+        // Every regular file of the real directory, the cached images and left-over temporary
+        // files alike; links, folders and whatever they point to stay.
+        std::error_code ignored;
+        fs::create_directories(baseDirectory_, ignored);
+        const FileDescriptor directory = openCacheDirectory(baseDirectory_);
+        if (directory.get() < 0)
+            return;
+        for (const std::string& name : entryNames(directory.get()))
+            removeRegularFile(directory.get(), name);
+    } catch (...) {
+    }
 }
 
 std::uintmax_t ImageCache::computeTotalSize() const noexcept

@@ -33,6 +33,11 @@ struct CachedFile {
 // A message id names its file only when it is a plain token ([A-Za-z0-9_-], 1 to 128 characters);
 // any other id is named by its SHA-256, so text from the service never shapes a path. Only
 // entries ending in ".jpg" are looked at; anything else in the directory is left alone.
+//
+// The cache works only on regular files inside its real directory: when the directory itself is
+// a symbolic link, it finds nothing, writes nothing and removes nothing; an entry that is a link
+// (or a folder) is neither read, counted nor removed. Removals go through a handle of the
+// directory opened without following links (unlinkat), so no path is resolved anew on the way.
 class ImageCache {
 public:
     // What the application trims the cache to at start-up.
@@ -70,7 +75,7 @@ public:
     // Files whose size or time cannot be read are neither counted nor removed.
     void pruneToSize(std::uintmax_t limitBytes) const noexcept;
 
-    // Empties the directory completely and creates it again.
+    // Removes every regular file of the directory (cached images and left-overs alike).
     void removeAllFiles() const noexcept;
 
     // Total size of the cached files; a file whose size cannot be read counts 0.

@@ -19,6 +19,7 @@ std::optional<std::string> fetchImageData(HttpTransport& transport, std::string_
     request.totalTimeout = imageDownloadTotalTime;
     request.maxResponseBytes = maxImageBytes;
     request.allowCredentials = false;
+    request.outsideAddress = true;
     try {
         HttpResponse response = transport.send(request);
         if (response.status < 200 || response.status > 299)

@@ -264,5 +264,54 @@ TEST_F(CurlTransportTest, TheTotalTimeBoundsTrickleStallAndRedirects)
     EXPECT_EQ(transport.send(quick).body, "late");
 }
 
+TEST_F(CurlTransportTest, OutsideAddressesReachOnlyPublicHostsOrTheTrustedService)
+{
+    service.serveStatic("/image.png", "png", "image/png");
+    const std::string own = service.baseUrl();
+    const std::string otherPort = "http://127.0.0.1:" + std::to_string(service.port() + 1);
+    service.addRoute("GET", "/hop", [otherPort](const RecordedRequest&) { return redirectTo(otherPort + "/image.png"); });
+    service.addRoute("GET", "/hop-named", [this](const RecordedRequest&) {
+        return redirectTo("http://localhost:" + std::to_string(service.port()) + "/image.png");
+    });
+    CurlTransport::Options options;
+    options.trustedLoopbackOrigin = own;
+    CurlTransport trusting(options);
+
+    const struct {
+        std::string url;
+        CurlTransport* through;
+        bool fetched;
+    } cases[] = {
+        {own + "/image.png", &trusting, true},
+        {own + "/image.png", &transport, false}, // no trusted origin: loopback is never an image host
+        {own + "/hop", &trusting, false},        // redirected to another local port
+        {own + "/hop-named", &trusting, false},  // the same server under another name
+        {"https://127.0.0.1:1/image.png", &trusting, false},
+        {"https://localhost/image.png", &trusting, false},
+        {"https://192.168.0.1/image.png", &trusting, false},
+        {"https://[::1]/image.png", &trusting, false},
+        {"http://img.example.com/image.png", &trusting, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.url);
+        HttpRequest request;
+        request.url = each.url;
+        request.outsideAddress = true;
+        request.allowCredentials = false;
+        if (each.fetched) {
+            EXPECT_EQ(each.through->send(request).body, "png");
+            continue;
+        }
+        try {
+            each.through->send(request);
+            ADD_FAILURE() << "fetched";
+        } catch (const TransportError& error) {
+            EXPECT_EQ(error.kind(), TransportError::Kind::refusedScheme);
+        }
+    }
+    // Only the trusted fetch and the two first hops reached the service.
+    EXPECT_EQ(service.requestsTo("GET", "/image.png").size(), 1u);
+}
+
 } // namespace
 } // namespace pelimo

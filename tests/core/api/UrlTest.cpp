@@ -124,5 +124,43 @@ TEST(APIBase, ResolvePrefersAUsableEnvironmentValue)
     EXPECT_EQ(withPath.join(ApiPath("/v1/subscriptions")), "https://h.example/api/v1/subscriptions");
 }
 
+
+TEST(PublicHost, OnlyNamesAndAddressesOfThePublicInternet)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"img.example.com", true},
+        {"cdn.pelimo.app.", true},
+        {"1password.com", true},
+        {"93.184.216.34", true},
+        {"[2606:2800:220:1::1]", true},
+        {"localhost", false},
+        {"LOCALHOST.", false},
+        {"printer.localhost", false},
+        {"router", false},
+        {"127.0.0.1", false},
+        {"127.8.9.10", false},
+        {"0.0.0.0", false},
+        {"10.1.2.3", false},
+        {"172.16.0.1", false},
+        {"172.31.255.255", false},
+        {"172.32.0.1", true},
+        {"192.168.0.10", false},
+        {"169.254.169.254", false},
+        {"100.64.0.1", false},
+        {"224.0.0.1", false},
+        {"[::1]", false},
+        {"[::]", false},
+        {"[fe80::1]", false},
+        {"[fd00::5]", false},
+        {"[::ffff:127.0.0.1]", false},
+        {"[::ffff:8.8.8.8]", true},
+        {"2130706433", false},
+        {"0x7f.1", false},
+        {"", false},
+    };
+    for (const auto& [host, expected] : cases)
+        EXPECT_EQ(isPublicHostName(host), expected) << host;
+}
+
 } // namespace
 } // namespace pelimo

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -221,6 +223,52 @@ TEST_F(ImageCacheTest, RemoveAllFilesEmptiesAndRecreatesTheDirectory)
     cache.removeAllFiles();
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_TRUE(entryNames(dir).empty());
+}
+
+TEST_F(ImageCacheTest, LinksAreNeverFollowed)
+{
+    // The user's own pictures in a folder outside the cache.
+    const fs::path pictures = temp.path() / "Pictures";
+    fs::create_directory(pictures);
+    writeRaw(pictures / "family-photo.jpg", 100);
+    writeRaw(pictures / "vacation.jpg", 200);
+    const std::set<std::string> theirs = {"family-photo.jpg", "vacation.jpg"};
+
+    struct Case {
+        const char* name;
+        std::function<ImageCache()> make;
+    };
+    const Case cases[] = {
+        {"the cache folder is a link",
+         [&] {
+             const fs::path linked = temp.path() / "LinkedAttachments";
+             fs::create_directory_symlink(pictures, linked);
+             return ImageCache(linked);
+         }},
+        {"entries are links",
+         [&] {
+             fs::create_symlink(pictures / "family-photo.jpg", dir / "family-photo.jpg");
+             fs::create_symlink(pictures / "vacation.jpg", dir / "old.jpg");
+             fs::create_directory_symlink(pictures, dir / "folder.jpg");
+             return cache;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageCache subject = c.make();
+        EXPECT_TRUE(subject.listFiles().empty());
+        EXPECT_EQ(subject.computeTotalSize(), 0u);
+        EXPECT_FALSE(subject.containsFile("family-photo"));
+        subject.removeOrphans({});
+        subject.pruneToSize(0);
+        subject.removeFiles({"family-photo", "vacation", "old"});
+        subject.removeAllFiles();
+        EXPECT_EQ(entryNames(pictures), theirs);
+        EXPECT_EQ(fs::file_size(pictures / "vacation.jpg"), 200u);
+    }
+    // Nothing is written through a linked cache folder either.
+    EXPECT_THROW(ImageCache(temp.path() / "LinkedAttachments").writeFile("x", "new"), ImageCacheError);
+    EXPECT_EQ(entryNames(pictures), theirs);
 }
 
 TEST_F(ImageCacheTest, MissingDirectoryMakesMaintenanceANoOp)

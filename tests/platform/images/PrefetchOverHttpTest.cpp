@@ -51,6 +51,11 @@ public:
             std::this_thread::sleep_for(3s);
             response.set_content(png, "image/png");
         });
+        m_server.Get("/elsewhere.png", [this](const httplib::Request &request, httplib::Response &response) {
+            record(request);
+            response.status = 302;
+            response.set_header("Location", "http://localhost:" + std::to_string(m_port) + "/photo.png");
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -63,6 +68,17 @@ public:
     }
 
     std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+    // The application's transport with this server as the service on this computer: the one
+    // loopback origin image links may name.
+    std::shared_ptr<CurlTransport> transport() const
+    {
+        CurlTransport::Options options;
+        options.trustedLoopbackOrigin = url("");
+        return std::make_shared<CurlTransport>(std::move(options));
+    }
+
+    int port() const { return m_port; }
 
     int hits(const std::string &path) const
     {
@@ -132,10 +148,14 @@ TEST(PrefetchOverHttp, OutcomesAgainstALocalServer)
         {"error_status", server.url("/missing.png"), "/missing.png", false},
         {"wrong_scheme", "ftp://127.0.0.1/photo.png", nullptr, false},
         {"plain_http_elsewhere", "http://example.com/photo.png", nullptr, false},
+        // Other services on this computer: another port, another name, or a redirect there.
+        {"another_local_port", "http://127.0.0.1:1/photo.png", nullptr, false},
+        {"local_by_name", "http://localhost:" + std::to_string(server.port()) + "/photo.png", nullptr, false},
+        {"redirected_to_local", server.url("/elsewhere.png"), "/elsewhere.png", false},
     };
     {
         ImagePrefetcher prefetcher(cache, codec, ImagePrefetcher::defaultMaxPixel, 500ms,
-                                   ImagePrefetcher::defaultFetch(std::make_shared<CurlTransport>(), 10s));
+                                   ImagePrefetcher::defaultFetch(server.transport(), 10s));
         std::vector<InboxItem> items;
         for (const Case &c : cases)
             items.push_back(withImage(c.messageId, c.address));
@@ -158,7 +178,7 @@ TEST(PrefetchOverHttp, OutcomesAgainstALocalServer)
     // A second round does not fetch what is cached.
     {
         ImagePrefetcher prefetcher(cache, codec, ImagePrefetcher::defaultMaxPixel, 500ms,
-                                   ImagePrefetcher::defaultFetch(std::make_shared<CurlTransport>(), 10s));
+                                   ImagePrefetcher::defaultFetch(server.transport(), 10s));
         prefetcher.prefetch({withImage("success", server.url("/photo.png"))});
     }
     EXPECT_EQ(server.hits("/photo.png"), 1);
