@@ -10,6 +10,7 @@
 #include "platform/qr/InviteQRImage.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -91,13 +92,7 @@ DevicePairIssuerSheet::DevicePairIssuerSheet(DevicePairingStore* store, QWidget*
     connect(tick_, &QTimer::timeout, this, &DevicePairIssuerSheet::updateCountdown);
     connect(store_, &DevicePairingStore::issuerChanged, this, &DevicePairIssuerSheet::render);
     // However the sheet goes, the code goes with it.
-    connect(this, &QDialog::finished, this, [this] {
-        tick_->stop();
-        if (!cancelled_) {
-            cancelled_ = true;
-            store_->cancelIssuing();
-        }
-    });
+    connect(this, &QDialog::finished, this, &DevicePairIssuerSheet::withdraw);
     render();
 }
 
@@ -121,6 +116,23 @@ void DevicePairIssuerSheet::closeEvent(QCloseEvent* event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void DevicePairIssuerSheet::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Also when it goes with the window below it, not by its own buttons.
+    if (!event->spontaneous())
+        withdraw();
+}
+
+void DevicePairIssuerSheet::withdraw()
+{
+    tick_->stop();
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    store_->cancelIssuing();
 }
 
 void DevicePairIssuerSheet::updateCountdown()

@@ -36,11 +36,12 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void render();
     void updateCountdown();
-    void clearLayouts();
+    void withdraw();
 
     DevicePairingStore* store_;
     QVBoxLayout* content_;

@@ -8,6 +8,7 @@
 #include "core/pairing/PairingQR.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +65,13 @@ DevicePairJoinerSheet::DevicePairJoinerSheet(DevicePairingStore* store, QWidget*
     connect(store_, &DevicePairingStore::joinerChanged, this, &DevicePairJoinerSheet::render);
     connect(this, &QDialog::finished, this, &DevicePairJoinerSheet::leave);
     render();
+}
+
+void DevicePairJoinerSheet::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        leave();
 }
 
 void DevicePairJoinerSheet::leave()

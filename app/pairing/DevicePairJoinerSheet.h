@@ -26,6 +26,9 @@ public:
 
     QLineEdit* codeField() const { return field_; }
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void render();
     void submit();
