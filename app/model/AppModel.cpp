@@ -18,6 +18,7 @@
 #include "core/notify/UNNotifier.h"
 #include "core/settings/DefaultsDictionary.h"
 #include "core/sync/InboxRepository.h"
+#include "core/store/DatabaseQueue.h"
 #include "core/sync/SyncEngine.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,16 @@ AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
         storageNotice_.set(inMemoryStoreNotice());
     }
     QPointer<AppModel> self(this);
+    // A database file that stops taking writes (read-only, damaged, disk full) moves the inbox to
+    // memory: the same notice as a file that could not be opened, and one log line.
+    s.store->queue()->setFallbackHandler([self](const DatabaseError& cause) {
+        const QString reason = QString::fromUtf8(cause.what());
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, reason] {
+            qCWarning(lcModel) << "inbox database cannot be written, kept in memory from now on:" << reason;
+            if (self)
+                self->storageNotice_.set(inMemoryStoreNotice());
+        }, Qt::QueuedConnection);
+    });
     if (s.installBadgeHandler) {
         s.installBadgeHandler([self] {
             if (self)

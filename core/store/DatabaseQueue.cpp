@@ -25,18 +25,94 @@ SQLite::Database openDatabase(const std::string& path)
 
 std::shared_ptr<DatabaseQueue> DatabaseQueue::openFile(const std::filesystem::path& path, Dispatcher dispatcher)
 {
-    return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(openDatabase(path.string()), std::move(dispatcher)));
+    return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(openDatabase(path.string()), std::move(dispatcher), true));
 }
 
 std::shared_ptr<DatabaseQueue> DatabaseQueue::openInMemory(Dispatcher dispatcher)
 {
-    return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(openDatabase(":memory:"), std::move(dispatcher)));
+    return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(openDatabase(":memory:"), std::move(dispatcher), false));
 }
 
-DatabaseQueue::DatabaseQueue(SQLite::Database database, Dispatcher dispatcher)
-    : m_connection(std::move(database))
+DatabaseQueue::DatabaseQueue(SQLite::Database database, Dispatcher dispatcher, bool onFile)
+    : m_connection(std::make_unique<Connection>(std::move(database)))
+    , m_onFile(onFile)
     , m_dispatcher(dispatcher ? std::move(dispatcher) : inlineDispatcher())
 {
+}
+
+void DatabaseQueue::setFallbackHandler(FallbackHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_fallbackHandler = std::move(handler);
+}
+
+bool DatabaseQueue::inMemory() const
+{
+    std::lock_guard lock(const_cast<std::mutex&>(m_mutex));
+    return !m_onFile;
+}
+
+bool DatabaseQueue::isStorageFault(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DatabaseQueue::moveToMemory(const DatabaseError& cause)
+{
+    if (!m_onFile)
+        return false;
+    auto memory = std::make_unique<Connection>(openDatabase(":memory:"));
+    sqlite3* from = m_connection->database().getHandle();
+    sqlite3* to = memory->database().getHandle();
+
+    // The whole database when it can be read and the copy is sound; else its schema alone, so
+    // that writes still find their tables.
+    bool copied = false;
+    if (sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main")) {
+        const int stepped = sqlite3_backup_step(backup, -1);
+        copied = sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+    }
+    if (copied) {
+        try {
+            SQLite::Statement check(memory->database(), "PRAGMA quick_check");
+            copied = check.executeStep() && check.getColumn(0).getString() == "ok";
+        } catch (const SQLite::Exception&) {
+            copied = false;
+        }
+    }
+    if (!copied) {
+        memory = std::make_unique<Connection>(openDatabase(":memory:"));
+        try {
+            SQLite::Statement schema(m_connection->database(),
+                                     "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+                                     "ORDER BY type = 'table' DESC");
+            while (schema.executeStep())
+                memory->database().tryExec(schema.getColumn(0).getString());
+        } catch (const SQLite::Exception&) {
+            // Not even the schema could be read: writes fail on the empty database, reads find
+            // nothing, and the file stays as it is.
+        }
+    }
+    m_connection->resetBusyStatements();
+    m_connection = std::move(memory);
+    m_onFile = false;
+    if (m_fallbackHandler) {
+        try {
+            m_fallbackHandler(cause);
+        } catch (...) {
+        }
+    }
+    return true;
 }
 
 void DatabaseQueue::checkNotNested() const
@@ -53,11 +129,11 @@ void DatabaseQueue::runRead(const std::function<void()>& body)
     try {
         body();
     } catch (const SQLite::Exception& error) {
-        m_connection.resetBusyStatements();
+        m_connection->resetBusyStatements();
         m_owner = std::thread::id{};
         throw toDatabaseError(error);
     } catch (...) {
-        m_connection.resetBusyStatements();
+        m_connection->resetBusyStatements();
         m_owner = std::thread::id{};
         throw;
     }
@@ -70,26 +146,50 @@ void DatabaseQueue::runWrite(const std::function<void()>& body)
     std::unique_lock lock(m_mutex);
     m_owner = std::this_thread::get_id();
     auto rollback = [this] {
-        m_connection.resetBusyStatements();
-        sqlite3* handle = m_connection.database().getHandle();
+        m_connection->resetBusyStatements();
+        sqlite3* handle = m_connection->database().getHandle();
         if (!sqlite3_get_autocommit(handle))
-            m_connection.database().tryExec("ROLLBACK");
-        m_connection.takeChanges();
-        m_owner = std::thread::id{};
+            m_connection->database().tryExec("ROLLBACK");
+        m_connection->takeChanges();
     };
-    try {
-        m_connection.statement("BEGIN IMMEDIATE").exec();
-        body();
-        m_connection.statement("COMMIT").exec();
-    } catch (const SQLite::Exception& error) {
-        rollback();
-        throw toDatabaseError(error);
-    } catch (...) {
-        rollback();
-        throw;
+    bool moved = false;
+    for (;;) {
+        try {
+            m_connection->statement("BEGIN IMMEDIATE").exec();
+            body();
+            m_connection->statement("COMMIT").exec();
+            break;
+        } catch (const SQLite::Exception& error) {
+            rollback();
+            const DatabaseError failure = toDatabaseError(error);
+            // A file that cannot take the write any more: the same write once more in memory.
+            if (!moved && isStorageFault(failure.code()) && moveToMemory(failure)) {
+                moved = true;
+                continue;
+            }
+            m_owner = std::thread::id{};
+            throw failure;
+        } catch (const DatabaseError& failure) {
+            rollback();
+            if (!moved && isStorageFault(failure.code()) && moveToMemory(failure)) {
+                moved = true;
+                continue;
+            }
+            m_owner = std::thread::id{};
+            throw;
+        } catch (...) {
+            rollback();
+            m_owner = std::thread::id{};
+            throw;
+        }
     }
     m_owner = std::thread::id{};
-    const std::set<std::string> changed = m_connection.takeChanges();
+    std::set<std::string> changed = m_connection->takeChanges();
+    if (moved) {
+        // Everything observed may read differently from the copy.
+        for (const Observer& observer : m_observers)
+            changed.insert(observer.tables.begin(), observer.tables.end());
+    }
     if (!changed.empty())
         notify(changed, lock);
 }
@@ -100,9 +200,9 @@ Observation DatabaseQueue::startObservation(std::set<std::string> tables,
     checkNotNested();
     auto state = std::make_shared<detail::ObservationState>();
     std::unique_lock lock(m_mutex);
-    Fetched first = refetch(m_connection);
+    Fetched first = refetch(*m_connection);
     if (first.failed)
-        m_connection.resetBusyStatements();
+        m_connection->resetBusyStatements();
     else
         m_observers.push_back({std::move(tables), std::move(refetch), state});
     const uint64_t ticket = m_nextTicket++;
@@ -126,10 +226,10 @@ void DatabaseQueue::notify(const std::set<std::string>& changed, std::unique_loc
             ++it;
             continue;
         }
-        Fetched fetched = it->refetch(m_connection);
+        Fetched fetched = it->refetch(*m_connection);
         const bool failed = fetched.failed;
         if (failed)
-            m_connection.resetBusyStatements();
+            m_connection->resetBusyStatements();
         deliveries.emplace_back(it->state, std::move(fetched));
         it = failed ? m_observers.erase(it) : it + 1;
     }

@@ -23,6 +23,12 @@ namespace pelimo {
 // One SQLite connection behind a lock: every access runs on it one after another, from any
 // thread. Opened read-write with foreign keys on and SQLite's default rollback journal.
 //
+// A queue on a file that can no longer be written (read-only, I/O error, corrupt, disk full)
+// moves to memory on the first write that fails so: it continues on an in-memory copy of the
+// database (its schema alone when the file cannot be read whole), retries that write there, and
+// tells the fallback handler once. The file is not touched again; what is written afterwards lasts
+// until the process ends.
+//
 // Writes run as one immediate transaction each. After a commit, every observation whose tables
 // that transaction changed re-runs its fetch (still under the lock, so it sees exactly the
 // committed state) and its value is handed to the dispatcher in commit order. A transaction that
@@ -34,6 +40,15 @@ public:
     static std::shared_ptr<DatabaseQueue> openFile(const std::filesystem::path& path, Dispatcher dispatcher);
     static std::shared_ptr<DatabaseQueue> openInMemory(Dispatcher dispatcher);
 
+    // Called once, with the write's error, when the queue moved from its file to memory; runs
+    // with the queue locked, so it must not use the queue.
+    using FallbackHandler = std::function<void(const DatabaseError& cause)>;
+    void setFallbackHandler(FallbackHandler handler);
+    // Whether the queue works on memory (opened so, or moved there).
+    bool inMemory() const;
+    // Whether a write failing with this SQLite result code means the file cannot be written.
+    static bool isStorageFault(int code);
+
     DatabaseQueue(const DatabaseQueue&) = delete;
     DatabaseQueue& operator=(const DatabaseQueue&) = delete;
 
@@ -44,10 +59,10 @@ public:
     {
         using Result = std::invoke_result_t<Access, Connection&>;
         if constexpr (std::is_void_v<Result>) {
-            runRead([&] { access(m_connection); });
+            runRead([&] { access(*m_connection); });
         } else {
             std::optional<Result> result;
-            runRead([&] { result.emplace(access(m_connection)); });
+            runRead([&] { result.emplace(access(*m_connection)); });
             return std::move(*result);
         }
     }
@@ -59,10 +74,10 @@ public:
     {
         using Result = std::invoke_result_t<Access, Connection&>;
         if constexpr (std::is_void_v<Result>) {
-            runWrite([&] { access(m_connection); });
+            runWrite([&] { access(*m_connection); });
         } else {
             std::optional<Result> result;
-            runWrite([&] { result.emplace(access(m_connection)); });
+            runWrite([&] { result.emplace(access(*m_connection)); });
             return std::move(*result);
         }
     }
@@ -99,7 +114,10 @@ private:
         std::shared_ptr<detail::ObservationState> state;
     };
 
-    DatabaseQueue(SQLite::Database database, Dispatcher dispatcher);
+    DatabaseQueue(SQLite::Database database, Dispatcher dispatcher, bool onFile);
+
+    // Replaces the file's connection by an in-memory copy; false when the queue is not on a file.
+    bool moveToMemory(const DatabaseError& cause);
 
     static std::function<void()> errorDelivery(const std::function<void(const DatabaseError&)>& onError,
                                                const DatabaseError& error)
@@ -128,7 +146,9 @@ private:
 
     std::mutex m_mutex;
     std::atomic<std::thread::id> m_owner{};
-    Connection m_connection;
+    std::unique_ptr<Connection> m_connection;
+    bool m_onFile = false;             // guarded by m_mutex
+    FallbackHandler m_fallbackHandler; // guarded by m_mutex
     Dispatcher m_dispatcher;
     std::vector<Observer> m_observers;
     uint64_t m_nextTicket = 0; // guarded by m_mutex

@@ -5,11 +5,17 @@
 #include "tests/core/sync/SyncFixture.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cctype>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <set>
+
+#include <unistd.h>
 
 namespace pelimo::test {
 namespace {
@@ -352,6 +358,78 @@ TEST_F(HostileServiceTest, AReconciliationKeepsWhatAFeedRefreshStoredMeanwhile)
     for (const auto& id : baseline)
         EXPECT_TRUE(localIds().contains(id)) << id;
 }
+
+struct DiskFault {
+    const char* name;
+    const char* pragma; // run on the database's connection once the baseline is stored
+};
+
+class DamagedDiskTest : public HostileServiceTest, public ::testing::WithParamInterface<DiskFault> {
+protected:
+    void SetUp() override
+    {
+        HostileServiceTest::SetUp();
+        folder = std::filesystem::temp_directory_path()
+            / ("pelimo-disk-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        file = folder / "pelimo-inbox.sqlite";
+        store = LocalStore::openFile(file, inlineDispatcher());
+        store->queue()->setFallbackHandler([this](const DatabaseError&) { ++fallbacks; });
+        outbox = std::make_shared<Outbox>(store);
+        makeEngine(SyncEngine::appBackfillLimit);
+    }
+
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string fileBytes() const
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path file;
+    std::atomic<int> fallbacks{0};
+};
+
+TEST_P(DamagedDiskTest, TheInboxMovesToMemoryOnceAndKeepsReceiving)
+{
+    prime();
+    store->queue()->read([](Connection& connection) {
+        connection.database().exec(std::string(GetParam().pragma));
+    });
+    if (std::string_view(GetParam().pragma).find("max_page_count") != std::string_view::npos) {
+        // As full as the file is now.
+        store->queue()->read([](Connection& connection) {
+            const int pages = connection.database().execAndGet("PRAGMA page_count").getInt();
+            connection.database().exec("PRAGMA max_page_count = " + std::to_string(pages));
+        });
+    }
+    const auto burst = sendMessages(channelA.id, 150, "burst");
+
+    const auto fresh = idsOf(engine->syncAll());
+    EXPECT_EQ(fresh, burst);
+    EXPECT_EQ(fallbacks, 1);
+    EXPECT_TRUE(store->queue()->inMemory());
+    const std::string onDisk = fileBytes();
+
+    // No loop of identical downloads: the next sync asks once and finds nothing new.
+    service.clearRequests();
+    EXPECT_TRUE(engine->syncAll().empty());
+    EXPECT_EQ(inboxReads().size(), 1u);
+
+    expectReceivingAgain();
+    for (const auto& id : burst)
+        EXPECT_TRUE(localIds().contains(id)) << id;
+    EXPECT_EQ(fallbacks, 1);
+    EXPECT_EQ(fileBytes(), onDisk); // the file was not touched again
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedDiskTest,
+                         ::testing::Values(DiskFault{"read_only", "PRAGMA query_only = ON"},
+                                           DiskFault{"disk_full", "PRAGMA max_page_count"}),
+                         [](const ::testing::TestParamInfo<DiskFault>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelimo::test
