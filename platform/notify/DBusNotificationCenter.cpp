@@ -1,6 +1,8 @@
 #include "platform/notify/DBusNotificationCenter.h"
 
 #include "platform/notify/NotificationMarkup.h"
+
+#include "core/text/Utf8.h"
 #include "platform/notify/NotifyLog.h"
 
 #include <QDBusConnectionInterface>
@@ -238,12 +240,17 @@ void DBusNotificationCenter::sendNotify(const std::string& identifier)
     if (content.playsDefaultSound)
         hints.insert(QStringLiteral("sound-name"), defaultSoundName);
 
-    // Titles and bodies come from channels and users. Servers show the summary as plain text;
-    // the body is markup only where the server says so.
-    const QString body = m_bodyMarkup ? escapeNotificationMarkup(qs(content.body)) : qs(content.body);
+    // Titles and bodies come from channels and users. The body is markup only where the server
+    // says so, and such servers (dunst among them) may read the summary as markup as well: both are
+    // escaped there. Direction controls in either are isolated, so a right-to-left override cannot
+    // turn "gnp.exe" into "exe.png".
+    const QString title = qs(isolateBidi(content.title));
+    const QString plainBody = qs(isolateBidi(content.body));
+    const QString summary = m_bodyMarkup ? escapeNotificationMarkup(title) : title;
+    const QString body = m_bodyMarkup ? escapeNotificationMarkup(plainBody) : plainBody;
 
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
-    call << m_options.appName << shown->serverId << m_options.appIcon << qs(content.title) << body
+    call << m_options.appName << shown->serverId << m_options.appIcon << summary << body
          << QStringList{defaultAction, QStringLiteral("열기")} << hints << qint32(-1);
 
     const std::uint64_t post = shown->post;

@@ -142,27 +142,41 @@ TEST_F(DesktopNotifications, MessageNotification)
         (UserInfo{{"messageId", "m-1"}, {"appId", "app-1"}}));
 }
 
-TEST_F(DesktopNotifications, BodyIsEscapedOnlyWhereTheServerReadsMarkup)
+TEST_F(DesktopNotifications, TitleAndBodyAreEscapedOnlyWhereTheServerReadsMarkup)
 {
     struct Case {
         const char* name;
         QStringList capabilities;
+        QString expectedSummary;
         QString expectedBody;
     };
     const Case cases[] = {
-        {"markup server", markupServer, "&lt;b&gt;A &amp; B&lt;/b&gt; &amp;amp;"},
-        {"plain server", plainServer, "<b>A & B</b> &amp;"},
+        {"markup server", markupServer, "&lt;b&gt;제목&lt;img src=\"file:///etc/passwd\"&gt; &amp; co",
+         "&lt;b&gt;A &amp; B&lt;/b&gt; &amp;amp;"},
+        {"plain server", plainServer, "<b>제목<img src=\"file:///etc/passwd\"> & co", "<b>A & B</b> &amp;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startWith(c.capabilities);
-        notifier->notify(message("m-1", "<i>제목</i> & co", "<b>A & B</b> &amp;"));
+        notifier->notify(message("m-1", "<b>제목<img src=\"file:///etc/passwd\"> & co", "<b>A & B</b> &amp;"));
         ASSERT_TRUE(waitFor([&] { return server->notified.size() == 1; }));
         EXPECT_EQ(server->notified[0].body, c.expectedBody);
-        EXPECT_EQ(server->notified[0].summary, "<i>제목</i> & co"); // a summary is never markup
+        EXPECT_EQ(server->notified[0].summary, c.expectedSummary);
         centre.reset();
         server.reset();
     }
+}
+
+TEST_F(DesktopNotifications, DirectionControlsInTitleAndBodyAreIsolated)
+{
+    const QString rlo = QChar(0x202E);
+    const QString fsi = QChar(0x2068);
+    const QString pdi = QChar(0x2069);
+    startWith(plainServer);
+    notifier->notify(message("m-1", ("사진" + rlo + "gnp.exe").toStdString(), ("첨부 " + rlo + "fdp.scr").toStdString()));
+    ASSERT_TRUE(waitFor([&] { return server->notified.size() == 1; }));
+    EXPECT_EQ(server->notified[0].summary, fsi + "사진" + rlo + "gnp.exe" + pdi);
+    EXPECT_EQ(server->notified[0].body, fsi + "첨부 " + rlo + "fdp.scr" + pdi);
 }
 
 // The notifier checks the record before the server has even answered the first post.
