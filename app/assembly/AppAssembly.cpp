@@ -206,20 +206,22 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup, const Mo
         },
         model->pool(), model);
 
-    MainWindow* window = shell.mainWindow();
-    auto* content = new InboxWindowContent(
-        {model->feed(), model->overview(), model->updates(), avatars, &model->defaults()});
-    window->setContent(content);
-    for (const auto& [kind, makeScreen] : navigator->screens())
-        content->setScreen(kind, makeScreen(content));
-    wireSidebar(content->sidebar(), model, navigator);
-
     // Message cards in the feed. A card's "D-Day" and "할 일" leave their draft with the model,
     // whose navigator hands it to the screen that makes it; the card host opens images itself.
     auto* cards = CardContext::create(model->replies(), {model->transport(), model->imageCache(), model->pool()}, model);
     cards->setDraftsOffered(navigator->handles(Navigator::Route::ddayDraft),
                             navigator->handles(Navigator::Route::todoDraft));
-    content->feed()->setCardContext(cards);
+
+    MainWindow* window = shell.mainWindow();
+    auto* content = new InboxWindowContent(
+        {model->feed(), model->overview(), model->updates(), avatars, &model->defaults(), cards});
+    window->setContent(content);
+    for (const auto& [kind, makeScreen] : navigator->screens())
+        content->setScreen(kind, makeScreen(content));
+    wireSidebar(content->sidebar(), model, navigator);
+    // "오늘" becomes "어제" at midnight.
+    QObject::connect(model, &AppModel::dayChanged, content->feed(), &MessageFeedView::dayChanged);
+
     QObject::connect(cards, &CardContext::ddayDraftRequested, model,
                      [model](const MessageDraft& draft) { model->setPendingDDayDraft(draft); });
     QObject::connect(cards, &CardContext::todoDraftRequested, model,

@@ -25,9 +25,22 @@ const icu::Locale& locale()
     return icu::Locale::getDefault();
 }
 
+namespace {
+std::chrono::milliseconds& offset()
+{
+    static std::chrono::milliseconds shift{0};
+    return shift;
+}
+} // namespace
+
 Timestamp now()
 {
-    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()) + offset();
+}
+
+void shiftForTesting(std::chrono::milliseconds shift)
+{
+    offset() = shift;
 }
 
 } // namespace pelimo::CardClock

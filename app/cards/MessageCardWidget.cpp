@@ -21,7 +21,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
+#include <qdrawutil.h>
+#include <QEasingCurve>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace pelimo {
 
@@ -61,6 +64,81 @@ QColor kindColor(const InboxItem& item, const QPalette& palette)
     return CardStyle::secondary(palette);
 }
 
+// The card's rounded box as nine pieces drawn once per colour set: the corners as they are, the
+// edges and the middle stretched. Filling and stroking a rounded path for every card on every
+// frame was the most expensive part of scrolling.
+QPixmap roundedBox(const QColor& fill, const QColor& line, const QColor& bar, qreal dpr)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(fill.rgba()).arg(line.rgba()).arg(bar.rgba()).arg(dpr);
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    const int side = 2 * (int(MessageCardWidget::cornerRadius) + 2) + 4;
+    QPixmap box(QSize(side, side) * dpr);
+    box.setDevicePixelRatio(dpr);
+    box.fill(Qt::transparent);
+    {
+        QPainter painter(&box);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0.5, 0.5, side - 1, side - 1), MessageCardWidget::cornerRadius,
+                             MessageCardWidget::cornerRadius);
+        painter.fillPath(shape, fill);
+        if (bar.alpha() > 0) {
+            painter.save();
+            painter.setClipPath(shape);
+            painter.fillRect(QRectF(0, 0, 3, side), bar);
+            painter.restore();
+        }
+        if (line.alpha() > 0)
+            painter.strokePath(shape, QPen(line, 1));
+    }
+    if (cache.size() > 64)
+        cache.clear();
+    cache.insert(key, box);
+    return box;
+}
+
+void paintRoundedBox(QPainter& painter, const QRect& rect, const QColor& fill, const QColor& line, const QColor& bar,
+                     qreal dpr)
+{
+    const int edge = int(MessageCardWidget::cornerRadius) + 2;
+    const QPixmap box = roundedBox(fill, line, bar, dpr);
+    // The source in device pixels, the target in logical ones.
+    const int sourceEdge = qRound(edge * dpr);
+    qDrawBorderPixmap(&painter, rect, QMargins(edge, edge, edge, edge), box, QRect(QPoint(0, 0), box.size()),
+                      QMargins(sourceEdge, sourceEdge, sourceEdge, sourceEdge));
+}
+
+// Fades a read card: a veil of the card's own background over its content, so that no graphics
+// effect is nested around the card's controls (effects inside effects drop their drawing).
+class FadeVeil : public QWidget {
+public:
+    explicit FadeVeil(QWidget* card)
+        : QWidget(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setOpacity(qreal opacity)
+    {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintRoundedBox(painter, rect(), CardStyle::withOpacity(CardStyle::cardBackground(palette()), 1.0 - opacity_),
+                        Qt::transparent, Qt::transparent, devicePixelRatioF());
+    }
+
+private:
+    qreal opacity_ = 1.0;
+};
+
 } // namespace
 
 MessageCardWidget::MessageCardWidget(CardContext* context, QWidget* parent)
@@ -69,6 +147,16 @@ MessageCardWidget::MessageCardWidget(CardContext* context, QWidget* parent)
     , state_(std::make_shared<CardViewState>())
 {
     buildSkeleton();
+    setFocusPolicy(Qt::TabFocus);
+    fade_ = new FadeVeil(this);
+    fade_->hide();
+    highlightFade_ = new QVariantAnimation(this);
+    highlightFade_->setDuration(350);
+    highlightFade_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(highlightFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        highlightStrength_ = value.toReal();
+        update();
+    });
     if (context_ && context_->replies())
         connect(context_->replies(), &ReplyController::busyChanged, this, &MessageCardWidget::refreshBusy);
 }
@@ -151,9 +239,15 @@ void MessageCardWidget::buildSkeleton()
                 [this](const QString& id, const QString& choice) { sendChoice(id, choice); });
         connect(area, &ReplyAreaWidget::textSubmitted, this, [this](const QString& id) { submitText(id); });
     }
+    for (ReplyAreaWidget* area : {rootReply_, threadReply_})
+        connect(area, &ReplyAreaWidget::heightChanged, this, [this] {
+            settleLayout();
+            Q_EMIT layoutChanged();
+        });
     connect(bubbles_, &ThreadBubblesView::expandedToggled, this, [this] {
         state_->threadExpanded = !state_->threadExpanded;
         bubbles_->setCard(card_, state_->threadExpanded, isBusy());
+        settleLayout();
         Q_EMIT layoutChanged();
     });
 }
@@ -169,7 +263,20 @@ void MessageCardWidget::setCard(const ThreadCard& card)
     }
     refreshContent();
     refreshReplies();
+    settleLayout();
     update();
+}
+
+void MessageCardWidget::settleLayout()
+{
+    // findChildren lists a widget before its descendants; backwards, every child comes first.
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (QLayout* inner = (*it)->layout())
+            inner->activate();
+    }
+    if (layout())
+        layout()->activate();
 }
 
 bool MessageCardWidget::isBusy() const
@@ -181,12 +288,54 @@ bool MessageCardWidget::isBusy() const
                        [&](const InboxItem& turn) { return replies.isBusy(turn.messageId); });
 }
 
-void MessageCardWidget::setHighlighted(bool highlighted)
+void MessageCardWidget::setHighlighted(bool highlighted, bool animated)
 {
-    if (highlighted_ == highlighted)
+    if (highlighted_ == highlighted && (animated || highlightFade_->state() != QAbstractAnimation::Running))
         return;
     highlighted_ = highlighted;
-    update();
+    highlightFade_->stop();
+    const qreal target = highlighted ? 1.0 : 0.0;
+    if (!animated) {
+        highlightStrength_ = target;
+        update();
+        return;
+    }
+    highlightFade_->setStartValue(highlightStrength_);
+    highlightFade_->setEndValue(target);
+    highlightFade_->start();
+}
+
+void MessageCardWidget::refreshDay()
+{
+    if (card_.turns.empty())
+        return;
+    refreshContent();
+    refreshReplies();
+    settleLayout();
+    Q_EMIT layoutChanged();
+}
+
+bool MessageCardWidget::event(QEvent* event)
+{
+    const bool handled = QFrame::event(event);
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // A child's size changed (text, a reply, typing, folding, an image): the host measures
+        // the card again before the next frame.
+        Q_EMIT layoutChanged();
+        break;
+    case QEvent::Resize:
+        fade_->setGeometry(rect());
+        fade_->raise();
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        update();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void MessageCardWidget::refreshContent()
@@ -216,16 +365,9 @@ void MessageCardWidget::refreshContent()
     linkDivider_->setVisible(hasLink && card_.isThread());
 
     const qreal opacity = CardText::cardOpacity(card_);
-    if (opacity < 1.0) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-        }
-        effect->setOpacity(opacity);
-    } else if (graphicsEffect()) {
-        setGraphicsEffect(nullptr);
-    }
+    static_cast<FadeVeil*>(fade_)->setOpacity(opacity);
+    fade_->setVisible(opacity < 1.0);
+    fade_->raise();
 }
 
 void MessageCardWidget::refreshImage()
@@ -247,7 +389,10 @@ void MessageCardWidget::refreshImage()
         if (context_)
             Q_EMIT context_->imageOpenRequested(request);
     });
-    connect(image_, &MessageImageView::loadFinished, this, &MessageCardWidget::layoutChanged);
+    connect(image_, &MessageImageView::loadFinished, this, [this] {
+        settleLayout();
+        Q_EMIT layoutChanged();
+    });
     contentBlock_->layout()->addWidget(image_);
 }
 
@@ -269,8 +414,11 @@ void MessageCardWidget::refreshReplies()
 
 void MessageCardWidget::refreshBusy()
 {
-    if (!card_.turns.empty())
-        refreshReplies();
+    if (card_.turns.empty())
+        return;
+    refreshReplies();
+    settleLayout();
+    Q_EMIT layoutChanged();
 }
 
 QCoro::Task<> MessageCardWidget::sendChoice(QString messageId, QString choice)
@@ -282,14 +430,19 @@ QCoro::Task<> MessageCardWidget::sendChoice(QString messageId, QString choice)
     QPointer<MessageCardWidget> self(this);
     state->replyNote.reset();
     refreshReplies();
+    settleLayout();
+    Q_EMIT layoutChanged();
     auto replying = replies->reply({messageId.toStdString(), ReplyRequest::Kind::choice, choice.toStdString()});
     const std::optional<AskReplyOutcome> outcome = co_await replying;
     if (!outcome)
         co_return;
     if (const auto note = AskReplyLogic::outcomeNote(*outcome))
         state->replyNote = QString::fromStdString(*note);
-    if (self && self->state_ == state)
+    if (self && self->state_ == state) {
         self->refreshReplies();
+        self->settleLayout();
+        Q_EMIT self->layoutChanged();
+    }
 }
 
 QCoro::Task<> MessageCardWidget::submitText(QString messageId)
@@ -306,6 +459,8 @@ QCoro::Task<> MessageCardWidget::submitText(QString messageId)
             area->textEdit()->clearFocus();
     }
     refreshReplies();
+    settleLayout();
+    Q_EMIT layoutChanged();
     auto replying = replies->reply({messageId.toStdString(), ReplyRequest::Kind::text, text});
     const std::optional<AskReplyOutcome> outcome = co_await replying;
     if (!outcome)
@@ -314,8 +469,11 @@ QCoro::Task<> MessageCardWidget::submitText(QString messageId)
         state->replyText.clear();
     if (const auto note = AskReplyLogic::outcomeNote(*outcome))
         state->replyNote = QString::fromStdString(*note);
-    if (self && self->state_ == state)
+    if (self && self->state_ == state) {
         self->refreshReplies();
+        self->settleLayout();
+        Q_EMIT self->layoutChanged();
+    }
 }
 
 void MessageCardWidget::copyText() const
@@ -374,22 +532,21 @@ void MessageCardWidget::openLink()
 void MessageCardWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const bool unread = !card_.turns.empty() && card_.hasUnread();
+    paintRoundedBox(painter, rect(), CardStyle::cardBackground(palette()), CardStyle::separator(palette()),
+                    unread ? Palette::accent() : QColor(Qt::transparent), devicePixelRatioF());
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.fillPath(shape, CardStyle::cardBackground(palette()));
-    if (!card_.turns.empty() && card_.hasUnread()) {
-        painter.save();
-        painter.setClipPath(shape);
-        painter.fillRect(QRectF(0, 0, 3, height()), Palette::accent());
-        painter.restore();
-    }
-    painter.strokePath(shape, QPen(CardStyle::separator(palette()), 1));
-    if (highlighted_) {
+    if (highlightStrength_ > 0) {
+        const qreal width = 2.5 * highlightStrength_;
         QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25), cornerRadius, cornerRadius);
-        painter.strokePath(outline, QPen(Palette::accent(), 2.5));
+        outline.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), cornerRadius,
+                               cornerRadius);
+        painter.strokePath(outline, QPen(Palette::accent(), width));
+    } else if (hasFocus()) {
+        // The keyboard focus ring.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
+        painter.strokePath(ring, QPen(CardStyle::withOpacity(Palette::accent(), 0.8), 2));
     }
 }
 

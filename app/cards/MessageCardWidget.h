@@ -12,6 +12,7 @@
 class QLabel;
 class QMenu;
 class QPushButton;
+class QVariantAnimation;
 
 namespace pelimo {
 
@@ -43,8 +44,16 @@ public:
 
     // A reply to one of this card's messages is in flight.
     bool isBusy() const;
-    // The feed's outline of an opened message.
-    void setHighlighted(bool highlighted);
+    // The feed's outline of an opened message; it fades in and out over 0.35 s when animated.
+    void setHighlighted(bool highlighted, bool animated = true);
+    bool isHighlighted() const { return highlighted_; }
+    qreal highlightStrength() const { return highlightStrength_; }
+    // Brings every layout inside the card up to date now, children first, so that heightForWidth()
+    // answers for the content as it is (Qt would otherwise settle one level per event-loop pass,
+    // and a frame could be painted in between).
+    void settleLayout();
+    // The calendar day changed: the day labels and the deadline line are made again.
+    void refreshDay();
 
     // Sends a choice or the typed text for a message of this card, as its controls do.
     QCoro::Task<> sendChoice(QString messageId, QString choice);
@@ -65,6 +74,7 @@ Q_SIGNALS:
     void layoutChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -80,6 +90,9 @@ private:
     ThreadCard card_;
     std::shared_ptr<CardViewState> state_;
     bool highlighted_ = false;
+    qreal highlightStrength_ = 0;
+    QVariantAnimation* highlightFade_ = nullptr;
+    QWidget* fade_ = nullptr;
 
     QWidget* contentBlock_ = nullptr;
     QLabel* kindIcon_ = nullptr;

@@ -25,6 +25,23 @@ MessageImageView::MessageImageView(ResolvedImageSource source, MessageImageReque
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setContentsMargins(0, 2, 0, 0);
+    // A picture decoded a moment ago (the card scrolled away and back) is shown at once.
+    if (const QImage* recent = recentImages().object(cacheKey())) {
+        image_ = *recent;
+        loadStarted_ = true;
+    }
+}
+
+QCache<QString, QImage>& MessageImageView::recentImages()
+{
+    // About 48 MB of decoded pictures, the most recently used kept.
+    static QCache<QString, QImage> cache(48 * 1024);
+    return cache;
+}
+
+QString MessageImageView::cacheKey() const
+{
+    return QString::number(int(source_.kind)) + QLatin1Char('|') + QString::fromStdString(source_.location);
 }
 
 QSize MessageImageView::sizeHint() const
@@ -70,6 +87,8 @@ void MessageImageView::startLoad()
             co_return;
         if (loaded) {
             view->image_ = std::move(loaded->image);
+            recentImages().insert(view->cacheKey(), new QImage(view->image_),
+                                  std::max<qsizetype>(1, view->image_.sizeInBytes() / 1024));
         } else {
             view->failed_ = true;
             view->setVisible(false);

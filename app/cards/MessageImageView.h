@@ -4,6 +4,7 @@
 #include "core/images/ViewerImageList.h"
 
 #include <QImage>
+#include <QCache>
 #include <QWidget>
 
 namespace pelimo {
@@ -42,6 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    static QCache<QString, QImage>& recentImages();
+    QString cacheKey() const;
     void startLoad();
     QRectF imageRect() const;
 

@@ -9,7 +9,6 @@
 #include "app/cards/ReplyTextEdit.h"
 #include "app/style/Palette.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -96,18 +95,11 @@ ChoiceRowWidget::ChoiceRowWidget(const ChoiceRowPlan& plan, QWidget* parent)
 void ChoiceRowWidget::setBusy(bool busy)
 {
     busy_ = busy;
-    for (ChoicePill* pill : pills_)
+    // Faded through the pills' own colours: no graphics effect inside the card.
+    const qreal row = ReplyArea::rowOpacity(busy);
+    for (ChoicePill* pill : pills_) {
         pill->setEnabled(plan_.enabled && !busy);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    const qreal opacity = ReplyArea::rowOpacity(busy);
-    if (opacity < 1.0) {
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-        }
-        effect->setOpacity(opacity);
-    } else if (effect) {
-        setGraphicsEffect(nullptr);
+        pill->setDimmed(ReplyArea::pillOpacity(pill->text().toStdString(), plan_.selected) * row);
     }
 }
 
@@ -171,6 +163,7 @@ void ReplyAreaWidget::rebuild(const QString& deadlineHint)
                                      secondary, 5, this));
         break;
     }
+    showAddedChildren(*this);
     setVisible(plan_.kind != ReplyAreaPlan::Kind::nothing);
 }
 
@@ -204,9 +197,13 @@ QWidget* ReplyAreaWidget::makeFreeTextBlock(const QString& deadlineHint)
     row->setSpacing(8);
     textEdit_ = new ReplyTextEdit(block);
     textEdit_->setPlainText(state_->replyText);
-    connect(textEdit_, &QPlainTextEdit::textChanged, this, [this] {
+    connect(textEdit_, &QPlainTextEdit::textChanged, this, [this, height = textEdit_->height()]() mutable {
         state_->replyText = textEdit_->toPlainText();
         updateSendButton();
+        if (textEdit_->height() != height) {
+            height = textEdit_->height();
+            Q_EMIT heightChanged();
+        }
     });
     connect(textEdit_, &ReplyTextEdit::submitRequested, this,
             [this] { Q_EMIT textSubmitted(QString::fromStdString(plan_.messageId)); });
@@ -216,9 +213,7 @@ QWidget* ReplyAreaWidget::makeFreeTextBlock(const QString& deadlineHint)
     sendButton_->setFlat(true);
     sendButton_->setCursor(Qt::PointingHandCursor);
     sendButton_->setFont(CardStyle::font(12.5, QFont::DemiBold));
-    sendButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                                              " padding: 8px 14px; }")
-                                   .arg(Palette::ink().name(), Palette::accent().name()));
+    sendButton_->setObjectName(QStringLiteral("sendButton"));
     connect(sendButton_, &QPushButton::clicked, this,
             [this] { Q_EMIT textSubmitted(QString::fromStdString(plan_.messageId)); });
     row->addWidget(sendButton_, 0, Qt::AlignBottom);
@@ -264,13 +259,16 @@ void ReplyAreaWidget::updateSendButton()
     const std::string typed = state_->replyText.toStdString();
     sendButton_->setText(QString::fromStdString(ReplyArea::sendButtonText(busy_)));
     sendButton_->setEnabled(ReplyArea::canSendText(typed, busy_));
+    // Faded through its colours, not a graphics effect: an effect inside the card's drawing lost
+    // the button as soon as the text changed.
     const qreal opacity = ReplyArea::sendButtonOpacity(typed);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(sendButton_->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(sendButton_);
-        sendButton_->setGraphicsEffect(effect);
+    if (sendButton_->property("pelimoOpacity").toReal() != opacity || sendButton_->styleSheet().isEmpty()) {
+        sendButton_->setProperty("pelimoOpacity", opacity);
+        sendButton_->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 8px 14px; }")
+                .arg(CardStyle::withOpacity(Palette::ink(), opacity).name(QColor::HexArgb),
+                     CardStyle::withOpacity(Palette::accent(), opacity).name(QColor::HexArgb)));
     }
-    effect->setOpacity(opacity);
 }
 
 } // namespace pelimo

@@ -63,6 +63,8 @@ public:
 Q_SIGNALS:
     void choiceClicked(const QString& messageId, const QString& choice);
     void textSubmitted(const QString& messageId);
+    // The typed text changed the field's height.
+    void heightChanged();
 
 private:
     void rebuild(const QString& deadlineHint);

@@ -189,6 +189,7 @@ void ThreadBubblesView::rebuild(bool busy)
         line->addStretch();
         layout->addItem(line);
     }
+    showAddedChildren(*this);
 }
 
 } // namespace pelimo

@@ -4,6 +4,7 @@
 #include "app/style/SymbolIcons.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace pelimo {
@@ -24,7 +25,6 @@ DetailNoticeView::DetailNoticeView(QWidget* parent)
     title_->setFont(InboxPainting::font(20, QFont::Bold));
     description_->setFont(InboxPainting::font(13));
     description_->setWordWrap(true);
-    description_->setMaximumWidth(420);
     InboxPainting::makeSecondary(description_);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
@@ -32,7 +32,9 @@ DetailNoticeView::DetailNoticeView(QWidget* parent)
     layout->addSpacing(10);
     layout->addWidget(title_, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
-    layout->addWidget(description_, 0, Qt::AlignHCenter);
+    // Without an alignment the layout gives the label the whole width and asks its height for that
+    // width; the margins (resizeEvent) keep the lines within 420 pixels.
+    layout->addWidget(description_);
     layout->addStretch(1);
     show(detailPlaceholder(std::nullopt));
     InboxPainting::followPalette(symbol_, [this] { show(placeholder_); });
@@ -44,6 +46,14 @@ void DetailNoticeView::show(const DetailPlaceholder& placeholder)
     symbol_->setPixmap(SymbolIcons::pixmap(placeholder.symbol, 44, InboxPainting::secondary(palette()), devicePixelRatioF()));
     title_->setText(QString::fromStdString(placeholder.title));
     description_->setText(QString::fromStdString(placeholder.description));
+}
+
+void DetailNoticeView::resizeEvent(QResizeEvent* event)
+{
+    constexpr int textWidth = 420;
+    const int side = std::max(20, (width() - textWidth + 1) / 2);
+    layout()->setContentsMargins(side, 20, side, 20);
+    QWidget::resizeEvent(event);
 }
 
 QString DetailNoticeView::titleText() const

@@ -10,7 +10,8 @@ class QLabel;
 
 namespace pelimo {
 
-// The empty detail area: a large symbol, a title and one description line, centred, no buttons.
+// The empty detail area: a large symbol, a title and a description, centred, no buttons. The
+// description wraps within 420 pixels and is as tall as its lines.
 class DetailNoticeView : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,10 @@ public:
     const DetailPlaceholder& placeholder() const { return placeholder_; }
     QString titleText() const;
     QString descriptionText() const;
+    QLabel* descriptionLabel() const { return description_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     DetailPlaceholder placeholder_;

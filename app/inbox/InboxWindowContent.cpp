@@ -1,5 +1,6 @@
 #include "app/inbox/InboxWindowContent.h"
 
+#include "app/cards/CardContext.h"
 #include "app/inbox/DetailNoticeView.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -35,7 +36,9 @@ InboxWindowContent::InboxWindowContent(Services services, QWidget* parent)
     detail_->setAutoFillBackground(true);
     detail_->setBackgroundRole(QPalette::AlternateBase);
     notice_ = new DetailNoticeView(detail_);
-    feed_ = new MessageFeedView(services_.controller, services_.overview, services_.avatars, detail_);
+    if (!services_.cards)
+        services_.cards = new CardContext(nullptr, nullptr, this);
+    feed_ = new MessageFeedView(services_.controller, services_.overview, services_.avatars, services_.cards, detail_);
     detail_->addWidget(notice_);
     detail_->addWidget(feed_);
     for (auto kind : {SidebarItem::Kind::myChannel, SidebarItem::Kind::dday, SidebarItem::Kind::todo}) {

@@ -13,6 +13,7 @@ class QUrl;
 namespace pelimo {
 
 class AvatarImages;
+class CardContext;
 class DetailNoticeView;
 class InboxFeedController;
 class InboxOverview;
@@ -39,11 +40,16 @@ public:
         UpdateChecker* updates = nullptr; // none: no banner
         AvatarImages* avatars = nullptr;
         KeyValueStore* defaults = nullptr; // "themeMode"; none: the look is left alone
+        // The message cards' replies, images and actions; none: cards that neither reply nor
+        // load images (the content makes its own context).
+        CardContext* cards = nullptr;
     };
 
     static constexpr int minimumWidth = 820;
     static constexpr int minimumHeight = 560;
 
+    // Everything that shows the inbox builds it through here: the application, its tests, the
+    // screenshots and the benchmark all see the same feed of message cards.
     explicit InboxWindowContent(Services services, QWidget* parent = nullptr);
 
     // Puts a screen in place of the placeholder for D-Days, to-dos or operated channels; the

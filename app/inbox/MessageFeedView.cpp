@@ -1,26 +1,24 @@
 #include "app/inbox/MessageFeedView.h"
 
+#include "app/cards/CardClock.h"
 #include "app/cards/CardContext.h"
-#include "app/cards/FeedCardHost.h"
 #include "app/inbox/AvatarImages.h"
+#include "app/inbox/FeedCardHost.h"
 #include "app/inbox/FeedModel.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxPainting.h"
 #include "core/calendar/Localized.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace pelimo {
 
@@ -58,7 +56,7 @@ private:
 } // namespace
 
 MessageFeedView::MessageFeedView(InboxFeedController* controller, InboxOverview* overview, AvatarImages* avatars,
-                                 QWidget* parent)
+                                 CardContext* cards, QWidget* parent)
     : QWidget(parent)
     , controller_(controller)
     , overview_(overview)
@@ -97,44 +95,25 @@ MessageFeedView::MessageFeedView(InboxFeedController* controller, InboxOverview*
     InboxPainting::makeSeparator(rule);
 
     model_ = new FeedModel(this);
-    list_ = new QListView(this);
-    list_->setObjectName(QStringLiteral("feedList"));
-    list_->setModel(model_);
-    list_->setItemDelegate(new FeedDelegate(&state_, list_));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->verticalScrollBar()->setSingleStep(24);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
-    list_->setUniformItemSizes(false);
-    // Lay out in batches so that a long feed paints its first screen before the rest is measured.
-    list_->setLayoutMode(QListView::Batched);
-    list_->setBatchSize(200);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->viewport()->setMouseTracking(true);
-    list_->viewport()->installEventFilter(this);
-    list_->viewport()->setAutoFillBackground(false);
+    cardHost_ = new FeedCardHost(model_, cards, this);
+    connect(cardHost_, &FeedCardHost::loadMoreClicked, controller_, &InboxFeedController::loadMoreFeed);
+    connect(cards, &CardContext::deleteRequested, this,
+            [this](const QString& messageId) { controller_->deleteMessage(messageId.toStdString()); });
+    search_->installEventFilter(this);
+    // Ctrl+F goes to the message search while the feed is on screen.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header);
     layout->addWidget(rule);
-    layout->addWidget(list_, 1);
-
-    highlightFade_ = new QVariantAnimation(this);
-    highlightFade_->setDuration(350);
-    highlightFade_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(highlightFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        state_.highlightStrength = value.toReal();
-        list_->viewport()->update();
-    });
-    connect(highlightFade_, &QVariantAnimation::finished, this, [this] {
-        if (!controller_->highlightId())
-            state_.highlightId.reset();
-    });
+    layout->addWidget(cardHost_, 1);
 
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { controller_->setQuery(text.toStdString()); });
     connect(controller_, &InboxFeedController::queryChanged, this, [this] {
@@ -148,19 +127,22 @@ MessageFeedView::MessageFeedView(InboxFeedController* controller, InboxOverview*
     });
     connect(controller_, &InboxFeedController::loadingChanged, this, &MessageFeedView::rebuild);
     connect(controller_, &InboxFeedController::pendingScrollChanged, this, &MessageFeedView::scrollToPending);
-    connect(controller_, &InboxFeedController::highlightIdChanged, this, &MessageFeedView::animateHighlight);
+    connect(controller_, &InboxFeedController::highlightIdChanged, this,
+            [this] { cardHost_->setHighlightedMessage(controller_->highlightId()); });
     connect(controller_, &InboxFeedController::selectionChanged, this, &MessageFeedView::refreshHeader);
     connect(overview_, &InboxOverview::subscriptionsChanged, this, &MessageFeedView::refreshHeader);
     if (avatars_)
         connect(avatars_, &AvatarImages::imageReady, avatar_, qOverload<>(&QWidget::update));
     refreshHeader();
     rebuild();
+    cardHost_->setHighlightedMessage(controller_->highlightId());
 }
 
 void MessageFeedView::rebuild()
 {
     const bool empty = controller_->feedItems().empty();
-    model_->update(controller_->feedItems(), controller_->canLoadMore(), empty && !controller_->loading());
+    model_->update(controller_->feedItems(), controller_->canLoadMore(), empty && !controller_->loading(),
+                   CardClock::now());
 }
 
 void MessageFeedView::refreshHeader()
@@ -203,12 +185,8 @@ void MessageFeedView::scrollToPending()
     const int row = model_->rowOfMessage(*target);
     if (row < 0)
         return;
-    // Let the list lay the rows out before measuring where the card is.
-    list_->doItemsLayout();
-    const QRect rect = list_->visualRect(model_->index(row));
-    QScrollBar* bar = list_->verticalScrollBar();
-    const int target_value = qBound(bar->minimum(), bar->value() + rect.center().y() - list_->viewport()->height() / 2,
-                                    bar->maximum());
+    QScrollBar* bar = cardHost_->verticalScrollBar();
+    const int target_value = cardHost_->centeredValue(row);
     auto* animation = new QPropertyAnimation(bar, "value", this);
     animation->setDuration(400);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -218,84 +196,22 @@ void MessageFeedView::scrollToPending()
     controller_->clearPendingScroll();
 }
 
-void MessageFeedView::animateHighlight()
+void MessageFeedView::dayChanged()
 {
-    const auto& id = controller_->highlightId();
-    highlightFade_->stop();
-    if (id) {
-        state_.highlightId = id;
-        highlightFade_->setStartValue(state_.highlightStrength);
-        highlightFade_->setEndValue(1.0);
-    } else {
-        highlightFade_->setStartValue(state_.highlightStrength);
-        highlightFade_->setEndValue(0.0);
-    }
-    highlightFade_->start();
+    rebuild();
+    cardHost_->refreshDay();
 }
 
 bool MessageFeedView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseMove: {
-            const int row = list_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
-            if (row != state_.hoveredRow) {
-                state_.hoveredRow = row;
-                list_->viewport()->update();
-            }
-            break;
-        }
-        case QEvent::Leave:
-            state_.hoveredRow = -1;
-            list_->viewport()->update();
-            break;
-        case QEvent::MouseButtonRelease: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton)
-                handleClick(mouse->position().toPoint());
-            break;
-        }
-        default:
-            break;
-        }
+    // Escape clears the search, as a platform search field does.
+    if (watched == search_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !search_->text().isEmpty()) {
+        search_->clear();
+        controller_->setQuery(std::string());
+        return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MessageFeedView::handleClick(const QPoint& position)
-{
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid())
-        return;
-    const QRect rect = list_->visualRect(index);
-    const FeedRow& row = model_->row(index.row());
-    if (row.kind == FeedRow::Kind::loadMore && FeedDelegate::loadMoreButtonRect(rect).contains(position))
-        controller_->loadMoreFeed();
-    else if (row.kind == FeedRow::Kind::card && FeedDelegate::deleteButtonRect(rect).contains(position))
-        deleteRowMessage(index.row());
-}
-
-void MessageFeedView::setCardContext(CardContext* context)
-{
-    if (cardHost_ || !context)
-        return;
-    cardHost_ = new FeedCardHost(list_, model_, context, this);
-    auto* delegate = static_cast<FeedDelegate*>(list_->itemDelegate());
-    delegate->setCardRowHeight(
-        [host = cardHost_](const QModelIndex& index, int width) { return host->rowHeight(index, width); });
-    connect(context, &CardContext::deleteRequested, this,
-            [this](const QString& messageId) { controller_->deleteMessage(messageId.toStdString()); });
-    connect(controller_, &InboxFeedController::highlightIdChanged, cardHost_,
-            [this] { cardHost_->setHighlightedMessage(controller_->highlightId()); });
-    cardHost_->setHighlightedMessage(controller_->highlightId());
-    list_->doItemsLayout();
-}
-
-void MessageFeedView::deleteRowMessage(int row)
-{
-    const FeedRow& feedRow = model_->row(row);
-    if (feedRow.card)
-        controller_->deleteMessage(feedRow.card->latest().messageId);
 }
 
 } // namespace pelimo

@@ -1,11 +1,18 @@
-// The message feed with a channel of 20,000 messages: time to the first painted feed, the cost of
-// each scrolled frame from top to bottom, and a search keystroke until the narrowed feed is
-// painted. Then the memory of the idle inbox window over a database of 10,000 messages with one
-// channel's feed on screen, read as PSS from /proc/PID/smaps_rollup of a child process.
+// The message feed as the application shows it (message cards, built through InboxWindowContent
+// like the application), over a channel of 20,000 mixed messages: plain notices, asks with choices
+// and with free text, threads of 2 to 8 turns, images, emoji and long unbroken words. Measured: the
+// first screen (window shown until its cards are painted), a channel switch until the first cards
+// are painted (the window grabbed), the cost of each scrolled frame from top to bottom with its
+// cards painted, and a search keystroke. Then the memory of the idle inbox window over a database
+// of 10,000 messages with one channel's feed on screen, read as PSS from /proc/PID/smaps_rollup of
+// a child process.
 //
 // Run it on a display (xvfb-run -a ./feed_bench) to draw through X as on a desktop; without one it
 // draws offscreen.
 
+#include "app/cards/CardContext.h"
+#include "app/cards/ImageLoader.h"
+#include "app/inbox/FeedCardHost.h"
 #include "app/inbox/FeedModel.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -19,9 +26,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListView>
 #include <QMainWindow>
 #include <QProcess>
 #include <QScrollBar>
@@ -56,21 +65,57 @@ const char* const bodies[] = {
     "The results of this year's science fair are posted on the board by the gym.",
 };
 
-// `count` messages for `channels` channels, about 100 a day going back from now.
+// A small picture as inline image data, as a message can carry one.
+std::string inlineImage()
+{
+    QImage image(48, 32, QImage::Format_RGB32);
+    image.fill(QColor(0x4f, 0x8c, 0xff));
+    QPainter painter(&image);
+    painter.fillRect(QRect(8, 8, 20, 16), QColor(0x2a, 0xc3, 0x9a));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+// `count` messages for `channels` channels, about 100 a day going back from now, of every kind a
+// feed shows: plain notices, asks with choices and with free text (some with a deadline), threads
+// of 2 to 8 turns, images, emoji, long unbroken words, high priority.
 std::vector<InboxItem> sampleMessages(int count, int channels)
 {
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    const std::string image = inlineImage();
     std::vector<InboxItem> items;
     items.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         InboxItem item;
         item.messageId = "m" + std::to_string(i);
-        item.threadId = (i % 7 == 3 && i > 0) ? "m" + std::to_string(i - 1) : item.messageId; // some threads
+        // Every third block of ten starts with a thread of 2 to 8 turns; its root is the oldest.
+        const int block = i / 10;
+        const int turns = 2 + block % 7;
+        const int root = block * 10 + turns - 1;
+        item.threadId = block % 3 == 0 && i % 10 < turns && root < count ? "m" + std::to_string(root) : item.messageId;
         item.title = std::string(titles[i % 10]) + " " + std::to_string(i);
         item.body = bodies[i % 5];
+        if (i % 6 == 2)
+            item.body += " 😀👍🏽🇰🇷";
+        if (i % 17 == 4)
+            item.body += " https://example.com/notices/" + std::string(120, 'a') + "?page=" + std::to_string(i);
+        if (i % 11 == 5)
+            item.image = image;
         item.createdAt = now - std::chrono::minutes(i * 14 + 1);
         item.kind = i % 9 == 0 ? MessageKind::ask : MessageKind::notify;
+        if (item.kind == MessageKind::ask) {
+            if (i % 18 == 0)
+                item.choices = std::vector<std::string>{"참석", "불참", "미정"};
+            if (i % 4 == 0)
+                item.expiresAt = now + std::chrono::hours(30);
+        }
         item.priority = i % 13 == 0 ? Priority::high : Priority::normal;
+        if (i > 20)
+            item.readAt = item.createdAt;
         const int channel = i % channels;
         item.application = {"c" + std::to_string(channel), "채널 " + std::to_string(channel), std::nullopt};
         items.push_back(std::move(item));
@@ -105,8 +150,11 @@ struct Screen {
     std::shared_ptr<InboxAccess> access;
     std::unique_ptr<InboxFeedController> controller;
     std::unique_ptr<InboxOverview> overview;
+    std::unique_ptr<ImageLoader> images;
+    std::unique_ptr<CardContext> cards;
     std::unique_ptr<QMainWindow> window;
     InboxWindowContent* content = nullptr;
+    double firstScreenMs = 0;
 
     Screen(const std::filesystem::path& database, int channels)
     {
@@ -116,17 +164,28 @@ struct Screen {
         overview = std::make_unique<InboxOverview>(access);
         overview->setSubscriptions(sampleSubscriptions(channels));
         overview->start();
+        images = std::make_unique<ImageLoader>(ImageLoader::Setup{nullptr, std::nullopt, nullptr});
+        cards = std::make_unique<CardContext>(nullptr, images.get());
+        QElapsedTimer timer;
+        timer.start();
         window = std::make_unique<QMainWindow>();
-        content = new InboxWindowContent({controller.get(), overview.get(), nullptr, nullptr, nullptr});
+        content = new InboxWindowContent({controller.get(), overview.get(), nullptr, nullptr, nullptr, cards.get()});
         window->setCentralWidget(content);
         window->resize(1040, 720);
+        controller->setSelection(SidebarItem::app("c0"));
         window->show();
+        waitFor([&] { return !controller->feedItems().empty(); });
+        paintWindow();
+        firstScreenMs = double(timer.nsecsElapsed()) / 1e6;
         if (!QTest::qWaitForWindowExposed(window.get()))
             std::cerr << "the window was not exposed\n";
     }
 
-    QListView* list() const { return content->feed()->listView(); }
-    void paintFeed() const { list()->viewport()->repaint(); }
+    FeedCardHost* host() const { return content->feed()->cardHost(); }
+    // The whole window drawn, cards included.
+    void paintWindow() const { (void)window->grab(); }
+    // One frame of the feed: the list and its cards drawn.
+    void paintFeed() const { (void)host()->grab(); }
 };
 
 std::unique_ptr<QTemporaryDir> benchDir;
@@ -155,8 +214,8 @@ double selectAndPaint(Screen& s, std::size_t expected)
     QElapsedTimer timer;
     timer.start();
     s.controller->setSelection(SidebarItem::app("c0"));
-    waitFor([&] { return s.controller->feedItems().size() >= expected; });
-    s.paintFeed();
+    waitFor([&] { return s.controller->feedItems().size() >= expected && s.host()->cardWidgetCount() > 0; });
+    s.paintWindow();
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -176,36 +235,43 @@ void BM_FirstPaint(benchmark::State& state)
     for (auto _ : state)
         state.SetIterationTime(selectAndPaint(s, std::size_t(std::min<std::int64_t>(window, 20000))));
     state.counters["rows"] = double(s.content->feed()->feedModel()->rowCount());
+    state.counters["first_screen_ms"] = s.firstScreenMs;
 }
 
 void BM_ScrollTopToBottom(benchmark::State& state)
 {
     Screen& s = screen();
     growWindowTo(s, 20000);
-    QScrollBar* bar = s.list()->verticalScrollBar();
-    // The list lays long feeds out in batches between events: wait until it has all of it.
-    for (int stable = 0, last = -1; stable < 5; QTest::qWait(40)) {
-        stable = bar->maximum() == last ? stable + 1 : 0;
-        last = bar->maximum();
-    }
+    QScrollBar* bar = s.host()->verticalScrollBar();
+    QTest::qWait(100);
     std::vector<double> frames;
     for (auto _ : state) {
         frames.clear();
-        bar->setValue(0);
-        s.paintFeed();
-        QElapsedTimer timer;
-        // One wheel notch a frame (120 px), as a quick scroll moves.
-        for (int value = 0; value <= bar->maximum(); value += 120) {
-            timer.start();
-            bar->setValue(value);
+        // Twenty stretches spread over the whole feed, 150 wheel notches (120 px) each, as a quick
+        // scroll moves: each frame is the scroll until the cards it uncovers are painted.
+        constexpr int stretches = 20;
+        constexpr int notches = 150;
+        for (int stretch = 0; stretch < stretches; ++stretch) {
+            bar->setValue(int(qint64(bar->maximum()) * stretch / stretches));
             s.paintFeed();
-            frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QElapsedTimer timer;
+            for (int notch = 0; notch < notches && bar->value() < bar->maximum(); ++notch) {
+                timer.start();
+                bar->setValue(bar->value() + 120);
+                // One pass of the event loop as the window system drives it: the layout requests,
+                // the deletions, and the paint of what the scroll uncovered (the window's update
+                // request, drawn into its backing store).
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
         }
         state.SetIterationTime(std::accumulate(frames.begin(), frames.end(), 0.0) / 1e3);
     }
     std::sort(frames.begin(), frames.end());
     state.counters["frames"] = double(frames.size());
     state.counters["frame_mean_ms"] = std::accumulate(frames.begin(), frames.end(), 0.0) / double(frames.size());
+    state.counters["frame_median_ms"] = frames[frames.size() / 2];
     state.counters["frame_p99_ms"] = frames[frames.size() * 99 / 100];
     state.counters["frame_max_ms"] = frames.back();
     state.counters["over_16ms"] = double(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.0; }));

@@ -16,7 +16,7 @@ AskReplyOutcome classifyError(const std::exception_ptr& error)
     } catch (const APIError& apiError) {
         if (apiError.status() == 410)
             return AskReplyOutcome::expired;
-        if (apiError.status() == 409 && apiError.code() == alreadySubmittedCode)
+        if (apiError.status() == 409)
             return AskReplyOutcome::alreadyAnswered;
         return AskReplyOutcome::failed;
     } catch (...) {

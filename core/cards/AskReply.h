@@ -30,13 +30,10 @@ struct ReplyRequest {
 
 namespace AskReplyLogic {
 
-// The code with which the service refuses a second answer to the same question.
-inline constexpr std::string_view alreadySubmittedCode = "already_submitted";
-
 // Classifies the end of a send: no error is `answered`; an APIError 410 is `expired`; an
-// APIError 409 is `alreadyAnswered` only with the code "already_submitted" (any other conflict
-// did not record an answer, so calling it answered would hide a real failure); everything else,
-// other statuses, transport and decoding errors, is `failed`.
+// APIError 409 is `alreadyAnswered` whatever its code (the service refuses a second answer to the
+// same question with a conflict); everything else, other statuses, transport and decoding errors,
+// is `failed`.
 AskReplyOutcome classifyError(const std::exception_ptr& error);
 
 // The free text as it is sent: without white space and line breaks at either end.

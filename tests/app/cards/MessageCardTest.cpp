@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -169,7 +170,7 @@ TEST_F(CardFixture, AnsweringAChoice)
 
 TEST_F(CardFixture, AlreadyAnsweredElsewhereShowsItsNote)
 {
-    failure = std::make_exception_ptr(APIError(409, "already_submitted", "이미 응답함"));
+    failure = std::make_exception_ptr(APIError(409, "already_answered", "이미 응답했습니다."));
     items = {askWith("m1", "m1", 0, std::vector<std::string>{"네", "아니요"})};
     show();
     QTest::mouseClick(card->rootReplyArea()->choiceRow()->pills()[0], Qt::LeftButton);
@@ -180,9 +181,9 @@ TEST_F(CardFixture, AlreadyAnsweredElsewhereShowsItsNote)
         EXPECT_FALSE(pill->isSelected());
 }
 
-TEST_F(CardFixture, AnotherConflictIsShownAsAFailure)
+TEST_F(CardFixture, AServerErrorIsShownAsAFailure)
 {
-    failure = std::make_exception_ptr(APIError(409, "choice_mismatch", "x"));
+    failure = std::make_exception_ptr(APIError(503, "unavailable", "x"));
     items = {askWith("m1", "m1", 0, std::vector<std::string>{"네", "아니요"})};
     show();
     QTest::mouseClick(card->rootReplyArea()->choiceRow()->pills()[0], Qt::LeftButton);
@@ -303,6 +304,65 @@ TEST_F(CardFixture, AThreadFoldsAtFourTurns)
     card = std::make_unique<MessageCardWidget>(context.get());
     show();
     EXPECT_EQ(card->bubbles()->foldButton(), nullptr);
+}
+
+TEST_F(CardFixture, FollowUpsAddedToACardOnScreenAreShown)
+{
+    // The card is on screen first, as in the feed, and then receives a thread.
+    items = {message("r", "r", 0)};
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+    items.push_back(message("f1", "r", 1));
+    InboxItem answered = askWith("f2", "r", 2, std::vector<std::string>{"네", "아니요"});
+    answered.replyState = ReplyState::answered;
+    answered.myReply = "네";
+    items.push_back(answered);
+    show();
+    ThreadBubblesView* bubbles = card->bubbles();
+    ASSERT_TRUE(bubbles->isVisible());
+    QStringList shown;
+    for (QLabel* label : bubbles->findChildren<QLabel*>())
+        if (label->isVisible())
+            shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("본문 f1"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("본문 f2"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("네"))) << shown.join(u'|').toStdString(); // the receiver's answer
+    // Every child inside the card, even after unfolding and folding again.
+    for (QWidget* child : card->findChildren<QWidget*>()) {
+        if (child->isVisible()) {
+            EXPECT_TRUE(card->rect().contains(QRect(child->mapTo(card.get(), QPoint(0, 0)), child->size())))
+                << child->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(CardFixture, TheSendButtonStaysDrawnWhileTyping)
+{
+    items = {askWith("m1", "m1", 0, std::nullopt)};
+    items[0].readAt = at(1); // a read card is faded
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+    ReplyTextEdit* field = card->rootReplyArea()->textEdit();
+    QPushButton* send = card->rootReplyArea()->sendButton();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ok"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(send->isVisible());
+    EXPECT_TRUE(send->isEnabled());
+    // No graphics effect anywhere in the card: effects nested in effects lose their drawing.
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+    for (QWidget* child : card->findChildren<QWidget*>())
+        EXPECT_EQ(child->graphicsEffect(), nullptr) << child->metaObject()->className();
+    // The button's accent colour is in the picture of the card.
+    const QImage shot = card->grab().toImage();
+    const QRect area(send->mapTo(card.get(), QPoint(0, 0)), send->size());
+    int accentish = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor c = shot.pixelColor(x, y);
+            accentish += c.red() > c.blue() + 60 ? 1 : 0;
+        }
+    EXPECT_GT(accentish, 10);
 }
 
 TEST_F(CardFixture, ThreadRootPillsAreDisabledAndTheNewestTurnAnswers)

@@ -68,10 +68,13 @@ TEST(ReplyController, RecordsEachOutcomeAndReloads)
     };
     const Case cases[] = {
         {"accepted", nullptr, AskReplyOutcome::answered, ReplyState::answered, "네"},
-        {"409 already_submitted", std::make_exception_ptr(APIError(409, "already_submitted", "x")),
+        // Any conflict: the service holds an answer already, and the message is stored as answered.
+        {"409 already_answered", std::make_exception_ptr(APIError(409, "already_answered", "x")),
          AskReplyOutcome::alreadyAnswered, ReplyState::answered, std::nullopt},
-        {"409 of another kind", std::make_exception_ptr(APIError(409, "conflict", "x")), AskReplyOutcome::failed,
-         ReplyState::none, std::nullopt},
+        {"409 of another code", std::make_exception_ptr(APIError(409, "conflict", "x")),
+         AskReplyOutcome::alreadyAnswered, ReplyState::answered, std::nullopt},
+        {"500", std::make_exception_ptr(APIError(500, "internal", "x")), AskReplyOutcome::failed, ReplyState::none,
+         std::nullopt},
         {"410", std::make_exception_ptr(APIError(410, "expired", "x")), AskReplyOutcome::expired, ReplyState::expired,
          std::nullopt},
         {"no connection", std::make_exception_ptr(TransportError(TransportError::Kind::cannotConnect, "x")),

@@ -1,6 +1,10 @@
 #include "InboxFixture.h"
 
+#include "app/cards/CardClock.h"
+#include "app/cards/CardContext.h"
+#include "app/cards/MessageCardWidget.h"
 #include "app/inbox/DetailNoticeView.h"
+#include "app/inbox/FeedCardHost.h"
 #include "app/inbox/FeedModel.h"
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
@@ -9,7 +13,9 @@
 #include "app/shell/LaunchState.h"
 #include "app/shell/UpdateChecker.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListView>
 #include <QToolButton>
 #include <QScrollBar>
@@ -66,10 +72,10 @@ protected:
 
     void clickFeed(int row, const std::function<QRect(const QRect&)>& part)
     {
-        QListView* list = content->feed()->listView();
-        list->scrollTo(list->model()->index(row, 0));
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, part(rect).center());
+        FeedCardHost* host = content->feed()->cardHost();
+        host->centerOnRow(row);
+        const QRect rect = host->rowRect(row);
+        QTest::mouseClick(host->viewport(), Qt::LeftButton, {}, part(rect).center());
     }
 
     std::unique_ptr<UpdateChecker> updates;
@@ -115,6 +121,49 @@ TEST_F(InboxWindow, SelectingAChannelInTheSidebarShowsItsFeedGroupedByDay)
     EXPECT_TRUE(waitFor([&] { return overview->unreadCount("school") == 0; }));
 }
 
+TEST_F(InboxWindow, TheNoticeDescriptionShowsAllItsLines)
+{
+    content->resize(InboxWindowContent::minimumWidth, InboxWindowContent::minimumHeight);
+    controller->setSelection(std::nullopt);
+    QTest::qWait(50);
+    ASSERT_EQ(content->currentDetail(), content->notice());
+    QLabel* description = content->notice()->descriptionLabel();
+    ASSERT_FALSE(description->text().isEmpty());
+    EXPECT_LE(description->width(), 420);
+    // As tall as the wrapped text needs: more than one line at this width.
+    EXPECT_GE(description->height(), description->heightForWidth(description->width()));
+    EXPECT_GT(description->height(), description->fontMetrics().lineSpacing() + 2);
+}
+
+TEST_F(InboxWindow, PastMidnightTodayBecomesYesterday)
+{
+    seed({message("school", "a", minutesAgo(1), "공지", "본문")});
+    clickChannel("school");
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 1; }));
+    EXPECT_EQ(content->feed()->feedModel()->row(0).label, "오늘");
+    CardClock::shiftForTesting(std::chrono::hours(24));
+    content->feed()->dayChanged();
+    CardClock::shiftForTesting(std::chrono::milliseconds(0));
+    EXPECT_EQ(content->feed()->feedModel()->row(0).label, "어제");
+}
+
+TEST_F(InboxWindow, EscapeClearsTheSearchAndCtrlFFindsIt)
+{
+    seed({message("school", "a", minutesAgo(2), "현장 체험 학습", "준비물"), message("school", "b", minutesAgo(1), "급식", "메뉴 안내")});
+    clickChannel("school");
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 2; }));
+    QLineEdit* search = content->feed()->searchField();
+    content->activateWindow();
+    QTest::keyClick(content.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return search->hasFocus(); }));
+    typeText(search, QStringLiteral("급식"));
+    ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 1; }));
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(controller->query(), "");
+    EXPECT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 2; }));
+}
+
 TEST_F(InboxWindow, TypingASearchNarrowsTheFeed)
 {
     seed({message("school", "a", minutesAgo(2), "현장 체험 학습", "준비물"), message("school", "b", minutesAgo(1), "급식", "메뉴 안내")});
@@ -135,13 +184,13 @@ TEST_F(InboxWindow, LoadMoreGrowsTheWindowAndDisappearsWhenAllIsShown)
     ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 100; }));
     const int more = rowOfKind(FeedRow::Kind::loadMore);
     ASSERT_GE(more, 0);
-    clickFeed(more, [](const QRect& r) { return FeedDelegate::loadMoreButtonRect(r); });
+    clickFeed(more, [](const QRect& r) { return FeedCardHost::loadMoreButtonRect(r); });
     ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 130; }));
     EXPECT_EQ(controller->feedWindow(), 200);
     EXPECT_EQ(rowsOfKind(FeedRow::Kind::loadMore), 0);
 }
 
-TEST_F(InboxWindow, TheDeleteButtonRemovesTheCardsNewestMessage)
+TEST_F(InboxWindow, TheCardMenusDeleteRemovesTheCardsNewestMessage)
 {
     seed({message("school", "a", minutesAgo(2), "남는 공지", ""), message("school", "b", minutesAgo(1), "지울 공지", "")});
     clickChannel("school");
@@ -152,7 +201,12 @@ TEST_F(InboxWindow, TheDeleteButtonRemovesTheCardsNewestMessage)
         if (model->row(i).card && model->row(i).card->latest().messageId == "b")
             row = i;
     ASSERT_GE(row, 0);
-    clickFeed(row, [](const QRect& r) { return FeedDelegate::deleteButtonRect(r); });
+    MessageCardWidget* card = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (card = content->feed()->cardHost()->cardFor(model->row(row).key)) != nullptr; }));
+    std::unique_ptr<QMenu> menu(card->makeMenu(nullptr));
+    QAction* remove = menu->actions().last();
+    ASSERT_EQ(remove->text(), QStringLiteral("삭제"));
+    remove->trigger();
     ASSERT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 1; }));
     EXPECT_EQ(feedIds(), std::vector<std::string>{"a"});
 }
@@ -167,15 +221,19 @@ TEST_F(InboxWindow, ANotificationClickOpensTheChannelAndScrollsToTheMessage)
 
     controller->openMessage("science", "x55");
     EXPECT_EQ(controller->selection(), SidebarItem::app("science"));
-    QListView* list = content->feed()->listView();
-    // The feed scrolls the card into the middle and clears the scroll mark; the outline stays.
+    FeedCardHost* host = content->feed()->cardHost();
+    // The feed scrolls the card into the middle and clears the scroll mark; the outline fades in.
     ASSERT_TRUE(waitFor([&] { return !controller->pendingScroll(); }));
     ASSERT_TRUE(waitFor([&] {
         const int row = content->feed()->feedModel()->rowOfMessage("x55");
-        return row >= 0 && list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)).center());
+        return row >= 0 && host->viewport()->rect().contains(host->rowRect(row).center());
     }));
-    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_GT(host->verticalScrollBar()->value(), 0);
     EXPECT_EQ(controller->highlightId(), "x55");
+    MessageCardWidget* card = host->cardFor("card:x55");
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isHighlighted());
+    ASSERT_TRUE(waitFor([&] { return card->highlightStrength() == 1.0; }));
     // The sidebar shows the new selection.
     const auto selected = content->sidebar()->channelList()->currentIndex();
     EXPECT_EQ(selected.row(), content->sidebar()->channelModel()->rowOf(SidebarItem::app("science")));

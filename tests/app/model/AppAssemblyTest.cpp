@@ -5,7 +5,7 @@
 #include "tests/app/model/ModelFixture.h"
 
 #include "app/cards/CardContext.h"
-#include "app/cards/FeedCardHost.h"
+#include "app/inbox/FeedCardHost.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"

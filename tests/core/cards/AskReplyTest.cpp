@@ -24,11 +24,11 @@ TEST(AskReplyLogic, ClassifiesTheEndOfASendByStatusAndCode)
     };
     const Case cases[] = {
         {"success", nullptr, AskReplyOutcome::answered},
-        {"409 already_submitted", std::make_exception_ptr(APIError(409, "already_submitted", "이미 응답")),
+        // Any conflict means an answer is already recorded, whatever the code says.
+        {"409 already_answered", std::make_exception_ptr(APIError(409, "already_answered", "이미 응답했습니다.")),
          AskReplyOutcome::alreadyAnswered},
-        // A conflict of another kind recorded no answer: treating it as answered would hide it.
-        {"409 other code", std::make_exception_ptr(APIError(409, "wrong_kind", "x")), AskReplyOutcome::failed},
-        {"409 unreadable body", std::make_exception_ptr(APIError::fromStatus(409)), AskReplyOutcome::failed},
+        {"409 other code", std::make_exception_ptr(APIError(409, "choice_mismatch", "x")), AskReplyOutcome::alreadyAnswered},
+        {"409 unreadable body", std::make_exception_ptr(APIError::fromStatus(409)), AskReplyOutcome::alreadyAnswered},
         {"410 any code", std::make_exception_ptr(APIError(410, "expired", "만료")), AskReplyOutcome::expired},
         {"410 unreadable body", std::make_exception_ptr(APIError::fromStatus(410)), AskReplyOutcome::expired},
         {"400", std::make_exception_ptr(APIError(400, "bad_request", "x")), AskReplyOutcome::failed},

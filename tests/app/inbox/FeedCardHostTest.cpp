@@ -1,0 +1,188 @@
+#include "app/inbox/FeedCardHost.h"
+
+#include "app/cards/CardContext.h"
+#include "app/cards/MessageCardWidget.h"
+#include "app/cards/ReplyAreaWidget.h"
+#include "app/cards/ReplyTextEdit.h"
+#include "app/cards/ThreadBubblesView.h"
+#include "app/inbox/FeedModel.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelimo {
+namespace {
+
+Timestamp minutesAgo(int minutes)
+{
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now())
+        - std::chrono::minutes(minutes);
+}
+
+InboxItem item(const std::string& id, const std::string& thread, int minutesBack, std::string body)
+{
+    InboxItem it;
+    it.messageId = id;
+    it.threadId = thread;
+    it.createdAt = minutesAgo(minutesBack);
+    it.body = std::move(body);
+    it.replyState = ReplyState::none;
+    it.application = {"ch1", "수학반", std::nullopt};
+    return it;
+}
+
+std::vector<InboxItem> manyThreads(int count)
+{
+    std::vector<InboxItem> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(item("m" + std::to_string(i), "m" + std::to_string(i), i, "본문 " + std::to_string(i)));
+    return items;
+}
+
+// What a painted frame shows: every card as tall as it measures at its width, inside the list's
+// width, and below the one before it with the spacing between them.
+void expectCardsLaidOut(const FeedCardHost& host)
+{
+    const std::vector<MessageCardWidget*> cards = host.shownCards();
+    ASSERT_FALSE(cards.empty());
+    int previousBottom = std::numeric_limits<int>::min();
+    for (MessageCardWidget* card : cards) {
+        const QRect geometry = card->geometry();
+        EXPECT_EQ(geometry.height(), card->heightForWidth(geometry.width())) << card->card().id();
+        EXPECT_LE(geometry.right(), host.viewport()->width() - FeedCardHost::horizontalMargin) << card->card().id();
+        EXPECT_GE(geometry.top(), previousBottom + FeedCardHost::entrySpacing) << card->card().id();
+        previousBottom = geometry.bottom() + 1;
+    }
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+}
+
+// Lets the posted layout requests run, as they do before the next paint, but no timer.
+void nextFrame()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents();
+}
+
+class CardHostFixture : public ::testing::Test {
+protected:
+    CardHostFixture()
+        : context(nullptr, nullptr)
+        , host(&model, &context)
+    {
+        host.resize(560, 600);
+    }
+
+    FeedModel model;
+    CardContext context;
+    FeedCardHost host;
+};
+
+TEST_F(CardHostFixture, OnlyRowsNearTheScreenGetCardWidgetsAndScrollingReusesThem)
+{
+    model.update(manyThreads(2000), false, false);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const std::size_t nearTop = host.cardWidgetCount();
+    EXPECT_GT(nearTop, 0u);
+    EXPECT_LT(nearTop, 40u); // a few screens' worth, not two thousand
+    ASSERT_NE(host.cardFor("card:m0"), nullptr);
+    EXPECT_EQ(host.cardFor("card:m0")->card().root.messageId, "m0"); // rows are keyed "card:" + thread id
+    expectCardsLaidOut(host);
+
+    // Scrolling through the whole feed makes no more card widgets than a screen and the pool.
+    QScrollBar* bar = host.verticalScrollBar();
+    for (int value = 0; value < bar->maximum(); value += 300) {
+        bar->setValue(value);
+        ASSERT_NO_FATAL_FAILURE(expectCardsLaidOut(host));
+    }
+    bar->setValue(bar->maximum());
+    EXPECT_NE(host.cardFor("card:m1999"), nullptr);
+    EXPECT_EQ(host.cardFor("card:m0"), nullptr); // far above: its widget went back to the pool
+    EXPECT_LT(host.viewport()->findChildren<MessageCardWidget*>(Qt::FindDirectChildrenOnly).size(), 60);
+    EXPECT_EQ(host.feedCards().size(), 2000u);
+    // The end of the list shows the last card, not an estimate's gap below it.
+    const QRect last = host.cardFor("card:m1999")->geometry();
+    EXPECT_EQ(last.bottom() + 1 + FeedCardHost::entrySpacing, host.viewport()->height());
+}
+
+TEST_F(CardHostFixture, ARowFollowsItsCardsContentBeforeTheNextFrame)
+{
+    InboxItem ask = item("ask", "ask", 1, "이름을 적어 주세요");
+    ask.kind = MessageKind::ask;
+    std::vector<InboxItem> items = {ask};
+    // A thread of four follow-ups (folded) under the question.
+    items.push_back(item("t0", "t0", 50, "체험 학습 장소가 바뀌었습니다"));
+    for (int i = 1; i <= 4; ++i)
+        items.push_back(item("t" + std::to_string(i), "t0", 50 - i, "추가 안내 " + std::to_string(i)));
+    for (int i = 0; i < 4; ++i)
+        items.push_back(item("n" + std::to_string(i), "n" + std::to_string(i), 100 + i, "공지 " + std::to_string(i)));
+    model.update(items, false, false);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    expectCardsLaidOut(host);
+
+    // Typing a second and a third line grows the field and the card.
+    MessageCardWidget* askCard = host.cardFor("card:ask");
+    ASSERT_NE(askCard, nullptr);
+    ReplyTextEdit* field = askCard->rootReplyArea()->textEdit();
+    ASSERT_NE(field, nullptr);
+    const int before = askCard->height();
+    field->setFocus();
+    typeText(field, QStringLiteral("첫 줄"));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    typeText(field, QStringLiteral("둘째 줄"));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    typeText(field, QStringLiteral("셋째 줄"));
+    nextFrame();
+    EXPECT_GT(askCard->height(), before);
+    expectCardsLaidOut(host);
+
+    // Unfolding the thread shows every bubble; the rows below move down at once.
+    MessageCardWidget* threadCard = host.cardFor("card:t0");
+    ASSERT_NE(threadCard, nullptr);
+    ASSERT_NE(threadCard->bubbles()->foldButton(), nullptr);
+    const int folded = threadCard->height();
+    threadCard->bubbles()->foldButton()->click();
+    nextFrame();
+    EXPECT_GT(threadCard->height(), folded);
+    expectCardsLaidOut(host);
+
+    // The narrowest window re-measures every card.
+    host.resize(420, 600);
+    nextFrame();
+    expectCardsLaidOut(host);
+}
+
+TEST_F(CardHostFixture, DayLabelsMoveOnWithTheDay)
+{
+    // A thread whose follow-up came "today": refreshing the day makes the bubbles again.
+    std::vector<InboxItem> items = {item("r", "r", 60, "질문"), item("f", "r", 30, "답변")};
+    model.update(items, false, false);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    MessageCardWidget* card = host.cardFor("card:r");
+    ASSERT_NE(card, nullptr);
+    const ThreadBubblesPlan before = card->bubbles()->plan();
+    ASSERT_FALSE(before.rows.empty());
+    host.refreshDay();
+    // Same day: nothing to change, and the bubbles are still there.
+    EXPECT_EQ(card->bubbles()->plan().rows.size(), before.rows.size());
+    for (QLabel* label : card->bubbles()->findChildren<QLabel*>())
+        EXPECT_TRUE(label->isVisible() || label->text().isEmpty()) << label->text().toStdString();
+}
+
+} // namespace
+} // namespace pelimo
