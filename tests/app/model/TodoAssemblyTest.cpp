@@ -6,7 +6,7 @@
 
 #include "app/assembly/AppAssembly.h"
 #include "app/cards/CardContext.h"
-#include "app/cards/FeedCardHost.h"
+#include "app/inbox/FeedCardHost.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
