@@ -25,7 +25,7 @@ void spin(std::chrono::milliseconds duration)
     loop.exec();
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s)
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

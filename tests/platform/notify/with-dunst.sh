@@ -17,7 +17,7 @@ trap cleanup EXIT INT TERM
 exec 3>"$scratch/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$scratch/display")"
 
 mkdir -p "$scratch/config"
@@ -40,7 +40,7 @@ i=0
 until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null | grep -q 'boolean true'; do
     i=$((i + 1))
-    if [ "$i" -ge 100 ]; then
+    if [ "$i" -ge 300 ]; then
         echo "dunst did not start:" >&2
         cat "$scratch/dunst.log" "$scratch/xvfb.log" >&2
         exit 1
