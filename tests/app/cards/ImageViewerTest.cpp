@@ -165,7 +165,8 @@ TEST_F(ViewerFixture, StepsThroughTheFeedsImages)
 
     QTest::keyClick(window.get(), Qt::Key_Right);
     EXPECT_EQ(window->navigator().request().messageId, "a");
-    EXPECT_FALSE(window->hasImage()); // cleared while the next loads
+    // The previous image is gone at once: nothing, or (when the load was already done) the next one.
+    EXPECT_TRUE(!window->hasImage() || window->image().width() == 40);
     ASSERT_TRUE(waitFor([&] { return window->hasImage(); }));
     EXPECT_EQ(window->image().width(), 40);
     EXPECT_FALSE(window->canStep(+1));
