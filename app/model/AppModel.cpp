@@ -114,6 +114,18 @@ AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
         });
     });
 
+    // The list the start-up sync fetched is the start's subscription refresh (see runBootstrap).
+    s.sync->setSubscriptionsHandler([self](const std::vector<SubscriptionSummary>& list) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, list] {
+            if (self && self->applyNextSyncedSubscriptions_) {
+                self->applyNextSyncedSubscriptions_ = false;
+                ++self->subscriptionRefreshes_; // an older refresh still under way is dropped
+                self->applySubscriptions(list);
+                self->settleProvisionalSelection();
+            }
+        }, Qt::QueuedConnection);
+    });
+
     // The screens' side of the inbox: selection and feed, sidebar and tray summaries, replies.
     overview_ = new InboxOverview(s.access, this);
     feed_ = new InboxFeedController(s.access, pool, this);
@@ -126,6 +138,19 @@ AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
     connect(feed_, &InboxFeedController::openInboxRequested, this, &AppModel::openInboxRequested);
     connect(feed_, &InboxFeedController::viewingChannelChanged, poller_,
             [poller = poller_](std::optional<std::string> channelId) { poller->setViewingApp(std::move(channelId)); });
+    // A channel chosen on screen is read at once, locally: its badge clears now, and the outbox
+    // tells the service whenever it answers. (The feed marks it again after its refresh, which
+    // then changes nothing and queues nothing.)
+    connect(feed_, &InboxFeedController::viewingChannelChanged, this, [repo = s.repo, pool](std::optional<std::string> channelId) {
+        if (!channelId)
+            return;
+        pool->start([repo, channelId = *channelId] {
+            try {
+                repo->markAppRead(channelId);
+            } catch (...) {
+            }
+        });
+    });
     connect(overview_, &InboxOverview::unreadTotalChanged, this, &AppModel::refreshDockBadge);
     connect(overview_, &InboxOverview::operatorUnseenTotalChanged, this, &AppModel::refreshDockBadge);
 
@@ -229,36 +254,15 @@ QCoro::Task<> AppModel::runBootstrap()
         return reauth->handleUnauthorized(refused);
     });
 
-    // What is kept on this machine comes first, before any network call.
+    // What is kept on this machine comes first, before any network call: the features' lists, the
+    // observations of the inbox, the cached subscriptions and the selection. A service that is
+    // slow, stalled or away changes nothing of what the window shows first.
     for (FeatureHooks* feature : std::vector<FeatureHooks*>(features_)) {
         auto loading = feature->loadLocal();
         co_await loading;
         if (!self)
             co_return;
     }
-
-    // Registration, name, the first sync and the pruning: blocking, one after the other, and
-    // each failure is absorbed where it happens (the poller tries the sync again).
-    auto preparing = QtConcurrent::run(services_->pool, [device = services_->device, sync = services_->sync, store = services_->store, cache = *services_->imageCache] {
-        try {
-            device->token();
-        } catch (...) {
-        }
-        device->reportNameIfNeeded();
-        sync->syncAll();
-        try {
-            store->prune(messagesKeptPerChannel, deletedRowsKeptDays, systemNow());
-        } catch (...) {
-        }
-        try {
-            cache.removeOrphans(store->liveMessageIds());
-        } catch (...) {
-        }
-        cache.pruneToSize(ImageCache::startupSizeLimit);
-    });
-    co_await preparing;
-    if (!self)
-        co_return;
 
     startObservations();
 
@@ -277,11 +281,6 @@ QCoro::Task<> AppModel::runBootstrap()
             overview_->setSubscriptions(std::move(cached));
     }
 
-    auto refreshing = refreshSubscriptions();
-    co_await refreshing;
-    if (!self)
-        co_return;
-
     if (windowShown_) {
         auto selecting = makeInitialSelection();
         co_await selecting;
@@ -292,7 +291,33 @@ QCoro::Task<> AppModel::runBootstrap()
         selectionDeferred_ = true;
     }
 
-    poller_->start();
+    // Then the network, one bounded step after the other; none of them holds up local work.
+    // Registration (when the device has no token yet) and the name.
+    auto preparing = QtConcurrent::run(services_->pool, [device = services_->device] {
+        try {
+            device->token();
+        } catch (...) {
+        }
+        device->reportNameIfNeeded();
+    });
+    co_await preparing;
+    if (!self)
+        co_return;
+
+    // The start-up sync is the poller's first tick, which announces nothing; the subscription list
+    // it fetches is the one this start applies (one request for both).
+    applyNextSyncedSubscriptions_ = true;
+    auto syncing = poller_->pollNow();
+    co_await syncing;
+    if (!self)
+        co_return;
+    if (applyNextSyncedSubscriptions_) {
+        // The sync could not fetch the list; the cached one stays until a later refresh.
+        applyNextSyncedSubscriptions_ = false;
+    }
+    startHousekeeping();
+
+    poller_->start(InboxPoller::FirstTick::afterPause);
     for (FeatureHooks* feature : std::vector<FeatureHooks*>(features_)) {
         auto starting = feature->bootstrap();
         co_await starting;
@@ -306,8 +331,39 @@ QCoro::Task<> AppModel::runBootstrap()
     Q_EMIT bootstrapFinished();
 }
 
+void AppModel::settleProvisionalSelection()
+{
+    if (!provisionalSelection_)
+        return;
+    provisionalSelection_ = false;
+    const auto& subscriptions = overview_->subscriptions();
+    // Only while the start's own choice stands: a selection the user made is kept.
+    if (subscriptions.empty() || feed_->selection() != SidebarItem::dday())
+        return;
+    feed_->setSelection(SidebarItem::app(subscriptions.front().applicationId));
+    poller_->setViewingApp(subscriptions.front().applicationId);
+}
+
+void AppModel::startHousekeeping()
+{
+    // Pruning and the image sweep run once the inbox is on screen, on the pool: the database
+    // serves the window's first reads before it serves them.
+    services_->pool->start([store = services_->store, cache = *services_->imageCache] {
+        try {
+            store->prune(messagesKeptPerChannel, deletedRowsKeptDays, systemNow());
+        } catch (...) {
+        }
+        try {
+            cache.removeOrphans(store->liveMessageIds());
+        } catch (...) {
+        }
+        cache.pruneToSize(ImageCache::startupSizeLimit);
+    });
+}
+
 QCoro::Task<> AppModel::makeInitialSelection()
 {
+    const auto before = feed_->selection();
     const auto chosen = lookup(services_->environment, selectVariable);
     if (chosen == "todo")
         feed_->setSelection(SidebarItem::todo());
@@ -317,11 +373,16 @@ QCoro::Task<> AppModel::makeInitialSelection()
         const auto& subscriptions = overview_->subscriptions();
         feed_->setSelection(subscriptions.empty() ? SidebarItem::dday()
                                                   : SidebarItem::app(subscriptions.front().applicationId));
+        // With nothing cached yet (a first start), the list the start-up sync brings decides.
+        provisionalSelection_ = subscriptions.empty();
     }
     if (const auto channel = feed_->selectedChannelId())
         poller_->setViewingApp(*channel);
-    auto reloading = feed_->reloadFeed();
-    co_await reloading;
+    // A changed selection is loaded by the window, which reacts to the change; an unchanged one
+    // is loaded again here. Neither waits for the service's newest page.
+    if (feed_->selection() == before)
+        feed_->reloadFeed();
+    co_return;
 }
 
 void AppModel::startObservations()

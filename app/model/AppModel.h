@@ -201,6 +201,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<> runBootstrap();
     QCoro::Task<> makeInitialSelection();
+    // Selects the first channel when the start chose D-Day only for want of a cached list.
+    void settleProvisionalSelection();
+    // Pruning of the database and the image cache, on the pool.
+    void startHousekeeping();
     void applySubscriptions(std::vector<SubscriptionSummary> list);
     void updateRemovalNotice();
     void clearShownRemovals();
@@ -223,6 +227,8 @@ private:
     bool windowShown_ = false;         // the main window has appeared at least once
     bool selectionDeferred_ = false;   // a bootstrap ran without a shown window
     quint64 subscriptionRefreshes_ = 0; // the newest refresh; older answers are dropped
+    bool applyNextSyncedSubscriptions_ = false; // the start-up sync's list is this start's refresh
+    bool provisionalSelection_ = false;         // D-Day chosen only because no list was cached
 
     Observed<bool> bootstrapping_{this, &AppModel::bootstrappingChanged};
     Observed<bool> windowActive_{this, &AppModel::windowActiveChanged};

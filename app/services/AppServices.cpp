@@ -21,7 +21,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace pelimo {
 
@@ -105,6 +108,10 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
         s.pool = setup.pool;
     } else {
         s.ownPool_ = std::make_unique<QThreadPool>();
+        // Most of its work waits on the network or the keyring: a few requests to a stalled
+        // service must not leave local work (a read mark, the feed's first read) queued behind
+        // them until they time out.
+        s.ownPool_->setMaxThreadCount(std::max(16, QThread::idealThreadCount() * 2));
         s.pool = s.ownPool_.get();
     }
     if (setup.transport) {

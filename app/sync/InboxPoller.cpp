@@ -34,7 +34,7 @@ void InboxPoller::setInterval(std::chrono::milliseconds interval)
     m_pause.setInterval(interval);
 }
 
-void InboxPoller::start()
+void InboxPoller::start(FirstTick first)
 {
     if (m_running)
         return;
@@ -42,7 +42,10 @@ void InboxPoller::start()
     const quint64 loop = ++m_loop;
     if (m_notifier)
         m_notifier->requestAuthorization();
-    runLoopStep(loop);
+    if (first == FirstTick::afterPause)
+        m_pause.start();
+    else
+        runLoopStep(loop);
 }
 
 void InboxPoller::stop()

@@ -85,9 +85,12 @@ public:
     void setApnsActive(bool active) { m_apnsActive = active; }
     void setInterval(std::chrono::milliseconds interval);
 
-    // Asks the notifier for authorization, then runs a tick now and one `interval` after each
-    // tick. Does nothing while the loop runs.
-    void start();
+    // When the loop's first tick runs: now, or after one `interval` (the caller ran one itself).
+    enum class FirstTick { now, afterPause };
+
+    // Asks the notifier for authorization, then runs a tick now (or after one interval) and one
+    // `interval` after each tick. Does nothing while the loop runs.
+    void start(FirstTick first = FirstTick::now);
     // Ends the loop; a running tick finishes. A later start() begins afresh.
     void stop();
     bool isRunning() const { return m_running; }

@@ -186,6 +186,17 @@ MessageIdSet LocalStore::liveMessageIds() const
     });
 }
 
+MessageIdSet LocalStore::storedMessageIds() const
+{
+    return m_queue->read([](Connection& connection) {
+        auto& stmt = connection.statement("SELECT message_id FROM inbox_items");
+        MessageIdSet ids;
+        while (stmt.executeStep())
+            ids.insert(stmt.getColumn(0).getString());
+        return ids;
+    });
+}
+
 MessageIdSet LocalStore::existingIds(const std::vector<std::string>& ids) const
 {
     if (ids.empty())

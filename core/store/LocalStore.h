@@ -54,6 +54,8 @@ public:
     // Subscriptions not marked removed, newest first.
     std::vector<SubscriptionSummary> loadSubscriptions() const;
     MessageIdSet liveMessageIds() const;
+    // Every stored message id, deleted here or not.
+    MessageIdSet storedMessageIds() const;
     // Which of `ids` have a row, deleted here or not.
     MessageIdSet existingIds(const std::vector<std::string>& ids) const;
     std::optional<SyncMeta> readSyncMeta() const;

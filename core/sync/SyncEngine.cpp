@@ -31,19 +31,33 @@ SyncEngine::SyncEngine(std::shared_ptr<APIClient> api, std::shared_ptr<DeviceSto
 std::vector<InboxItem> SyncEngine::syncAll()
 {
     std::lock_guard lock(m_syncMutex);
-    bindDevice();
+    if (MessageIdSet storedBefore = bindDevice(); !storedBefore.empty())
+        m_storedBeforeRebind = std::move(storedBefore);
     flushOutbox();
     std::vector<InboxItem> fresh = pullInbox();
     reconcileIfDue();
+    // The refill after a re-registration may take several syncs: until it is complete, what the
+    // device held before the wipe is not new.
+    if (!m_storedBeforeRebind.empty()) {
+        std::erase_if(fresh, [&](const InboxItem& item) { return m_storedBeforeRebind.contains(item.messageId); });
+        if (!m_unfinishedBackfill)
+            m_storedBeforeRebind.clear();
+    }
     return fresh;
 }
 
-void SyncEngine::bindDevice()
+void SyncEngine::setSubscriptionsHandler(SubscriptionsHandler handler)
+{
+    std::lock_guard lock(m_handlerMutex);
+    m_subscriptionsHandler = std::move(handler);
+}
+
+MessageIdSet SyncEngine::bindDevice()
 {
     std::lock_guard lock(m_syncMutex);
     const std::optional<std::string> token = m_device->storedToken();
     if (!token)
-        return;
+        return {};
     std::optional<SyncMeta> meta;
     try {
         meta = m_store->readSyncMeta();
@@ -51,21 +65,24 @@ void SyncEngine::bindDevice()
         meta.reset(); // read as "no row"
     }
     if (meta && meta->belongsTo(*token))
-        return;
+        return {};
+    MessageIdSet storedBefore;
     if (meta) {
         try {
+            storedBefore = m_store->storedMessageIds();
             m_store->wipeAll();
             m_unfinishedBackfill.reset(); // it belonged to the other device's inbox
         } catch (const std::exception&) {
             // The other device's data is still there: binding it to this token would mix the two
             // inboxes. The next sync tries again.
-            return;
+            return {};
         }
     }
     try {
         m_store->writeSyncMeta(SyncMeta::make(SyncMeta::kRowId, *token, std::nullopt, std::nullopt));
     } catch (const std::exception&) {
     }
+    return storedBefore;
 }
 
 void SyncEngine::flushOutbox()
@@ -442,10 +459,23 @@ void SyncEngine::saveCursor(const std::string& cursor)
 
 void SyncEngine::refreshSubscriptions()
 {
+    std::vector<SubscriptionSummary> list;
     try {
-        m_store->replaceSubscriptions(m_api->listSubscriptions());
+        list = m_api->listSubscriptions();
+    } catch (const std::exception&) {
+        return;
+    }
+    try {
+        m_store->replaceSubscriptions(list);
     } catch (const std::exception&) {
     }
+    SubscriptionsHandler handler;
+    {
+        std::lock_guard lock(m_handlerMutex);
+        handler = m_subscriptionsHandler;
+    }
+    if (handler)
+        handler(list);
 }
 
 void SyncEngine::reconcileIfDue()

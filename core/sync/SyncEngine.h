@@ -3,6 +3,7 @@
 #include "core/api/APIClient.h"
 #include "core/device/LogSink.h"
 #include "core/model/InboxItem.h"
+#include "core/model/SubscriptionSummary.h"
 #include "core/model/Timestamp.h"
 #include "core/store/LocalStore.h"
 #include "core/store/OutboxOp.h"
@@ -74,12 +75,18 @@ public:
     SyncEngine(const SyncEngine&) = delete;
     SyncEngine& operator=(const SyncEngine&) = delete;
 
+    // Receives each subscription list a sync fetched, on the sync's thread.
+    using SubscriptionsHandler = std::function<void(const std::vector<SubscriptionSummary>&)>;
+
     // The full sync; returns the items stored for the first time, in the order they were stored.
+    // After a re-registration the database is wiped and filled again: what the device had stored
+    // before the wipe is not new and is not returned.
     std::vector<InboxItem> syncAll();
 
     // Makes the database belong to the stored device token: a database bound to another token is
-    // wiped first. Without a stored token nothing happens.
-    void bindDevice();
+    // wiped first. Without a stored token nothing happens. Returns the ids the database held
+    // before a wipe (none when nothing was wiped).
+    MessageIdSet bindDevice();
     // Sends up to 100 queued actions, oldest first. Accepted ones are removed, and so are ones the
     // service refuses for good (a 4xx answer other than 401, 408 and 429), with a log line. Any
     // other failure counts an attempt and keeps the action, without limit; it is sent again once
@@ -110,6 +117,8 @@ public:
     std::int64_t pageBudget() const;
     // Whether an outbox action refused with this status is dropped.
     static bool isPermanentRefusal(std::int64_t status);
+
+    void setSubscriptionsHandler(SubscriptionsHandler handler);
 
 private:
     // Where a backfill that stopped early goes on: the listing cursor of its next page (none: the
@@ -153,6 +162,8 @@ private:
     std::recursive_mutex m_syncMutex;
     std::optional<Timestamp> m_lastReconcile;   // guarded by m_syncMutex
     std::optional<Backfill> m_unfinishedBackfill; // guarded by m_syncMutex
+    // What the database held before a re-registration wiped it, until the refill is complete.
+    MessageIdSet m_storedBeforeRebind; // guarded by m_syncMutex
 
     // Feed refreshes against a running reconciliation: ids a refresh stored while the listing ran
     // count as seen, so the reconciliation does not delete what just arrived.
@@ -164,6 +175,8 @@ private:
     // When each failed action may go out again, by id and its attempt count then; memory only.
     std::mutex m_retryMutex;
     std::map<std::pair<std::string, std::int64_t>, Timestamp> m_retryAfter; // guarded by m_retryMutex
+    std::mutex m_handlerMutex;
+    SubscriptionsHandler m_subscriptionsHandler; // guarded by m_handlerMutex
 };
 
 } // namespace pelimo

@@ -79,6 +79,9 @@ TEST_F(AppModelTest, BootstrapRegistersSyncsAndAnnouncesOnlyMessagesPostedAfterP
     });
     EXPECT_TRUE(named);
 
+    // One subscription request per start: the start-up sync's list is the refresh.
+    EXPECT_EQ(stand.service.requestsTo("GET", "/v1/subscriptions").size(), 1u);
+
     // The first sync stored what was there, and announced none of it.
     EXPECT_EQ(model->store()->items(std::nullopt, std::nullopt).size(), 1u);
     ASSERT_EQ(model->overview()->subscriptions().size(), 1u);
@@ -222,6 +225,44 @@ TEST_F(AppModelTest, ATokenThatCannotBeSavedIsStillTheOneRequestsCarry)
     EXPECT_EQ(model->store()->items(std::nullopt, std::nullopt).size(), 2u);
 }
 
+// A service that takes connections and never answers: the inbox kept on disk is on screen at
+// once, and a channel chosen then is read at once, while every network step still waits.
+TEST_F(AppModelTest, AStalledServiceHoldsUpNeitherTheLocalInboxNorItsReadMarks)
+{
+    {
+        auto first = makeModel();
+        bootstrapped(*first);
+        ASSERT_TRUE(waitUntil([&] { return first->overview()->unreadTotal() == 1; }));
+    }
+
+    testing::SilentService silent;
+    auto setup = setupFor(stand.service, folder, center, tokens, defaults);
+    setup.environment["PELIMO_API"] = silent.baseUrl();
+    auto model = std::make_unique<AppModel>(setup);
+    QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+    QElapsedTimer clock;
+    clock.start();
+    model->windowAppeared();
+    ASSERT_TRUE(waitUntil([&] {
+        return model->feed()->selection() == SidebarItem::app(stand.channel.id)
+            && model->overview()->unreadTotal() == 1;
+    }, 3000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_EQ(model->overview()->subscriptions().size(), 1u);
+    EXPECT_EQ(model->overview()->subscriptions().front().applicationName, "테스트 학급");
+    EXPECT_TRUE(model->bootstrapping()); // the network steps are still waiting
+
+    model->feed()->handleSelectionChange(); // what the window does when the selection changes
+    EXPECT_TRUE(waitUntil([&] { return model->overview()->unreadTotal() == 0; }, 1000));
+    EXPECT_TRUE(model->bootstrapping());
+    EXPECT_GT(silent.connections(), 0);
+
+    silent.release();
+    EXPECT_TRUE(waitUntil([&] { return finished.count() == 1; }, 20000));
+    // The read mark waits in the outbox for the service.
+    EXPECT_EQ(model->store()->pendingOutboxOps().size(), 1u);
+}
+
 TEST_F(AppModelTest, ClicksOnNotificationsReachTheirTargets)
 {
     auto model = makeModel();
@@ -277,10 +318,17 @@ TEST_F(AppModelTest, ARefusedTokenMakesTheDeviceRegisterAgain)
                 device.token = "revoked";
     });
 
-    stand.post("다시 등록한 뒤");
+    const auto posted = stand.post("다시 등록한 뒤");
     poll(*model);
     ASSERT_TRUE(tokens->token());
     EXPECT_NE(tokens->token(), first);
+
+    // The new identity's inbox is backfilled into the wiped database (the tick after the one that
+    // registered); what the device held before is not announced again, the new message is.
+    poll(*model);
+    ASSERT_EQ(model->store()->items(std::nullopt, std::nullopt).size(), 2u);
+    ASSERT_EQ(center.added.size(), 1u);
+    EXPECT_EQ(center.added[0].identifier, posted.id);
 }
 
 TEST_F(AppModelTest, ChannelsThatDisappearRaiseTheRemovalNoticeUntilSeenInAnActiveWindow)
