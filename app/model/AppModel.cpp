@@ -98,7 +98,7 @@ AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
                                  this);
     router_ = new NotificationRouter(this);
 
-    poller_ = new InboxPoller(s.api, s.device, s.notifier.get(), s.pool, this);
+    poller_ = new InboxPoller(s.notifier.get(), s.pool, this);
     // Nothing is on screen until the main window is active: a quiet start announces everything.
     poller_->setWindowVisible(false);
     QThreadPool* pool = s.pool;

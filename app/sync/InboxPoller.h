@@ -18,30 +18,23 @@ class QThreadPool;
 
 namespace pelimo {
 
-class APIClient;
-class DeviceStore;
 class ImagePrefetcher;
 class Notifier;
-class ServiceInboxSource;
 
 // The receiver's heartbeat: one tick at start, then another `interval` after each tick has ended
-// (ticks of the loop never overlap). A tick takes the inbox items that are new since the last one,
-// announces each through the notifier unless its channel is on screen in the key main window,
-// marks that channel read once when new items arrived for it, prefetches the new items' images
-// and reads the unread counts. The first tick only primes: it announces nothing.
+// (ticks of the loop never overlap). A tick takes the inbox items that are new since the last one
+// (from the sync provider), announces each through the notifier unless its channel is on screen
+// in the key main window, marks that channel read once when new items arrived for it, and
+// prefetches the new items' images. The first tick only primes: it announces nothing.
 //
-// Lives on the GUI thread. Blocking work (the sync, the unread read, image downloads, the
-// service reads of the fallback path) runs on the thread pool and is awaited; the notifier and
-// markViewedRead are called on the GUI thread. A tick never fails: a failure ends it silently and
-// the next tick tries again.
+// Lives on the GUI thread. Blocking work (the sync, image downloads) runs on the thread pool and
+// is awaited; the notifier and markViewedRead are called on the GUI thread. A tick never fails: a
+// failure ends it silently and the next tick tries again.
 //
 // Wiring, as the app model does it:
 //
-//     auto* poller = new InboxPoller(api, device, notifier, pool, model);
+//     auto* poller = new InboxPoller(notifier, pool, model);
 //     poller->setSyncProvider([engine] { return engine->syncAll(); });
-//     poller->setUnreadProvider([store] {
-//         try { return store->unreadSnapshot(); } catch (const std::exception&) { return UnreadSnapshot{}; }
-//     });
 //     poller->setMarkViewedRead([repository](const std::string& appId) {
 //         try { repository->markAppRead(appId); } catch (const std::exception&) {}
 //     });
@@ -50,39 +43,24 @@ class ServiceInboxSource;
 //     poller->setWindowVisible(isKey);        // window activity
 //     poller->setViewingApp(channelId);       // selection
 //     poller->pollNow();                      // after subscribing or redeeming a code
-//
-// Without a sync provider the poller reads the first 30 items of the service's inbox itself
-// (after making sure the device is registered) and tells new items by the ids it has seen;
-// without an unread provider it asks the service for the counts; without markViewedRead it tells
-// the service directly.
 class InboxPoller : public QObject {
     Q_OBJECT
 public:
     // Blocking; run on the pool. Must not throw (turn failures into an empty result).
     using SyncProvider = std::function<std::vector<InboxItem>()>;
-    using UnreadProvider = std::function<UnreadSnapshot()>;
     // Called on the GUI thread. Must not throw.
     using MarkViewedRead = std::function<void(const std::string& appId)>;
-    using UnreadHandler = std::function<void(const UnreadSnapshot&)>;
-    using InboxHandler = std::function<void(const std::vector<InboxItem>&)>;
 
     static constexpr std::chrono::milliseconds defaultInterval{30'000};
 
-    // `api` and `device` serve the fallback paths and may be null when every provider is set.
     // `notifier` is not owned and must outlive the poller. `pool` runs the blocking work (the
     // global pool when null).
-    InboxPoller(std::shared_ptr<APIClient> api, std::shared_ptr<DeviceStore> device, Notifier* notifier,
-                QThreadPool* pool = nullptr, QObject* parent = nullptr);
+    explicit InboxPoller(Notifier* notifier, QThreadPool* pool = nullptr, QObject* parent = nullptr);
     ~InboxPoller() override;
 
     void setSyncProvider(SyncProvider provider) { m_syncProvider = std::move(provider); }
-    void setUnreadProvider(UnreadProvider provider) { m_unreadProvider = std::move(provider); }
     void setMarkViewedRead(MarkViewedRead markRead) { m_markViewedRead = std::move(markRead); }
     void setImagePrefetcher(std::shared_ptr<ImagePrefetcher> prefetcher) { m_imagePrefetcher = std::move(prefetcher); }
-    void setOnUnread(UnreadHandler handler) { m_onUnread = std::move(handler); }
-    // Receives every inbox page the fallback path reads, new items and old.
-    void setOnInbox(InboxHandler handler) { m_onInbox = std::move(handler); }
-    void setApnsActive(bool active) { m_apnsActive = active; }
     void setInterval(std::chrono::milliseconds interval);
 
     // When the loop's first tick runs: now, or after one `interval` (the caller ran one itself).
@@ -111,26 +89,17 @@ private:
     QCoro::Task<> runLoopStep(quint64 loop);
     // The tick's new items, or nothing when the tick is to end here.
     QCoro::Task<std::optional<std::vector<InboxItem>>> fetchNewItems();
-    QCoro::Task<> markRead(std::string appId);
-    QCoro::Task<std::optional<UnreadSnapshot>> readUnread();
 
-    const std::shared_ptr<APIClient> m_api;
-    const std::shared_ptr<DeviceStore> m_device;
     Notifier* const m_notifier;
     QThreadPool* const m_pool;
-    std::shared_ptr<ServiceInboxSource> m_serviceSource; // made on first use of the fallback path
 
     SyncProvider m_syncProvider;
-    UnreadProvider m_unreadProvider;
     MarkViewedRead m_markViewedRead;
     std::shared_ptr<ImagePrefetcher> m_imagePrefetcher;
-    UnreadHandler m_onUnread;
-    InboxHandler m_onInbox;
 
     std::optional<std::string> m_viewingApp;
     bool m_windowVisible = true;
     bool m_primed = false;
-    bool m_apnsActive = false;
 
     QTimer m_pause; // the wait between the end of one tick and the start of the next
     bool m_running = false;

@@ -10,7 +10,7 @@ TickPlan planTick(const std::vector<InboxItem>& newItems, const TickContext& con
         return context.windowVisible && context.viewingApp && item.application.id == *context.viewingApp;
     };
     TickPlan plan;
-    if (context.primed && !context.apnsActive) {
+    if (context.primed) {
         for (const InboxItem& item : newItems) {
             if (!onScreen(item))
                 plan.toNotify.push_back(item);
@@ -19,15 +19,6 @@ TickPlan planTick(const std::vector<InboxItem>& newItems, const TickContext& con
     if (std::any_of(newItems.begin(), newItems.end(), onScreen))
         plan.markRead = context.viewingApp;
     return plan;
-}
-
-UnreadSnapshot unreadFromService(const UnreadCounts& counts)
-{
-    UnreadSnapshot snapshot;
-    for (const UnreadCount& count : counts.counts)
-        snapshot.perApp[count.applicationId] = count.unread;
-    snapshot.total = counts.total;
-    return snapshot;
 }
 
 } // namespace pelimo

@@ -13,7 +13,6 @@ namespace pelimo {
 // What the poller knows about the screen and itself when it handles a tick's new items.
 struct TickContext {
     bool primed = false;     // an earlier tick already obtained its items
-    bool apnsActive = false; // pushes arrive by other means: post nothing
     bool windowVisible = true; // the main window is the key window
     std::optional<std::string> viewingApp; // the channel the main window shows
 };
@@ -29,9 +28,5 @@ struct TickPlan {
 };
 
 TickPlan planTick(const std::vector<InboxItem>& newItems, const TickContext& context);
-
-// The unread counts the service answered, as a snapshot; a channel listed twice takes its later
-// count. The total is the service's own figure.
-UnreadSnapshot unreadFromService(const UnreadCounts& counts);
 
 } // namespace pelimo

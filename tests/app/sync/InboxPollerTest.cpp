@@ -90,20 +90,17 @@ protected:
     void wire(ScriptedSync& sync)
     {
         poller.setSyncProvider(sync.provider());
-        poller.setUnreadProvider([] { return UnreadSnapshot{{{"A", 2}}, 2}; });
         poller.setMarkViewedRead([this](const std::string& appId) { markedRead.push_back(appId); });
-        poller.setOnUnread([this](const UnreadSnapshot& snapshot) { unread.push_back(snapshot); });
     }
 
     void tick() { QCoro::waitFor(poller.pollNow()); }
 
     RecordingNotifier notifier;
-    InboxPoller poller{nullptr, nullptr, &notifier};
+    InboxPoller poller{&notifier};
     std::vector<std::string> markedRead;
-    std::vector<UnreadSnapshot> unread;
 };
 
-TEST_F(InboxPollerTest, FirstTickOnlyPrimesButStillMarksTheChannelOnScreenAndCounts)
+TEST_F(InboxPollerTest, FirstTickOnlyPrimesButStillMarksTheChannelOnScreen)
 {
     ScriptedSync sync({{item("a1", "A"), item("b1", "B")}});
     wire(sync);
@@ -114,14 +111,11 @@ TEST_F(InboxPollerTest, FirstTickOnlyPrimesButStillMarksTheChannelOnScreenAndCou
     EXPECT_TRUE(notifier.notified.empty());
     EXPECT_TRUE(poller.primed());
     EXPECT_EQ(markedRead, (std::vector<std::string>{"A"}));
-    ASSERT_EQ(unread.size(), 1u);
-    EXPECT_EQ(unread[0].total, 2);
 }
 
 struct TickCase {
     const char* label;
     bool windowVisible;
-    bool apnsActive;
     std::vector<std::string> expectedNotified;
     std::vector<std::string> expectedMarkedRead;
 };
@@ -129,22 +123,19 @@ struct TickCase {
 TEST_F(InboxPollerTest, LaterTicksAnnounceNewItemsExceptTheChannelOnScreen)
 {
     const TickCase cases[] = {
-        {"window key, showing A", true, false, {"b1"}, {"A"}},
-        {"window not key", false, false, {"a1", "b1", "a2"}, {}},
-        {"pushes arrive otherwise", true, true, {}, {"A"}},
+        {"window key, showing A", true, {"b1"}, {"A"}},
+        {"window not key", false, {"a1", "b1", "a2"}, {}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.label);
         RecordingNotifier localNotifier;
-        InboxPoller local(nullptr, nullptr, &localNotifier);
+        InboxPoller local(&localNotifier);
         ScriptedSync sync({{}, {item("a1", "A"), item("b1", "B"), item("a2", "A")}});
         std::vector<std::string> marked;
         local.setSyncProvider(sync.provider());
-        local.setUnreadProvider([] { return UnreadSnapshot{}; });
         local.setMarkViewedRead([&](const std::string& appId) { marked.push_back(appId); });
         local.setViewingApp("A");
         local.setWindowVisible(entry.windowVisible);
-        local.setApnsActive(entry.apnsActive);
 
         QCoro::waitFor(local.pollNow()); // primes
         QCoro::waitFor(local.pollNow());
@@ -197,79 +188,6 @@ TEST_F(InboxPollerTest, LoopPausesAfterEachTickEndsAndStartsOnce)
         EXPECT_GE(runs[i].first - runs[i - 1].second, 55ms) << "tick " << i;
     EXPECT_LE(sync.runs().size(), runs.size() + 1); // a tick already under way may finish
     EXPECT_FALSE(poller.isRunning());
-}
-
-// Without a sync engine the poller reads the service's first inbox page itself.
-class InboxPollerServiceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        service.start();
-        channel = service.addChannel({.id = "ch-a", .name = "공지"});
-        const auto registered = service.addDevice();
-        service.subscribe(registered.id, channel.id);
-        auto tokens = std::make_shared<InMemoryTokenStore>(registered.token);
-        api = std::make_shared<APIClient>(*BaseUrl::parse(service.baseUrl()), std::make_shared<CurlTransport>(),
-                                          [tokens] { return tokens->token(); });
-        device = std::make_shared<DeviceStore>(api, tokens, "macos", std::nullopt);
-    }
-
-    void send(const std::string& id)
-    {
-        standin::Message message;
-        message.id = id;
-        message.channelId = channel.id;
-        message.body = id;
-        service.addMessage(message);
-    }
-
-    standin::Service service;
-    standin::Channel channel;
-    std::shared_ptr<APIClient> api;
-    std::shared_ptr<DeviceStore> device;
-};
-
-TEST_F(InboxPollerServiceTest, TellsNewItemsByTheIdsItHasSeen)
-{
-    RecordingNotifier notifier;
-    InboxPoller poller(api, device, &notifier);
-    std::vector<std::size_t> pages;
-    std::vector<UnreadSnapshot> unread;
-    poller.setOnInbox([&](const std::vector<InboxItem>& page) { pages.push_back(page.size()); });
-    poller.setOnUnread([&](const UnreadSnapshot& snapshot) { unread.push_back(snapshot); });
-    poller.setWindowVisible(false);
-    send("m1");
-    send("m2");
-
-    QCoro::waitFor(poller.pollNow());
-    send("m3");
-    QCoro::waitFor(poller.pollNow());
-    QCoro::waitFor(poller.pollNow());
-
-    EXPECT_EQ(notifier.notified, (std::vector<std::string>{"m3"}));
-    EXPECT_EQ(pages, (std::vector<std::size_t>{2, 3, 3}));
-    ASSERT_EQ(unread.size(), 3u);
-    EXPECT_EQ(unread.back(), (UnreadSnapshot{{{"ch-a", 3}}, 3}));
-    const auto reads = service.requestsTo("GET", "/v1/inbox");
-    ASSERT_FALSE(reads.empty());
-    EXPECT_EQ(reads[0].rawQuery, "limit=30");
-}
-
-TEST_F(InboxPollerServiceTest, UnreachableServiceEndsTheTickWithoutPriming)
-{
-    RecordingNotifier notifier;
-    InboxPoller poller(api, device, &notifier);
-    bool counted = false;
-    poller.setOnUnread([&](const UnreadSnapshot&) { counted = true; });
-    service.failNext("GET", "/v1/inbox", 1, standin::Response::error(503, "busy", "busy"));
-
-    QCoro::waitFor(poller.pollNow());
-    EXPECT_FALSE(poller.primed());
-    EXPECT_FALSE(counted);
-
-    QCoro::waitFor(poller.pollNow());
-    EXPECT_TRUE(poller.primed());
-    EXPECT_TRUE(counted);
 }
 
 } // namespace
