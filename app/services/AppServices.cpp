@@ -1,6 +1,7 @@
 #include "app/services/AppServices.h"
 
 #include "app/services/RepositoryInboxAccess.h"
+#include "app/shell/AppIcon.h"
 #include "app/shell/UpdateChecker.h"
 #include "core/api/APIBase.h"
 #include "core/api/APIClient.h"
@@ -131,6 +132,7 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
     } else {
         DesktopNotificationOptions options;
         options.desktopEntry = QStringLiteral("com.pelimo.mac");
+        options.appIcon = AppIcon::forNotifications(s.dataFolder);
         auto desktop = std::make_unique<DBusNotificationCenter>(QDBusConnection::sessionBus(), options);
         DBusNotificationCenter* center = desktop.get();
         s.center = center;

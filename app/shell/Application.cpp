@@ -1,5 +1,6 @@
 #include "app/shell/Application.h"
 
+#include "app/shell/AppIcon.h"
 #include "app/shell/DockBadge.h"
 #include "app/shell/DockVisibilityController.h"
 #include "app/shell/LaunchLog.h"
@@ -33,6 +34,7 @@ void configureApplication(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Pelimo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pelimo"));
     QApplication::setDesktopFileName(QStringLiteral("com.pelimo.mac")); // desktopFileId without ".desktop"
+    QApplication::setWindowIcon(AppIcon::icon());
     QFont font(QStringLiteral("Noto Sans CJK KR"));
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
