@@ -429,6 +429,10 @@ void addConsoleEndpoints(Router& router)
             return Response::error(415, "unsupported_media_type", "JPEG expected");
         if (call.request.body.empty())
             return Response::error(400, "empty_image", "no image");
+        if (call.request.body.size() > 2'097'152)
+            return Response::error(413, "image_too_large", "이미지는 2MB 이하만 올릴 수 있습니다.");
+        if (!call.request.body.starts_with("\xFF\xD8\xFF"))
+            return Response::error(415, "unsupported_media_type", "JPEG expected");
         const std::string name = call.state.newId("img") + ".jpg";
         call.state.media[name] = call.request.body;
         const std::string host = call.request.header("Host").value_or("127.0.0.1");

@@ -1,0 +1,375 @@
+#include "app/composer/ComposerParts.h"
+
+#include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pelimo {
+
+namespace {
+
+QLabel* plain(QWidget* parent, const QString& text = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Decodes at about the size shown: JPEG scales while it decodes, so a 1,600-pixel image costs a
+// fraction of a full decode on the GUI thread.
+QImage decodeScaled(const std::string& jpeg, QSize target)
+{
+    if (jpeg.empty())
+        return {};
+    QByteArray bytes = QByteArray::fromRawData(jpeg.data(), static_cast<qsizetype>(jpeg.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (full.isValid() && !full.isEmpty())
+        reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding).boundedTo(full));
+    return reader.read();
+}
+
+QPixmap thumbnail(const std::string& jpeg)
+{
+    QPixmap square(34, 34);
+    square.fill(Qt::transparent);
+    QPainter p(&square);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, 34, 34), 5, 5);
+    p.setClipPath(clip);
+    const QImage image = decodeScaled(jpeg, QSize(68, 68));
+    if (!image.isNull()) {
+        const QImage scaled = image.scaled(34, 34, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawImage(QPoint((34 - scaled.width()) / 2, (34 - scaled.height()) / 2), scaled);
+    } else {
+        QColor grey = QPalette().color(QPalette::PlaceholderText);
+        grey.setAlphaF(0.2);
+        p.fillRect(QRect(0, 0, 34, 34), grey);
+    }
+    return square;
+}
+
+QProgressBar* smallSpinner(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(48, 6);
+    return bar;
+}
+
+} // namespace
+
+AttachmentRow::AttachmentRow(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    emptyBox_ = new QWidget(this);
+    auto* emptyColumn = new QVBoxLayout(emptyBox_);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    emptyColumn->setSpacing(6);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(14);
+    pick_ = new QPushButton(QStringLiteral("🖼 파일 선택"), emptyBox_);
+    link_ = new QPushButton(QStringLiteral("🔗 링크"), emptyBox_);
+    for (QPushButton* b : {pick_, link_}) {
+        b->setFlat(true);
+        b->setForegroundRole(QPalette::PlaceholderText);
+        b->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    emptyColumn->addLayout(buttons);
+    linkEntry_ = new QWidget(emptyBox_);
+    auto* entry = new QHBoxLayout(linkEntry_);
+    entry->setContentsMargins(0, 0, 0, 0);
+    entry->setSpacing(6);
+    linkField_ = new QLineEdit(linkEntry_);
+    linkField_->setPlaceholderText(QStringLiteral("https://…"));
+    auto* attach = new QPushButton(QStringLiteral("첨부"), linkEntry_);
+    entry->addWidget(linkField_, 1);
+    entry->addWidget(attach);
+    emptyColumn->addWidget(linkEntry_);
+    badLine_ = plain(emptyBox_, QString::fromUtf8(ImageAttachment::badLinkText.data(),
+                                                  static_cast<int>(ImageAttachment::badLinkText.size())));
+    QFont small = badLine_->font();
+    small.setPointSizeF(11);
+    badLine_->setFont(small);
+    QPalette red = badLine_->palette();
+    red.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
+    badLine_->setPalette(red);
+    emptyColumn->addWidget(badLine_);
+    linkEntry_->hide();
+    badLine_->hide();
+    column->addWidget(emptyBox_);
+
+    stateBox_ = new QWidget(this);
+    auto* row = new QHBoxLayout(stateBox_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    thumb_ = new QLabel(stateBox_);
+    thumb_->setFixedSize(34, 34);
+    spinner_ = smallSpinner(stateBox_);
+    text_ = plain(stateBox_);
+    text_->setForegroundRole(QPalette::PlaceholderText);
+    text_->setWordWrap(false);
+    retry_ = new QPushButton(QStringLiteral("다시 시도"), stateBox_);
+    retry_->setFlat(true);
+    clear_ = new QToolButton(stateBox_);
+    clear_->setAutoRaise(true);
+    clear_->setIcon(SymbolIcons::icon("xmark.circle.fill", QPalette().color(QPalette::PlaceholderText)));
+    row->addWidget(thumb_);
+    row->addWidget(spinner_);
+    row->addWidget(text_, 1);
+    row->addWidget(retry_);
+    row->addWidget(clear_);
+    column->addWidget(stateBox_);
+
+    connect(pick_, &QPushButton::clicked, this, &AttachmentRow::pickRequested);
+    connect(retry_, &QPushButton::clicked, this, &AttachmentRow::pickRequested);
+    connect(clear_, &QToolButton::clicked, this, &AttachmentRow::clearRequested);
+    connect(link_, &QPushButton::clicked, this, [this] { setLinkOpen(!linkOpen()); });
+    connect(attach, &QPushButton::clicked, this, &AttachmentRow::submitLink);
+    connect(linkField_, &QLineEdit::returnPressed, this, &AttachmentRow::submitLink);
+    update();
+}
+
+bool AttachmentRow::linkOpen() const { return !linkEntry_->isHidden(); }
+
+void AttachmentRow::setLinkOpen(bool open)
+{
+    linkEntry_->setVisible(open);
+    badLine_->setVisible(open && linkBad_);
+    if (open)
+        linkField_->setFocus();
+}
+
+void AttachmentRow::submitLink()
+{
+    const bool accepted = onLink_ && onLink_(linkField_->text().toStdString());
+    linkBad_ = !accepted;
+    if (accepted) {
+        linkField_->clear();
+        setLinkOpen(false);
+    } else {
+        badLine_->setVisible(linkOpen());
+    }
+}
+
+void AttachmentRow::setState(const AttachmentState& state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    update();
+}
+
+void AttachmentRow::update()
+{
+    const auto& v = state_.value;
+    const bool empty = std::holds_alternative<AttachmentState::Empty>(v);
+    emptyBox_->setVisible(empty);
+    stateBox_->setVisible(!empty);
+    if (empty)
+        return;
+    const bool preparing = std::holds_alternative<AttachmentState::Preparing>(v);
+    const bool uploading = std::holds_alternative<AttachmentState::Uploading>(v);
+    const bool failed = std::holds_alternative<AttachmentState::Failed>(v);
+    thumb_->setVisible(!preparing && !failed);
+    spinner_->setVisible(preparing || uploading);
+    retry_->setVisible(failed);
+    clear_->setVisible(!preparing && !uploading);
+    clear_->setToolTip(failed ? QString() : QStringLiteral("첨부 제거"));
+    QPalette p = text_->palette();
+    p.setColor(QPalette::WindowText, failed ? QColor(0xd7, 0x26, 0x26) : QPalette().color(QPalette::PlaceholderText));
+    text_->setPalette(p);
+    text_->setWordWrap(failed);
+    text_->setMaximumHeight(failed ? text_->fontMetrics().lineSpacing() * 2 + 2 : QWIDGETSIZE_MAX);
+    if (preparing) {
+        text_->setText(QStringLiteral("이미지를 준비하는 중…"));
+    } else if (const auto* u = std::get_if<AttachmentState::Uploading>(&v)) {
+        thumb_->setPixmap(thumbnail(u->prepared.jpeg));
+        text_->setText(QStringLiteral("올리는 중…"));
+    } else if (const auto* r = std::get_if<AttachmentState::Ready>(&v)) {
+        thumb_->setPixmap(thumbnail(r->prepared.jpeg));
+        text_->setText(QString::fromStdString(ImageAttachment::readyLine(r->prepared)));
+    } else if (const auto* f = std::get_if<AttachmentState::Failed>(&v)) {
+        text_->setText(QString::fromStdString(f->message));
+    } else if (const auto* l = std::get_if<AttachmentState::Linked>(&v)) {
+        // A link is not fetched for the row: the grey square stands for it.
+        thumb_->setPixmap(thumbnail({}));
+        text_->setText(QString::fromStdString(l->url));
+    }
+}
+
+KindSegment::KindSegment(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    notify_ = new QToolButton(this);
+    notify_->setText(QStringLiteral("🔔 공지 / 메시지"));
+    ask_ = new QToolButton(this);
+    ask_->setText(QStringLiteral("💬 의견 묻기"));
+    for (QToolButton* b : {notify_, ask_}) {
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        row->addWidget(b);
+    }
+    connect(notify_, &QToolButton::clicked, this, [this] { setKind("notify"); Q_EMIT kindChanged(kind_); });
+    connect(ask_, &QToolButton::clicked, this, [this] { setKind("ask"); Q_EMIT kindChanged(kind_); });
+    setKind("notify");
+}
+
+void KindSegment::setKind(const std::string& kind)
+{
+    kind_ = kind;
+    // A value that is neither kind highlights nothing.
+    notify_->setChecked(kind == "notify");
+    ask_->setChecked(kind == "ask");
+}
+
+RecipientPreview::RecipientPreview(QWidget* parent)
+    : QWidget(parent)
+{
+    setMinimumSize(220, 400);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void RecipientPreview::setContent(const std::string& channelName, const std::string& title, const std::string& body,
+                                  const std::optional<std::string>& jpeg, const std::vector<std::string>& choices)
+{
+    channel_ = channelName;
+    title_ = title;
+    body_ = body;
+    if (!jpeg) {
+        thumbJpeg_.clear();
+        thumb_ = QImage();
+    } else if (*jpeg != thumbJpeg_) {
+        thumbJpeg_ = *jpeg;
+        thumb_ = decodeScaled(thumbJpeg_, QSize(400, 124));
+    }
+    choices_ = choices;
+    QWidget::update();
+}
+
+void RecipientPreview::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF phone = QRectF(rect()).adjusted(4, 4, -4, -4);
+    QLinearGradient wall(phone.topLeft(), phone.bottomRight());
+    wall.setColorAt(0, QColor(0x3a, 0x3f, 0x5c));
+    wall.setColorAt(1, QColor(0x8a, 0x5a, 0x6b));
+    p.setPen(QPen(QColor(0x22, 0x22, 0x22), 4));
+    p.setBrush(wall);
+    p.drawRoundedRect(phone, 26, 26);
+
+    p.setPen(Qt::white);
+    QFont clock = font();
+    clock.setPointSizeF(30);
+    clock.setWeight(QFont::Light);
+    p.setFont(clock);
+    p.drawText(QRectF(phone.left(), phone.top() + 30, phone.width(), 44), Qt::AlignCenter, QStringLiteral("9:41"));
+
+    // The notification card.
+    const qreal x = phone.left() + 10, w = phone.width() - 20;
+    qreal y = phone.top() + 100;
+    QFont small = font();
+    small.setPointSizeF(8.5);
+    QFont bold = small;
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetricsF fm(small);
+    const qreal line = fm.lineSpacing();
+
+    const QString channel = channel_.empty() ? QStringLiteral("채널") : QString::fromStdString(channel_);
+    const QString title = QString::fromStdString(title_);
+    const QString body = QString::fromStdString(body_);
+    const QRectF bodyBox(x + 10, 0, w - 20, line * 4);
+    qreal height = 10 + line + 4 + (title.isEmpty() ? 0 : line) + line * 3 + 10;
+    if (!thumb_.isNull())
+        height += 70;
+    if (!choices_.empty())
+        height += line + 8;
+    QColor card(255, 255, 255, 225);
+    p.setPen(Qt::NoPen);
+    p.setBrush(card);
+    p.drawRoundedRect(QRectF(x, y, w, height), 12, 12);
+
+    y += 10;
+    p.setBrush(Palette::accent());
+    p.drawRoundedRect(QRectF(x + 10, y, line, line), 4, 4);
+    p.setPen(Qt::black);
+    p.setFont(bold);
+    p.drawText(QRectF(x + 14 + line, y, w - 60, line), Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(channel, Qt::ElideRight, w - 70));
+    p.setFont(small);
+    p.setPen(QColor(0x66, 0x66, 0x66));
+    p.drawText(QRectF(x, y, w - 10, line), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("지금"));
+    y += line + 4;
+    if (!title.isEmpty()) {
+        p.setFont(bold);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(x + 10, y, w - 20, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(title, Qt::ElideRight, w - 20));
+        y += line;
+    }
+    p.setFont(small);
+    if (body.isEmpty()) {
+        p.setPen(QColor(0x99, 0x99, 0x99));
+        p.drawText(QRectF(x + 10, y, w - 20, line), Qt::AlignLeft, QStringLiteral("내용 미리보기"));
+    } else {
+        p.setPen(QColor(0x22, 0x22, 0x22));
+        p.drawText(QRectF(x + 10, y, w - 20, line * 3), Qt::AlignLeft | Qt::TextWordWrap, body);
+    }
+    y += line * 3;
+    if (!thumb_.isNull()) {
+        const QRectF strip(x + 10, y + 4, w - 20, 62);
+        QPainterPath clip;
+        clip.addRoundedRect(strip, 6, 6);
+        p.save();
+        p.setClipPath(clip);
+        const QImage scaled = thumb_.scaled(strip.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawImage(QPointF(strip.center().x() - scaled.width() / 2.0, strip.center().y() - scaled.height() / 2.0), scaled);
+        p.restore();
+        y += 70;
+    }
+    if (!choices_.empty()) {
+        const qreal chipW = (w - 20 - 4.0 * (choices_.size() - 1)) / choices_.size();
+        QFont chip = small;
+        chip.setPointSizeF(7.5);
+        chip.setWeight(QFont::DemiBold);
+        p.setFont(chip);
+        for (std::size_t i = 0; i < choices_.size(); ++i) {
+            const QRectF r(x + 10 + i * (chipW + 4), y + 2, chipW, line + 4);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(230, 230, 230));
+            p.drawRoundedRect(r, 5, 5);
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignCenter, QFontMetricsF(chip).elidedText(QString::fromStdString(choices_[i]), Qt::ElideRight, chipW - 4));
+        }
+    }
+}
+
+} // namespace pelimo

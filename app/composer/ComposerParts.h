@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/composer/ImageAttachment.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+class QToolButton;
+
+namespace pelimo {
+
+// What is attached, and the picker and link entry while nothing is.
+class AttachmentRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AttachmentRow(QWidget* parent = nullptr);
+
+    void setState(const AttachmentState& state);
+    // Asked with the typed text; true when it was attached.
+    void setLinkHandler(std::function<bool(const std::string&)> onLink) { onLink_ = std::move(onLink); }
+
+    QLineEdit* linkField() const { return linkField_; }
+    bool linkOpen() const;
+    void setLinkOpen(bool open);
+    bool linkBad() const { return linkBad_; }
+    QLabel* textLabel() const { return text_; }
+    QToolButton* clearButton() const { return clear_; }
+    QPushButton* pickButton() const { return pick_; }
+    QPushButton* retryButton() const { return retry_; }
+    void submitLink();
+
+Q_SIGNALS:
+    void pickRequested();
+    void clearRequested();
+
+private:
+    void update();
+
+    AttachmentState state_;
+    std::function<bool(const std::string&)> onLink_;
+    bool linkBad_ = false;
+    QWidget* emptyBox_;
+    QPushButton* pick_;
+    QPushButton* link_;
+    QWidget* linkEntry_;
+    QLineEdit* linkField_;
+    QLabel* badLine_;
+    QWidget* stateBox_;
+    QLabel* thumb_;
+    QWidget* spinner_;
+    QLabel* text_;
+    QPushButton* retry_;
+    QToolButton* clear_;
+};
+
+// Notice or question.
+class KindSegment : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KindSegment(QWidget* parent = nullptr);
+    void setKind(const std::string& kind);
+    const std::string& kind() const { return kind_; }
+    QToolButton* segment(int i) const { return i == 0 ? notify_ : ask_; }
+
+Q_SIGNALS:
+    void kindChanged(const std::string& kind);
+
+private:
+    std::string kind_;
+    QToolButton* notify_;
+    QToolButton* ask_;
+};
+
+// A small lock screen with the notification as the members will see it.
+class RecipientPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RecipientPreview(QWidget* parent = nullptr);
+
+    void setContent(const std::string& channelName, const std::string& title, const std::string& body,
+                    const std::optional<std::string>& jpeg, const std::vector<std::string>& choices);
+    QSize sizeHint() const override { return {220, 400}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::string channel_, title_, body_;
+    QImage thumb_;
+    std::string thumbJpeg_;
+    std::vector<std::string> choices_;
+};
+
+} // namespace pelimo

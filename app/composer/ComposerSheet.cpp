@@ -1,0 +1,529 @@
+#include "app/composer/ComposerSheet.h"
+
+#include "app/composer/ComposerBackend.h"
+#include "app/composer/ComposerParts.h"
+#include "app/composer/EmojiPickerButton.h"
+#include "app/composer/ImageIntake.h"
+#include "app/style/Palette.h"
+#include "core/calendar/Calendar.h"
+#include "core/composer/ComposerRules.h"
+#include "core/text/Whitespace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace pelimo {
+
+namespace {
+
+QDateTime toDateTime(Timestamp t) { return QDateTime::fromMSecsSinceEpoch(t.time_since_epoch().count()); }
+
+Timestamp toTimestamp(const QDateTime& d) { return Timestamp{std::chrono::milliseconds(d.toMSecsSinceEpoch())}; }
+
+QLabel* plain(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+void setPointSize(QWidget* w, qreal size, bool bold = false)
+{
+    QFont f = w->font();
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+QDateTimeEdit* dateEdit(QWidget* parent)
+{
+    auto* edit = new QDateTimeEdit(parent);
+    edit->setDisplayFormat(QStringLiteral("yyyy. M. d. HH:mm"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+bool isTextInput(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+}
+
+} // namespace
+
+ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
+    : QDialog(parent)
+    , deps_(std::move(deps))
+{
+    if (!deps_.now)
+        deps_.now = [] { return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()); };
+    if (!deps_.calendar)
+        deps_.calendar = std::make_shared<const Calendar>(Calendar::system());
+    setWindowTitle(QStringLiteral("새 메시지"));
+    setAcceptDrops(true);
+    intake_ = new ImageIntake(deps_.backend, deps_.codec, deps_.pool, this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+
+    // Header: kind and recipients.
+    auto* header = new QHBoxLayout;
+    kind_ = new KindSegment(this);
+    header->addWidget(kind_);
+    header->addStretch();
+    auto* to = plain(QStringLiteral("받는 사람:"), this);
+    setPointSize(to, 11.5);
+    to->setForegroundRole(QPalette::PlaceholderText);
+    recipients_ = plain({}, this);
+    setPointSize(recipients_, 11.5, true);
+    header->addWidget(to);
+    header->addSpacing(4);
+    header->addWidget(recipients_);
+    column->addLayout(header);
+
+    // Main row: form and preview.
+    auto* main = new QHBoxLayout;
+    main->setSpacing(16);
+    auto* form = new QWidget(this);
+    form->setMinimumWidth(300);
+    auto* formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(10);
+
+    title_ = new QLineEdit(form);
+    title_->setFrame(false);
+    title_->setPlaceholderText(QStringLiteral("제목 (선택)"));
+    setPointSize(title_, 15, true);
+    title_->setAcceptDrops(false);
+    formColumn->addWidget(title_);
+    formColumn->addWidget(divider(form));
+
+    body_ = new QPlainTextEdit(form);
+    body_->setMinimumHeight(96);
+    setPointSize(body_, 13);
+    body_->setAcceptDrops(false);
+    body_->setTabChangesFocus(true);
+    formColumn->addWidget(body_);
+    bodyPlaceholder_ = plain({}, body_->viewport());
+    bodyPlaceholder_->setForegroundRole(QPalette::PlaceholderText);
+    setPointSize(bodyPlaceholder_, 13);
+    bodyPlaceholder_->move(5, 1);
+    bodyPlaceholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    emoji_ = new EmojiPickerButton(deps_.defaults, form);
+    formColumn->addWidget(emoji_, 0, Qt::AlignLeft);
+
+    attachmentRow_ = new AttachmentRow(form);
+    formColumn->addWidget(attachmentRow_);
+
+    askBox_ = new QWidget(form);
+    auto* askColumn = new QVBoxLayout(askBox_);
+    askColumn->setContentsMargins(0, 0, 0, 0);
+    askColumn->setSpacing(8);
+    wantsChoices_ = new QCheckBox(QStringLiteral("선택지로 받기"), askBox_);
+    wantsChoices_->setChecked(true);
+    askColumn->addWidget(wantsChoices_);
+    choicesBox_ = new QWidget(askBox_);
+    choicesLayout_ = new QVBoxLayout(choicesBox_);
+    choicesLayout_->setContentsMargins(0, 0, 0, 0);
+    choicesLayout_->setSpacing(6);
+    askColumn->addWidget(choicesBox_);
+    addChoice_ = new QPushButton(QStringLiteral("＋ 선택지 추가"), askBox_);
+    addChoice_->setFlat(true);
+    QPalette accentText = addChoice_->palette();
+    accentText.setColor(QPalette::ButtonText, Palette::accent());
+    addChoice_->setPalette(accentText);
+    askColumn->addWidget(addChoice_, 0, Qt::AlignLeft);
+    freeTextNote_ = plain(QStringLiteral("받는 사람이 글로 답합니다."), askBox_);
+    freeTextNote_->setForegroundRole(QPalette::PlaceholderText);
+    askColumn->addWidget(freeTextNote_);
+    deadlineOn_ = new QCheckBox(QStringLiteral("마감 시각"), askBox_);
+    deadlineOn_->setChecked(true);
+    askColumn->addWidget(deadlineOn_);
+    deadline_ = dateEdit(askBox_);
+    deadline_->setDateTime(toDateTime(ComposerRules::defaultDeadline(deps_.now(), *deps_.calendar)));
+    askColumn->addWidget(deadline_, 0, Qt::AlignLeft);
+    formColumn->addWidget(askBox_);
+
+    scheduleOn_ = new QCheckBox(QStringLiteral("예약 발송"), form);
+    formColumn->addWidget(scheduleOn_);
+    scheduleAt_ = dateEdit(form);
+    scheduleAt_->setDateTime(toDateTime(ComposerRules::defaultScheduleTime(deps_.now(), *deps_.calendar)));
+    formColumn->addWidget(scheduleAt_, 0, Qt::AlignLeft);
+    formColumn->addStretch();
+
+    main->addWidget(form, 1);
+    preview_ = new RecipientPreview(this);
+    main->addWidget(preview_, 0, Qt::AlignTop);
+    column->addLayout(main);
+
+    error_ = plain({}, this);
+    error_->setWordWrap(true);
+    QPalette red = error_->palette();
+    red.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
+    error_->setPalette(red);
+    error_->hide();
+    column->addWidget(error_);
+    column->addWidget(divider(this));
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    cancel->setAutoDefault(false);
+    send_ = new QPushButton(this);
+    send_->setDefault(true);
+    QPalette tint = send_->palette();
+    tint.setColor(QPalette::Button, Palette::accent());
+    tint.setColor(QPalette::ButtonText, Palette::ink());
+    send_->setPalette(tint);
+    footer->addWidget(cancel);
+    footer->addWidget(send_);
+    column->addLayout(footer);
+    setFixedWidth(620);
+
+    rebuildChoices();
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(send_, &QPushButton::clicked, this, &ComposerSheet::send);
+    connect(kind_, &KindSegment::kindChanged, this, [this] { refresh(); });
+    for (QCheckBox* box : {wantsChoices_, deadlineOn_, scheduleOn_})
+        connect(box, &QCheckBox::toggled, this, [this] { refresh(); });
+    connect(title_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(body_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    connect(addChoice_, &QPushButton::clicked, this, &ComposerSheet::addChoice);
+    connect(emoji_, &EmojiPickerButton::picked, this, &ComposerSheet::insertEmoji);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == title_)
+            lastFocus_ = Focus::title;
+        else if (now == body_)
+            lastFocus_ = Focus::body;
+    });
+    attachmentRow_->setLinkHandler([this](const std::string& text) { return attachLink(text); });
+    connect(attachmentRow_, &AttachmentRow::pickRequested, this, &ComposerSheet::pickImage);
+    connect(attachmentRow_, &AttachmentRow::clearRequested, this, &ComposerSheet::clearAttachment);
+    if (deps_.backend) {
+        connect(deps_.backend, &ComposerBackend::attachmentChanged, this, [this] { refresh(); });
+        connect(deps_.backend, &ComposerBackend::channelChanged, this, [this] { refresh(); });
+    }
+
+    // Ctrl+V: text fields paste text (they take the key first); anywhere else an image is pasted.
+    auto* paste = new QShortcut(QKeySequence::Paste, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QShortcut::activated, this, &ComposerSheet::pasteImage);
+
+    refresh();
+}
+
+ComposerSheet::~ComposerSheet() = default;
+
+std::string ComposerSheet::kind() const { return kind_->kind(); }
+
+std::optional<std::vector<std::string>> ComposerSheet::sendChoices() const
+{
+    return ComposerRules::sendChoices(kind(), wantsChoices_->isChecked(), choices_);
+}
+
+void ComposerSheet::rebuildChoices()
+{
+    while (QLayoutItem* item = choicesLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    choiceFields_.clear();
+    for (std::size_t i = 0; i < choices_.size(); ++i) {
+        auto* row = new QWidget(choicesBox_);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        auto* field = new QLineEdit(QString::fromStdString(choices_[i]), row);
+        field->setPlaceholderText(QStringLiteral("선택지 %1").arg(i + 1));
+        connect(field, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            if (i < choices_.size())
+                choices_[i] = text.toStdString();
+            refreshPreview();
+        });
+        layout->addWidget(field, 1);
+        if (ComposerRules::canRemoveChoice(choices_.size())) {
+            auto* remove = new QPushButton(QStringLiteral("－"), row);
+            remove->setFlat(true);
+            remove->setFixedWidth(28);
+            remove->setToolTip(QStringLiteral("선택지 빼기"));
+            connect(remove, &QPushButton::clicked, this, [this, i] { removeChoice(static_cast<int>(i)); });
+            layout->addWidget(remove);
+        }
+        choicesLayout_->addWidget(row);
+        choiceFields_.push_back(field);
+    }
+    addChoice_->setVisible(ComposerRules::canAddChoice(choices_.size()));
+}
+
+void ComposerSheet::addChoice()
+{
+    if (!ComposerRules::canAddChoice(choices_.size()))
+        return;
+    choices_.emplace_back();
+    rebuildChoices();
+    refresh();
+}
+
+void ComposerSheet::removeChoice(int index)
+{
+    if (!ComposerRules::canRemoveChoice(choices_.size()) || index < 0 || static_cast<std::size_t>(index) >= choices_.size())
+        return;
+    choices_.erase(choices_.begin() + index);
+    rebuildChoices();
+    refresh();
+}
+
+void ComposerSheet::refresh()
+{
+    const bool ask = kind() == "ask";
+    askBox_->setVisible(ask);
+    choicesBox_->setVisible(wantsChoices_->isChecked());
+    addChoice_->setVisible(wantsChoices_->isChecked() && ComposerRules::canAddChoice(choices_.size()));
+    freeTextNote_->setVisible(!wantsChoices_->isChecked());
+    deadline_->setVisible(deadlineOn_->isChecked());
+    scheduleAt_->setVisible(scheduleOn_->isChecked());
+    bodyPlaceholder_->setText(QString::fromStdString(ComposerRules::bodyPlaceholder(kind())));
+    bodyPlaceholder_->adjustSize();
+    bodyPlaceholder_->setVisible(body_->toPlainText().isEmpty());
+    const AttachmentState attachment = deps_.backend ? deps_.backend->attachment() : AttachmentState{};
+    attachmentRow_->setState(attachment);
+    recipients_->setText(deps_.backend ? QString::fromStdString(deps_.backend->recipientsLabel()) : QString());
+    send_->setText(QString::fromStdString(ComposerRules::sendButtonLabel(sending_, scheduleOn_->isChecked())));
+    send_->setEnabled(ComposerRules::canSend(sending_, attachment, body_->toPlainText().toStdString()));
+    refreshPreview();
+}
+
+void ComposerSheet::refreshPreview()
+{
+    std::optional<std::string> jpeg;
+    if (deps_.backend)
+        if (auto p = deps_.backend->attachment().prepared())
+            jpeg = p->jpeg;
+    preview_->setContent(deps_.backend ? deps_.backend->channelName() : std::string(), title_->text().toStdString(),
+                         body_->toPlainText().toStdString(), jpeg,
+                         ComposerRules::previewChoices(kind(), wantsChoices_->isChecked(), choices_));
+}
+
+void ComposerSheet::insertEmoji(const QString& emoji)
+{
+    // At the end of the field that had the focus last; the caret is not used.
+    if (lastFocus_ == Focus::title)
+        title_->setText(title_->text() + emoji);
+    else
+        body_->setPlainText(body_->toPlainText() + emoji);
+}
+
+bool ComposerSheet::attachLink(const std::string& text)
+{
+    const auto link = ImageAttachment::normalizeLink(text);
+    if (!link || !deps_.backend)
+        return false;
+    intake_->supersede();
+    deps_.backend->setAttachment(AttachmentState::linked(*link));
+    return true;
+}
+
+void ComposerSheet::clearAttachment()
+{
+    intake_->supersede();
+    if (deps_.backend)
+        deps_.backend->setAttachment(AttachmentState::empty());
+}
+
+void ComposerSheet::pickImage()
+{
+    QString path;
+    if (pickFile_) {
+        path = pickFile_();
+    } else {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+        path = QFileDialog::getOpenFileName(this, QStringLiteral("이미지 선택"), folder,
+                                            QStringLiteral("이미지 (*.png *.jpg *.jpeg *.gif *.webp)"));
+    }
+    if (!path.isEmpty())
+        intake_->takeFile(path);
+}
+
+void ComposerSheet::pasteImage()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (isTextInput(focus)) {
+        if (auto* line = qobject_cast<QLineEdit*>(focus))
+            line->paste();
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
+            text->paste();
+        return;
+    }
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (!mime || !(mime->hasFormat(QStringLiteral("image/png")) || mime->hasImage()))
+        return;
+    if (mime->hasFormat(QStringLiteral("image/png")))
+        intake_->takeBytes(mime->data(QStringLiteral("image/png")), QString::fromUtf8(ImageIntake::pastedName.data()));
+    else
+        intake_->takeImage(qvariant_cast<QImage>(mime->imageData()), QString::fromUtf8(ImageIntake::pastedName.data()));
+}
+
+void ComposerSheet::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (ImageIntake::hasUsableImage(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void ComposerSheet::dropEvent(QDropEvent* event)
+{
+    if (intake_->takeMime(event->mimeData(), QString::fromUtf8(ImageIntake::droppedName.data())))
+        event->acceptProposedAction();
+}
+
+void ComposerSheet::hideEvent(QHideEvent* event)
+{
+    if (deps_.backend)
+        deps_.backend->clearPrefill();
+    QDialog::hideEvent(event);
+}
+
+ComposerSheet::LinkAnswer ComposerSheet::askLink()
+{
+    if (confirmLink_)
+        return confirmLink_();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("첨부하지 않은 링크가 있습니다"),
+                    QStringLiteral("링크칸에 입력하신 주소를 아직 첨부하지 않으셨습니다. 어떻게 보낼까요?"),
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* attach = box.addButton(QStringLiteral("첨부하고 보내기"), QMessageBox::AcceptRole);
+    QPushButton* without = box.addButton(QStringLiteral("그냥 보내기"), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == attach)
+        return LinkAnswer::attachAndSend;
+    if (box.clickedButton() == without)
+        return LinkAnswer::sendWithout;
+    return LinkAnswer::cancel;
+}
+
+void ComposerSheet::send()
+{
+    if (!deps_.backend || !ComposerRules::canSend(sending_, deps_.backend->attachment(), body_->toPlainText().toStdString()))
+        return;
+    const Timestamp now = deps_.now();
+    const std::string k = kind();
+    const std::optional<Timestamp> deadline =
+        k == "ask" && deadlineOn_->isChecked() ? std::optional(toTimestamp(deadline_->dateTime())) : std::nullopt;
+    const std::optional<std::string> contentError =
+        deps_.checks.content ? deps_.checks.content(k, body_->toPlainText().toStdString(), sendChoices(), deadline,
+                                                    !wantsChoices_->isChecked(), now)
+                             : std::nullopt;
+    const std::optional<Timestamp> scheduled =
+        scheduleOn_->isChecked() ? std::optional(toTimestamp(scheduleAt_->dateTime())) : std::nullopt;
+    auto scheduleCheck = [&]() -> std::optional<std::string> {
+        return deps_.checks.schedule ? deps_.checks.schedule(scheduled, k, deadline, now) : std::nullopt;
+    };
+    const auto decision = ComposerRules::decideSend(contentError, scheduleCheck, deps_.backend->attachment(),
+                                                    attachmentRow_->linkField()->text().toStdString());
+    error_->setText(QString::fromStdString(decision.errorMessage.value_or("")));
+    error_->setVisible(decision.errorMessage.has_value());
+    switch (decision.step) {
+    case ComposerRules::SendDecision::Step::showError:
+        return;
+    case ComposerRules::SendDecision::Step::confirmLink:
+        switch (askLink()) {
+        case LinkAnswer::attachAndSend:
+            if (!attachLink(attachmentRow_->linkField()->text().toStdString()))
+                return;
+            attachmentRow_->linkField()->clear();
+            attachmentRow_->setLinkOpen(false);
+            startSend();
+            return;
+        case LinkAnswer::sendWithout:
+            startSend();
+            return;
+        case LinkAnswer::cancel:
+            return;
+        }
+        return;
+    case ComposerRules::SendDecision::Step::send:
+        startSend();
+        return;
+    }
+}
+
+void ComposerSheet::startSend()
+{
+    sending_ = true;
+    refresh();
+    performSend(std::string(ComposerRules::trimSpaces(title_->text().toStdString())));
+}
+
+QCoro::Task<> ComposerSheet::performSend(std::string title)
+{
+    QPointer<ComposerSheet> self(this);
+    QPointer<ComposerBackend> backend(deps_.backend);
+    const std::string k = kind();
+    ComposedMessage message;
+    message.kind = k;
+    if (!title.empty())
+        message.title = title;
+    const std::string body = body_->toPlainText().toStdString();
+    message.body = std::string(trimWhitespaceAndNewlines(body));
+    message.choices = sendChoices();
+    if (k == "ask" && deadlineOn_->isChecked())
+        message.expiresAt = toTimestamp(deadline_->dateTime());
+    std::optional<std::string> error;
+    if (scheduleOn_->isChecked()) {
+        auto scheduling = backend->schedule(std::move(message), toTimestamp(scheduleAt_->dateTime()));
+        error = co_await scheduling;
+    } else {
+        auto sending = backend->send(std::move(message));
+        error = co_await sending;
+    }
+    if (!self) {
+        // The sheet went while the message was on its way: the failure is still said.
+        if (error && backend)
+            backend->showToast(*error);
+        co_return;
+    }
+    sending_ = false;
+    if (error) {
+        error_->setText(QString::fromStdString(*error));
+        error_->show();
+        refresh();
+        Q_EMIT sendFinished(false);
+        co_return;
+    }
+    refresh();
+    Q_EMIT sendFinished(true);
+    accept();
+}
+
+} // namespace pelimo

@@ -1,0 +1,383 @@
+#include "app/composer/ComposerParts.h"
+#include "app/composer/ComposerSheet.h"
+#include "app/composer/EmojiPickerButton.h"
+#include "app/composer/ImageIntake.h"
+#include "platform/images/QtImageCodec.h"
+#include "core/settings/InMemoryKeyValueStore.h"
+#include "core/text/Whitespace.h"
+#include "tests/app/composer/StandInComposerBackend.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace pelimo {
+namespace {
+
+using testing::StandInComposerBackend;
+using testing::waitFor;
+
+void screenshot(QWidget& widget, const char* name)
+{
+    const QByteArray folder = qgetenv("PELIMO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    widget.adjustSize();
+    QCoreApplication::processEvents();
+    widget.grab().save(QDir(QString::fromUtf8(folder)).filePath(QString::fromUtf8(name)));
+}
+
+// A photo-like picture: smooth colour with fine grain, as a camera makes.
+QByteArray photoJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, width, height);
+    g.setColorAt(0, QColor(40, 90, 160));
+    g.setColorAt(0.5, QColor(220, 180, 120));
+    g.setColorAt(1, QColor(60, 120, 60));
+    p.fillRect(image.rect(), g);
+    p.end();
+    auto* rng = QRandomGenerator::global();
+    for (int y = 0; y < height; y += 3)
+        for (int x = 0; x < width; x += 3)
+            image.setPixel(x, y, image.pixel(x, y) ^ (rng->generate() & 0x0f0f0f));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+ComposerChecks checks()
+{
+    ComposerChecks c;
+    c.content = [](const std::string&, const std::string& body, const std::optional<std::vector<std::string>>& choices,
+                   std::optional<Timestamp>, bool, Timestamp) -> std::optional<std::string> {
+        if (trimWhitespaceAndNewlines(body).empty())
+            return "내용을 입력해 주세요.";
+        if (choices)
+            for (const auto& ch : *choices)
+                if (ch.empty())
+                    return "선택지를 2개 이상 입력해 주세요.";
+        return std::nullopt;
+    };
+    c.schedule = [](std::optional<Timestamp> at, const std::string&, std::optional<Timestamp>,
+                    Timestamp n) -> std::optional<std::string> {
+        if (at && *at < n + std::chrono::seconds(60))
+            return "예약 시각은 최소 1분 뒤여야 합니다.";
+        return std::nullopt;
+    };
+    return c;
+}
+
+QCoro::Task<> uploadInto(ComposerBackend* backend, std::string jpeg, std::optional<UploadOutcome>* out)
+{
+    auto uploading = backend->upload(std::move(jpeg));
+    *out = co_await uploading;
+}
+
+class ComposerSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service.start();
+        backend = std::make_unique<StandInComposerBackend>(service, &pool);
+        ComposerSheet::Deps deps;
+        deps.backend = backend.get();
+        deps.defaults = &defaults;
+        deps.codec = codec;
+        deps.pool = &pool;
+        deps.checks = checks();
+        sheet = std::make_unique<ComposerSheet>(std::move(deps));
+        sheet->setLinkConfirmer([this] { ++confirmations; return linkAnswer; });
+    }
+    void TearDown() override
+    {
+        sheet.reset();
+        pool.waitForDone();
+        backend.reset();
+    }
+
+    std::vector<standin::Message> sent()
+    {
+        std::vector<standin::Message> out;
+        service.withState([&](standin::State& s) {
+            for (const auto& m : s.messages)
+                if (m.channelId == backend->channel().id)
+                    out.push_back(m);
+        });
+        return out;
+    }
+
+    standin::Service service;
+    QThreadPool pool;
+    InMemoryKeyValueStore defaults;
+    std::shared_ptr<const ImageCodec> codec = std::make_shared<QtImageCodec>();
+    std::unique_ptr<StandInComposerBackend> backend;
+    std::unique_ptr<ComposerSheet> sheet;
+    int confirmations = 0;
+    ComposerSheet::LinkAnswer linkAnswer = ComposerSheet::LinkAnswer::attachAndSend;
+};
+
+TEST_F(ComposerSheetTest, PickedPhotoIsPreparedOffTheGuiThreadAndUploaded)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("운동회.jpg"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(photoJpeg(4000, 3000));
+    }
+    sheet->show();
+    sheet->bodyEditor()->setPlainText(QStringLiteral("사진 보내요"));
+    QCoreApplication::processEvents();
+
+    // The longest the event loop waits between two turns while the intake runs.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    QElapsedTimer call;
+    call.start();
+    sheet->setFilePicker([&] { return path; });
+    sheet->pickImage();
+    const qint64 blockedInCall = call.elapsed();
+    EXPECT_EQ(backend->attachment(), AttachmentState::preparing()); // shown at once
+    EXPECT_FALSE(sheet->sendButton()->isEnabled());
+    sinceTick.start();
+    tick.start();
+    ASSERT_TRUE(waitFor([&] { return sheet->intake()->running() == 0; }));
+    tick.stop();
+    std::printf("[ bench ] image intake: %lld ms in the call, longest GUI-thread gap %lld ms\n",
+                static_cast<long long>(blockedInCall), static_cast<long long>(longestGap));
+    EXPECT_LE(blockedInCall, 16);
+
+    ASSERT_TRUE(backend->attachment().url()) << backend->attachment().failureMessage().value_or("");
+    const Prepared prepared = *backend->attachment().prepared();
+    EXPECT_EQ(prepared.pixelWidth, 1600);
+    EXPECT_EQ(prepared.pixelHeight, 1200);
+    EXPECT_EQ(prepared.displayName, "운동회.jpg");
+    EXPECT_TRUE(sheet->sendButton()->isEnabled());
+    EXPECT_TRUE(sheet->attachmentRow()->textLabel()->text().startsWith(QStringLiteral("운동회.jpg · ")));
+    screenshot(*sheet, "composer-ready.png");
+
+    sheet->send();
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
+    const auto messages = sent();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].image.has_value());
+    EXPECT_EQ(messages[0].body, "사진 보내요");
+}
+
+TEST_F(ComposerSheetTest, NewestIntakeWins)
+{
+    // The first upload is slow; a paste made meanwhile is what stays attached.
+    service.delayNext("POST", "/v1/console/applications/" + backend->channel().id + "/images", 1,
+                      std::chrono::milliseconds(600));
+    QImage a(300, 200, QImage::Format_RGB32);
+    a.fill(Qt::red);
+    QImage b(200, 300, QImage::Format_RGB32);
+    b.fill(Qt::blue);
+    sheet->intake()->takeImage(a, QStringLiteral("first"));
+    ASSERT_TRUE(waitFor([&] { return std::holds_alternative<AttachmentState::Uploading>(backend->attachment().value); }));
+    sheet->intake()->takeImage(b, QStringLiteral("second"));
+    ASSERT_TRUE(waitFor([&] { return sheet->intake()->running() == 0; }));
+    ASSERT_TRUE(backend->attachment().prepared());
+    EXPECT_EQ(backend->attachment().prepared()->displayName, "second");
+    EXPECT_TRUE(backend->attachment().url());
+
+    // A link attached while an upload runs stays.
+    service.delayNext("POST", "/v1/console/applications/" + backend->channel().id + "/images", 1,
+                      std::chrono::milliseconds(400));
+    sheet->intake()->takeImage(a, QStringLiteral("third"));
+    ASSERT_TRUE(waitFor([&] { return std::holds_alternative<AttachmentState::Uploading>(backend->attachment().value); }));
+    EXPECT_TRUE(sheet->attachLink("https://example.com/a.png"));
+    ASSERT_TRUE(waitFor([&] { return sheet->intake()->running() == 0; }));
+    EXPECT_EQ(backend->attachment(), AttachmentState::linked("https://example.com/a.png"));
+}
+
+TEST_F(ComposerSheetTest, UnreadableAndOversizedInput)
+{
+    sheet->intake()->takeBytes(QByteArray("not an image"), QStringLiteral("x"));
+    ASSERT_TRUE(waitFor([&] { return sheet->intake()->running() == 0; }));
+    EXPECT_EQ(backend->attachment().failureMessage(), std::string(ImageIntake::unreadableText));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.png"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ImageAttachment::maxInputBytes + 1));
+    }
+    sheet->intake()->takeFile(path);
+    ASSERT_TRUE(waitFor([&] { return sheet->intake()->running() == 0; }));
+    EXPECT_EQ(backend->attachment().failureMessage(), std::string(ImageIntake::tooLargeText));
+    sheet->show();
+    screenshot(*sheet, "composer-failed.png");
+}
+
+TEST_F(ComposerSheetTest, ServiceRefusesUploadsOverTwoMebibytes)
+{
+    std::string big = "\xFF\xD8\xFF";
+    big.resize(ImageAttachment::maxBytes + 1, 'x');
+    std::optional<UploadOutcome> outcome;
+    uploadInto(backend.get(), big, &outcome);
+    ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(outcome->url);
+    EXPECT_EQ(outcome->error, "이미지는 2MB 이하만 올릴 수 있습니다.");
+}
+
+TEST_F(ComposerSheetTest, PasteGoesToTextFieldsOrTakesTheImage)
+{
+    sheet->show();
+    sheet->activateWindow();
+    auto* mime = new QMimeData;
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    mime->setImageData(image);
+    mime->setText(QStringLiteral("글"));
+    QApplication::clipboard()->setMimeData(mime);
+
+    sheet->titleField()->setFocus();
+    QCoreApplication::processEvents();
+    const std::uint64_t before = sheet->intake()->generation();
+    sheet->pasteImage();
+    EXPECT_EQ(sheet->intake()->generation(), before); // the title took it as text
+
+    sheet->emojiButton()->setFocus(); // a button, not a text field
+    QCoreApplication::processEvents();
+    sheet->pasteImage();
+    ASSERT_TRUE(waitFor([&] { return sheet->intake()->running() == 0; }));
+    ASSERT_TRUE(backend->attachment().prepared())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << backend->attachment().failureMessage().value_or("?") << " " << sheet->intake()->generation();
+    EXPECT_EQ(backend->attachment().prepared()->displayName, std::string(ImageIntake::pastedName));
+}
+
+TEST_F(ComposerSheetTest, TypedLinkAsksAndIsSentWhenAttached)
+{
+    sheet->bodyEditor()->setPlainText(QStringLiteral("  링크 보냄 \n"));
+    sheet->titleField()->setText(QStringLiteral("   "));
+    sheet->attachmentRow()->setLinkOpen(true);
+    sheet->attachmentRow()->linkField()->setText(QStringLiteral(" https://example.com/p.png "));
+    sheet->show();
+    sheet->send();
+    EXPECT_EQ(confirmations, 1);
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
+    const auto messages = sent();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].image, "https://example.com/p.png");
+    EXPECT_EQ(messages[0].body, "링크 보냄");
+    EXPECT_FALSE(messages[0].title);
+}
+
+TEST_F(ComposerSheetTest, RefusedLinkShowsTheHttpsLine)
+{
+    sheet->show();
+    AttachmentRow* row = sheet->attachmentRow();
+    row->setLinkOpen(true);
+    row->linkField()->setText(QStringLiteral("http://example.com/a.png"));
+    row->submitLink();
+    EXPECT_TRUE(row->linkBad());
+    EXPECT_TRUE(row->linkOpen());
+    EXPECT_EQ(row->linkField()->text(), QStringLiteral("http://example.com/a.png"));
+    screenshot(*sheet, "composer-bad-link.png");
+    row->linkField()->setText(QStringLiteral("https://example.com/a.png"));
+    row->submitLink();
+    EXPECT_FALSE(row->linkOpen());
+    EXPECT_TRUE(row->linkField()->text().isEmpty());
+    EXPECT_EQ(backend->attachment(), AttachmentState::linked("https://example.com/a.png"));
+}
+
+TEST_F(ComposerSheetTest, AskWithChoicesAndScheduledSend)
+{
+    sheet->kindSegment()->segment(1)->click();
+    EXPECT_EQ(sheet->kind(), "ask");
+    for (int i = 0; i < 6; ++i)
+        sheet->addChoice();
+    EXPECT_EQ(sheet->choiceFields().size(), 6u);
+    EXPECT_FALSE(sheet->addChoiceButton()->isVisibleTo(sheet.get()));
+    sheet->choiceFields()[0]->setText(QStringLiteral(" 참석 "));
+    sheet->choiceFields()[1]->setText(QStringLiteral("불참"));
+    while (sheet->choiceFields().size() > 2)
+        sheet->removeChoice(2);
+    EXPECT_EQ(sheet->choiceFields().size(), 2u);
+    sheet->bodyEditor()->setPlainText(QStringLiteral("소풍 가나요?"));
+    sheet->show();
+    screenshot(*sheet, "composer-ask.png");
+    EXPECT_EQ(sheet->sendChoices(), (std::vector<std::string>{"참석", "불참"}));
+
+    sheet->scheduleToggle()->setChecked(true);
+    EXPECT_EQ(sheet->sendButton()->text(), QStringLiteral("예약하기"));
+    sheet->scheduleEdit()->setDateTime(QDateTime::currentDateTime().addSecs(10));
+    sheet->send();
+    EXPECT_EQ(sheet->errorLabel()->text(), QStringLiteral("예약 시각은 최소 1분 뒤여야 합니다."));
+    sheet->scheduleEdit()->setDateTime(QDateTime::currentDateTime().addSecs(3600));
+    sheet->deadlineEdit()->setDateTime(QDateTime::currentDateTime().addSecs(7200));
+    sheet->send();
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
+    std::size_t scheduled = 0;
+    service.withState([&](standin::State& s) {
+        scheduled = s.scheduled.size();
+        for (const auto& [id, m] : s.scheduled)
+            EXPECT_EQ(m.sendBody.value("choices", nlohmann::json()), nlohmann::json({"참석", "불참"}));
+    });
+    EXPECT_EQ(scheduled, 1u);
+    EXPECT_EQ(backend->toasts, std::vector<std::string>{"예약했습니다"});
+}
+
+TEST_F(ComposerSheetTest, FailureAfterTheSheetClosedBecomesAToast)
+{
+    service.failNext("POST", "/v1/console/applications/" + backend->channel().id + "/messages", 1,
+                     standin::Response::error(429, "quota_exceeded", "Daily quota exceeded"));
+    service.delayNext("POST", "/v1/console/applications/" + backend->channel().id + "/messages", 1,
+                      std::chrono::milliseconds(300));
+    sheet->bodyEditor()->setPlainText(QStringLiteral("안녕하세요"));
+    sheet->show();
+    sheet->send();
+    EXPECT_EQ(sheet->sendButton()->text(), QStringLiteral("보내는 중…"));
+    sheet.reset();
+    ASSERT_TRUE(waitFor([&] { return !backend->toasts.empty(); }));
+    EXPECT_EQ(backend->toasts.front(), std::string(ComposerRules::quotaText));
+}
+
+TEST_F(ComposerSheetTest, EmojiGoToTheLastFocusedFieldAndRecentsAreShared)
+{
+    sheet->show();
+    sheet->emojiButton()->pick("🎉");
+    EXPECT_EQ(sheet->bodyEditor()->toPlainText(), QStringLiteral("🎉"));
+    sheet->titleField()->setFocus();
+    QCoreApplication::processEvents();
+    sheet->emojiButton()->openPopover();
+    sheet->emojiButton()->pick("👍");
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("👍"));
+    EXPECT_TRUE(sheet->emojiButton()->popover()->isVisible()); // stays open for the next one
+    screenshot(*sheet->emojiButton()->popover(), "emoji-popover.png");
+
+    EmojiPickerButton other(&defaults);
+    EXPECT_EQ(other.recents(), (std::vector<std::string>{"👍", "🎉"}));
+}
+
+} // namespace
+} // namespace pelimo
