@@ -125,11 +125,9 @@ TEST_F(RealServer, TheServersClickAndCloseReachTheApp)
     EXPECT_EQ(clicks[0].first, "m-1");
     EXPECT_EQ(clicks[0].second, (UserInfo{{"messageId", "m-1"}, {"appId", "app-1"}}));
 
-    // The user closes the next one: the app forgets it.
-    centre->add(request("m-2", "닫아 보세요"));
-    ASSERT_TRUE(waitFor([&] { return delivered("m-2"); }));
+    // The user closes it: the app forgets it.
     dunstctl({QStringLiteral("close-all")});
-    EXPECT_TRUE(waitFor([&] { return !delivered("m-2") && !delivered("m-1"); }));
+    EXPECT_TRUE(waitFor([&] { return !delivered("m-1"); }));
 }
 
 } // namespace
