@@ -11,6 +11,9 @@ InboxOverview::InboxOverview(std::shared_ptr<InboxAccess> access, QObject* paren
     : QObject(parent)
     , access_(std::move(access))
 {
+    // The total counts what the sidebar shows: unread messages of channels no longer subscribed
+    // cannot be read there.
+    connect(this, &InboxOverview::subscriptionsChanged, this, &InboxOverview::updateUnreadTotal);
 }
 
 void InboxOverview::start()
@@ -20,12 +23,17 @@ void InboxOverview::start()
         if (!self)
             return;
         self->unread_.set(std::move(snapshot.perApp));
-        self->unreadTotal_.set(snapshot.total);
+        self->updateUnreadTotal();
     });
     recentObservation_ = access_->observeItems(std::nullopt, recentLimit, [self](std::vector<InboxItem> items) {
         if (self)
             self->recentInbox_.set(std::move(items)); // compared item by item; notifies only on a change
     });
+}
+
+void InboxOverview::updateUnreadTotal()
+{
+    unreadTotal_.set(SidebarRules::shownUnreadTotal(unread(), subscriptions()));
 }
 
 std::int64_t InboxOverview::unreadCount(const std::string& channelId) const

@@ -82,6 +82,8 @@ Q_SIGNALS:
     void dayTickChanged();
 
 private:
+    void updateUnreadTotal();
+
     std::shared_ptr<InboxAccess> access_;
     Observation unreadObservation_;
     Observation recentObservation_;

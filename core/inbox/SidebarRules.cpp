@@ -1,5 +1,7 @@
 #include "core/inbox/SidebarRules.h"
 
+#include <algorithm>
+
 #include "core/calendar/Localized.h"
 #include "core/dday/DDayOccurrences.h"
 #include "core/inbox/InboxSearch.h"
@@ -101,6 +103,22 @@ std::optional<std::string> operatedChannelSubtitle(const ConsoleChannel& channel
     if (channel.description && !channel.description->empty())
         return channel.description;
     return std::nullopt;
+}
+
+std::int64_t shownUnreadTotal(const std::map<std::string, std::int64_t>& unreadByChannel,
+                              const std::vector<SubscriptionSummary>& subscriptions)
+{
+    std::int64_t total = 0;
+    std::vector<std::string_view> counted;
+    for (const SubscriptionSummary& subscription : subscriptions) {
+        const std::string_view channel = subscription.applicationId;
+        if (std::find(counted.begin(), counted.end(), channel) != counted.end())
+            continue;
+        counted.push_back(channel);
+        if (const auto it = unreadByChannel.find(subscription.applicationId); it != unreadByChannel.end())
+            total += it->second;
+    }
+    return total;
 }
 
 } // namespace pelimo::SidebarRules

@@ -69,6 +69,12 @@ std::vector<SubscriptionSummary> filterSubscriptions(const std::vector<Subscript
 // The operated channels whose name or description contains the query; all for an empty query.
 std::vector<ConsoleChannel> filterOperatedChannels(const std::vector<ConsoleChannel>& channels, std::string_view query);
 
+// The unread messages the sidebar can show: those of subscribed channels, each channel counted
+// once. Messages of a channel no longer subscribed cannot be read from the sidebar, so they would
+// hold the badge up for good.
+std::int64_t shownUnreadTotal(const std::map<std::string, std::int64_t>& unreadByChannel,
+                              const std::vector<SubscriptionSummary>& subscriptions);
+
 // Unseen replies per operated channel; when a channel is listed twice the later entry wins.
 std::map<std::string, std::int64_t> operatorCountsByChannel(const std::vector<OperatorUnseenChannel>& channels);
 

@@ -23,6 +23,21 @@ TEST_F(FeedController, SelectingAChannelShowsItsNewestMessagesAndMarksThemRead)
     EXPECT_TRUE(waitFor([&] { return controller->feedItems().empty(); }));
 }
 
+TEST_F(FeedController, UnreadOfChannelsNotSubscribedDoesNotCount)
+{
+    seed({message("school", "s1", minutesAgo(5), "운동회", "내일 운동회"),
+          message("left", "l1", minutesAgo(3), "지난 채널", "구독을 끊은 채널"),
+          message("left", "l2", minutesAgo(2), "지난 채널", "구독을 끊은 채널")});
+    ASSERT_TRUE(waitFor([&] { return overview->unreadCount("left") == 2; }));
+    EXPECT_EQ(overview->unreadTotal(), 1);
+
+    // Subscribed again: its messages count; unsubscribed: they stop counting.
+    overview->setSubscriptions({subscription("school", "한빛초등학교", std::string()), subscription("left", "다시", std::string())});
+    EXPECT_EQ(overview->unreadTotal(), 3);
+    overview->setSubscriptions({subscription("left", "다시", std::string())});
+    EXPECT_EQ(overview->unreadTotal(), 2);
+}
+
 TEST_F(FeedController, TheWindowStartsAt100AndGrowsBy100)
 {
     seed(many("school", "m", 150));

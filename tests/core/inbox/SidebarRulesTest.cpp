@@ -52,6 +52,23 @@ TEST(SidebarRows, SubtitlesAndCounts)
     EXPECT_EQ(counts.at("a"), 4);
 }
 
+TEST(SidebarRows, UnreadTotalCountsOnlySubscribedChannels)
+{
+    const std::map<std::string, std::int64_t> unread = {{"a", 3}, {"b", 5}, {"gone", 71}};
+    const struct {
+        const char* name;
+        std::vector<SubscriptionSummary> subscriptions;
+        std::int64_t total;
+    } cases[] = {
+        {"all subscribed but one", {subscription("a", "A"), subscription("b", "B")}, 8},
+        {"listed twice", {subscription("a", "A"), subscription("a", "A again")}, 3},
+        {"no unread of its own", {subscription("c", "C")}, 0},
+        {"no subscriptions", {}, 0},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(SidebarRules::shownUnreadTotal(unread, each.subscriptions), each.total) << each.name;
+}
+
 TEST(SmartRows, TodoRowCountsOpenTodos)
 {
     EXPECT_EQ(SidebarRules::todoRow({}).subtitle, "모두 완료");
