@@ -486,6 +486,37 @@ TEST_F(OperationsTest, CsvDownloadFailuresNeverReadTheBody)
     }
 }
 
+TEST_F(OperationsTest, AnswersBeyondTheirCapAreErrors)
+{
+    // An endless answer: cut at the cap instead of filling the memory.
+    const std::string csvPath = "/v1/console/messages/" + ask.id + "/recipients.csv";
+    Response endless{200, "name,answer\n", "text/csv"};
+    endless.pieceBytes = 1 << 20;
+    endless.endless = true;
+    service.failNext("GET", csvPath, 1, endless);
+    try {
+        client->downloadRecipientsCSV(session, ask.id);
+        ADD_FAILURE() << "an endless file was taken";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::tooLarge);
+    }
+    // Within the cap the file arrives as it is.
+    Response large{200, std::string(APIClient::maxCsvBytes - 1, 'x'), "text/csv"};
+    service.failNext("GET", csvPath, 1, large);
+    EXPECT_EQ(client->downloadRecipientsCSV(session, ask.id).size(), APIClient::maxCsvBytes - 1);
+
+    // A JSON answer over its cap.
+    service.failNext("GET", "/v1/inbox/unread-counts", 1,
+                     Response::json({{"counts", nlohmann::json::object()},
+                                     {"pad", std::string(APIClient::Limits{}.maxAnswerBytes, ' ')}}));
+    try {
+        client->fetchUnreadCounts();
+        ADD_FAILURE() << "an oversized answer was taken";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::tooLarge);
+    }
+}
+
 TEST_F(OperationsTest, DeleteMessageTreatsOnly404AsDone)
 {
     const std::string path = "/v1/inbox/" + note.id;
