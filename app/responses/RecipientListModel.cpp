@@ -1,0 +1,215 @@
+#include "app/responses/RecipientListModel.h"
+
+#include "app/style/Palette.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pelimo {
+
+namespace {
+
+QColor toneColor(int tone, const QPalette& palette)
+{
+    switch (static_cast<RecipientRows::Tone>(tone)) {
+    case RecipientRows::Tone::green:
+        return QColor(0x2e, 0x9d, 0x4f);
+    case RecipientRows::Tone::orange:
+        return QColor(0xe0, 0x83, 0x1a);
+    case RecipientRows::Tone::red:
+        return QColor(0xd7, 0x26, 0x26);
+    case RecipientRows::Tone::secondary:
+        break;
+    }
+    return palette.color(QPalette::PlaceholderText);
+}
+
+QFont sized(QFont f, qreal size, bool bold = false)
+{
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+RecipientListModel::RecipientListModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void RecipientListModel::setRecipients(const std::vector<ConsoleRecipient>& recipients,
+                                       const std::set<std::string>& unseen, const SummaryLookup& summaries,
+                                       const TimeText& timeText)
+{
+    std::vector<Row> rows;
+    rows.reserve(recipients.size());
+    for (const ConsoleRecipient& r : recipients) {
+        Row row;
+        const RecipientRows::Name name = RecipientRows::displayName(r);
+        row.name = QString::fromStdString(name.text);
+        row.placeholder = name.placeholder;
+        row.avatar = QString::fromStdString(RecipientRows::avatarName(r));
+        row.unseen = unseen.contains(r.id());
+        std::optional<ConsoleThreadSummary> summary;
+        if (r.subscriptionId && summaries)
+            summary = summaries(*r.subscriptionId);
+        RecipientRows::Line line;
+        if (summary) {
+            line = RecipientRows::threadLine(*summary);
+            row.badge = QString::fromStdString(RecipientRows::threadBadge(*summary));
+            row.mine = RecipientRows::isMine(*summary);
+            row.button = QString::fromStdString(RecipientRows::threadButtonLabel(*summary));
+            row.subscription = QString::fromStdString(*r.subscriptionId);
+        } else {
+            line = RecipientRows::statusLine(r, r.repliedAt && timeText ? timeText(*r.repliedAt) : std::string());
+        }
+        row.line = QString::fromStdString(line.text);
+        row.tone = static_cast<int>(line.tone);
+        rows.push_back(std::move(row));
+    }
+    if (rows == rows_)
+        return;
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int RecipientListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant RecipientListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
+        return {};
+    const Row& r = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole: return r.name;
+    case Qt::ToolTipRole: return r.line;
+    case PlaceholderRole: return r.placeholder;
+    case AvatarNameRole: return r.avatar;
+    case LineRole: return r.line;
+    case ToneRole: return r.tone;
+    case UnseenRole: return r.unseen;
+    case BadgeRole: return r.badge;
+    case MineRole: return r.mine;
+    case ButtonRole: return r.button;
+    case SubscriptionRole: return r.subscription;
+    default: return {};
+    }
+}
+
+QSize RecipientDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), rowHeight};
+}
+
+QRect RecipientDelegate::buttonRect(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const QString label = index.data(RecipientListModel::ButtonRole).toString();
+    if (label.isEmpty())
+        return {};
+    const QFontMetrics fm(sized(option.font, 10.5, true));
+    const int w = fm.horizontalAdvance(label) + 18;
+    return QRect(option.rect.right() - w - 2, option.rect.center().y() - 11, w, 22);
+}
+
+void RecipientDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = option.palette;
+    const QRect r = option.rect;
+    // Divider under every row but the last.
+    if (index.row() + 1 < index.model()->rowCount()) {
+        p->setPen(pal.color(QPalette::Midlight));
+        p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    }
+    // Avatar with its initial.
+    const QRectF avatar(r.left() + 2, r.center().y() - 12, 24, 24);
+    p->setPen(Qt::NoPen);
+    p->setBrush(pal.color(QPalette::Mid).lighter(130));
+    p->drawEllipse(avatar);
+    const QString avatarName = index.data(RecipientListModel::AvatarNameRole).toString();
+    p->setPen(pal.color(QPalette::Text));
+    p->setFont(sized(option.font, 9, true));
+    p->drawText(avatar, Qt::AlignCenter, avatarName.isEmpty() ? QString() : avatarName.left(1));
+    if (index.data(RecipientListModel::UnseenRole).toBool()) {
+        const QRectF dot(avatar.right() - 5, avatar.top() - 3, 8, 8);
+        p->setPen(QPen(pal.color(QPalette::Base), 1.5));
+        p->setBrush(Palette::accent());
+        p->drawEllipse(dot);
+    }
+    // Right side: button, badge.
+    int right = r.right() - 2;
+    const QString button = index.data(RecipientListModel::ButtonRole).toString();
+    const bool mine = index.data(RecipientListModel::MineRole).toBool();
+    if (!button.isEmpty()) {
+        const QRect b = buttonRect(option, index);
+        QColor fill = mine ? Palette::accent() : pal.color(QPalette::PlaceholderText);
+        if (!mine)
+            fill.setAlphaF(0.12);
+        p->setPen(Qt::NoPen);
+        p->setBrush(fill);
+        p->drawRoundedRect(b, 6, 6);
+        p->setPen(mine ? QColor(Qt::white) : Palette::accent());
+        p->setFont(sized(option.font, 10.5, true));
+        p->drawText(b, Qt::AlignCenter, button);
+        right = b.left() - 6;
+        const QString badge = index.data(RecipientListModel::BadgeRole).toString();
+        const QFont badgeFont = sized(option.font, 9, true);
+        const int bw = QFontMetrics(badgeFont).horizontalAdvance(badge) + 14;
+        const QRect br(right - bw, r.center().y() - 9, bw, 18);
+        QColor bfill = mine ? Palette::accent() : pal.color(QPalette::PlaceholderText);
+        if (!mine)
+            bfill.setAlphaF(0.15);
+        p->setPen(Qt::NoPen);
+        p->setBrush(bfill);
+        p->drawRoundedRect(br, 9, 9);
+        p->setPen(mine ? QColor(Qt::white) : pal.color(QPalette::PlaceholderText));
+        p->setFont(badgeFont);
+        p->drawText(br, Qt::AlignCenter, badge);
+        right = br.left() - 8;
+    }
+    // Name on the left, state line before the badge.
+    const int left = static_cast<int>(avatar.right()) + 8;
+    const QFont nameFont = sized(option.font, option.font.pointSizeF(), true);
+    const QFont lineFont = sized(option.font, 10);
+    const QString line = index.data(RecipientListModel::LineRole).toString();
+    p->setFont(lineFont);
+    const QFontMetrics lineMetrics = p->fontMetrics();
+    const int lineWidth = std::min(lineMetrics.horizontalAdvance(line) + 2, std::max(0, (right - left) * 3 / 5));
+    const QRect lineRect(right - lineWidth, r.top(), lineWidth, r.height());
+    p->setPen(toneColor(index.data(RecipientListModel::ToneRole).toInt(), pal));
+    p->drawText(lineRect, Qt::AlignVCenter | Qt::AlignRight,
+                lineMetrics.elidedText(line, Qt::ElideRight, lineRect.width()));
+    const QRect nameRect(left, r.top(), std::max(0, lineRect.left() - 8 - left), r.height());
+    p->setFont(nameFont);
+    p->setPen(index.data(RecipientListModel::PlaceholderRole).toBool() ? pal.color(QPalette::PlaceholderText)
+                                                                      : pal.color(QPalette::Text));
+    p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                p->fontMetrics().elidedText(index.data(RecipientListModel::NameRole).toString(), Qt::ElideRight,
+                                                  nameRect.width()));
+    p->restore();
+}
+
+bool RecipientDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QRect b = buttonRect(option, index);
+    if (b.isValid() && b.contains(mouse->position().toPoint())) {
+        Q_EMIT threadClicked(index.data(RecipientListModel::SubscriptionRole).toString());
+        return true;
+    }
+    return false;
+}
+
+} // namespace pelimo

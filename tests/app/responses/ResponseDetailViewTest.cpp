@@ -1,0 +1,249 @@
+#include "app/composer/EmojiPickerButton.h"
+#include "app/responses/RecipientListModel.h"
+#include "app/responses/ResponseDetailView.h"
+#include "app/responses/ThreadView.h"
+#include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/app/responses/StandInResponseBackend.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelimo {
+namespace {
+
+using testing::StandInResponseBackend;
+using testing::waitFor;
+
+void screenshot(QWidget& widget, const char* name)
+{
+    const QByteArray folder = qgetenv("PELIMO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget.grab().save(QDir(QString::fromUtf8(folder)).filePath(QString::fromUtf8(name)));
+}
+
+class ResponsesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service.start();
+        seed = testing::seedAnsweredAsk(service);
+        backend = std::make_unique<StandInResponseBackend>(service, &pool, seed);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        thread.reset();
+        pool.waitForDone();
+        backend.reset();
+    }
+
+    void openResponse()
+    {
+        ResponseDetailView::Deps deps;
+        deps.backend = backend.get();
+        deps.pool = &pool;
+        deps.savePath = [this](const QString& suggested) {
+            suggestedName = suggested;
+            return savePath;
+        };
+        view = std::make_unique<ResponseDetailView>(std::move(deps));
+        view->resize(820, 900);
+        view->show();
+        view->setMessageId(seed.messageId);
+        ASSERT_TRUE(waitFor([&] { return !view->loading(); }));
+    }
+
+    standin::Service service;
+    QThreadPool pool;
+    InMemoryKeyValueStore defaults;
+    testing::SeededAsk seed;
+    std::unique_ptr<StandInResponseBackend> backend;
+    std::unique_ptr<ResponseDetailView> view;
+    std::unique_ptr<ThreadView> thread;
+    QString savePath;
+    QString suggestedName;
+};
+
+TEST_F(ResponsesTest, SummaryRecipientsAndOneLoadPerOpen)
+{
+    openResponse();
+    EXPECT_EQ(backend->responseLoads, 1);
+    EXPECT_EQ(view->counterLabel()->text(), QStringLiteral("5 / 10"));
+    EXPECT_EQ(view->quorumLabel()->text(), QStringLiteral("5명이 답하면 확정할 수 있습니다"));
+    EXPECT_TRUE(view->remindButton()->isEnabled());
+    ASSERT_EQ(view->recipientModel()->rowCount(), 10);
+    // Names from the service are shown as they are, plain text.
+    const QModelIndex first = view->recipientModel()->index(0);
+    EXPECT_EQ(first.data(RecipientListModel::NameRole).toString(), QStringLiteral("=HYPERLINK(\"http://evil\",\"click\")"));
+    // Members with a thread show its last line and the thread button instead of their answer.
+    const QModelIndex sixth = view->recipientModel()->index(5);
+    EXPECT_TRUE(sixth.data(RecipientListModel::LineRole).toString().startsWith(QStringLiteral("↩ \"")));
+    EXPECT_EQ(sixth.data(RecipientListModel::ButtonRole).toString(), QStringLiteral("대화 보기"));
+    QStyleOptionViewItem option;
+    option.initFrom(view->recipientList()->viewport());
+    option.rect = view->recipientList()->visualRect(sixth);
+    const QRect button = RecipientDelegate::buttonRect(option, sixth);
+    ASSERT_TRUE(button.isValid());
+    QTest::mouseClick(view->recipientList()->viewport(), Qt::LeftButton, {}, button.center());
+    ASSERT_EQ(backend->threadsOpened.size(), 1u);
+    EXPECT_EQ(backend->threadsOpened[0], std::make_pair(seed.messageId, seed.subscriptionIds[5]));
+    screenshot(*view, "response-detail.png");
+
+    view->remindButton()->click();
+    EXPECT_EQ(backend->remindOpened, std::vector<std::string>{seed.messageId});
+    view->setMessageId(seed.messageId); // the same message again: no second load
+    EXPECT_EQ(backend->responseLoads, 1);
+}
+
+TEST_F(ResponsesTest, FilterChipsLoadFromTheService)
+{
+    openResponse();
+    auto shownChips = [&] {
+        QCoreApplication::processEvents();
+        QList<QPushButton*> chips;
+        for (QPushButton* chip : view->chipRow()->findChildren<QPushButton*>())
+            if (!chip->isHidden())
+                chips.push_back(chip);
+        return chips;
+    };
+    auto chips = shownChips();
+    ASSERT_EQ(chips.size(), 4); // 전체, 참석 3, 불참 1, 미응답
+    EXPECT_EQ(chips[1]->text(), QStringLiteral("참석 3"));
+    chips[3]->click();
+    ASSERT_TRUE(waitFor([&] { return backend->recipientFilter() == std::optional<std::string>("none") &&
+                                     view->recipientModel()->rowCount() == 5; }));
+    chips = shownChips(); // rebuilt for the new selection
+    ASSERT_EQ(chips.size(), 4);
+    EXPECT_TRUE(chips[3]->font().bold());
+    chips[1]->click();
+    ASSERT_TRUE(waitFor([&] { return view->recipientModel()->rowCount() == 3; }));
+    screenshot(*view, "response-filter.png");
+}
+
+TEST_F(ResponsesTest, FailedLoadShowsAnErrorAndRetries)
+{
+    service.failNext("GET", "/v1/console/messages/" + seed.messageId, 1,
+                     standin::Response::error(500, "internal", "boom"));
+    openResponse();
+    EXPECT_TRUE(view->errorLine()->isVisible());
+    auto* retry = view->findChild<QPushButton*>(QStringLiteral("retry"));
+    ASSERT_TRUE(retry && retry->isVisible());
+    retry->click();
+    ASSERT_TRUE(waitFor([&] { return backend->responseDetail().has_value() && !view->loading(); }));
+    EXPECT_FALSE(view->errorLine()->isVisible());
+}
+
+TEST_F(ResponsesTest, CsvIsSavedWithFormulaCellsAsText)
+{
+    QTemporaryDir dir;
+    savePath = dir.filePath(QStringLiteral("out.csv"));
+    openResponse();
+    bool done = false, saved = false;
+    QObject::connect(view.get(), &ResponseDetailView::csvFinished, [&](bool ok) { done = true; saved = ok; });
+    view->csvButton()->click();
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(suggestedName, QString::fromStdString("recipients-" + seed.messageId.substr(0, 8) + ".csv"));
+    QFile file(savePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray csv = file.readAll();
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(csv.contains("\"'=HYPERLINK(")) << csv.constData();
+    EXPECT_TRUE(csv.contains("\"'+cmd")) << csv.constData();
+    EXPECT_TRUE(csv.contains("\"'@SUM(A1)\"")) << csv.constData();
+    EXPECT_FALSE(csv.contains(",=")) << csv.constData();
+
+    // A folder that cannot be written: nothing half-written, and the operator is told.
+    savePath = QStringLiteral("/proc/nope/out.csv");
+    done = false;
+    view->csvButton()->click();
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(backend->toasts, std::vector<std::string>{"CSV 파일을 저장하지 못했습니다."});
+}
+
+TEST_F(ResponsesTest, ThreadFollowUpTogglesAndSend)
+{
+    backend->threadSubscription = seed.subscriptionIds[0];
+    ThreadView::Deps deps;
+    deps.backend = backend.get();
+    deps.defaults = &defaults;
+    thread = std::make_unique<ThreadView>(std::move(deps));
+    thread->resize(640, 560);
+    thread->show();
+    thread->reload();
+    ASSERT_TRUE(waitFor([&] { return !backend->threadLoading() && thread->shownTurns() == 1; }));
+
+    EXPECT_FALSE(thread->sendButton()->isEnabled());
+    thread->editor()->setPlainText(QStringLiteral(" \n "));
+    EXPECT_FALSE(thread->sendButton()->isEnabled());
+
+    thread->wantsChoicesToggle()->setChecked(true);
+    EXPECT_TRUE(thread->choiceField()->isVisibleTo(thread.get()));
+    thread->closingToggle()->setChecked(true);
+    EXPECT_FALSE(thread->wantsReplyToggle()->isChecked());
+    EXPECT_FALSE(thread->wantsChoicesToggle()->isChecked());
+    EXPECT_FALSE(thread->wantsReplyToggle()->isEnabled());
+    EXPECT_FALSE(thread->choiceField()->isVisibleTo(thread.get()));
+    thread->closingToggle()->setChecked(false);
+    EXPECT_TRUE(thread->wantsReplyToggle()->isChecked());
+
+    // Seven choices are refused before anything goes out.
+    thread->wantsChoicesToggle()->setChecked(true);
+    thread->choiceField()->setText(QStringLiteral("1,2,3,4,5,6,7"));
+    thread->editor()->setPlainText(QStringLiteral("언제가 좋으세요?"));
+    thread->send();
+    EXPECT_EQ(thread->errorLabel()->text(), QStringLiteral("선택지는 6개까지 넣을 수 있습니다."));
+    EXPECT_TRUE(backend->sentFollowUps.empty());
+
+    thread->choiceField()->setText(QStringLiteral(" 참석, 불참 ,"));
+    thread->emojiButton()->pick("🙂");
+    EXPECT_EQ(thread->editor()->toPlainText(), QStringLiteral("언제가 좋으세요?🙂"));
+    thread->send();
+    EXPECT_EQ(thread->sendButton()->text(), QStringLiteral("보내는 중"));
+    ASSERT_TRUE(waitFor([&] { return !thread->sending(); }));
+    ASSERT_EQ(backend->sentFollowUps.size(), 1u);
+    EXPECT_EQ(backend->sentFollowUps[0].kind, "ask");
+    EXPECT_EQ(backend->sentFollowUps[0].choices, (std::vector<std::string>{"참석", "불참"}));
+    EXPECT_TRUE(thread->editor()->toPlainText().isEmpty());
+    EXPECT_FALSE(thread->wantsChoicesToggle()->isChecked());
+    EXPECT_TRUE(thread->wantsReplyToggle()->isChecked());
+    ASSERT_TRUE(waitFor([&] { return thread->shownTurns() == 2; }));
+    screenshot(*thread, "thread-view.png");
+}
+
+TEST_F(ResponsesTest, FollowUpQuotaShowsTheFixedText)
+{
+    backend->threadSubscription = seed.subscriptionIds[1];
+    ThreadView::Deps deps;
+    deps.backend = backend.get();
+    deps.defaults = &defaults;
+    thread = std::make_unique<ThreadView>(std::move(deps));
+    thread->show();
+    service.failNext("POST", "/v1/console/applications/" + seed.channelId + "/messages", 1,
+                     standin::Response::error(429, "quota_exceeded", "Daily quota exceeded"));
+    thread->editor()->setPlainText(QStringLiteral("마무리합니다"));
+    thread->closingToggle()->setChecked(true);
+    thread->send();
+    ASSERT_TRUE(waitFor([&] { return !thread->sending(); }));
+    EXPECT_EQ(thread->errorLabel()->text(), QString::fromUtf8(ComposerRules::quotaText.data()));
+    EXPECT_EQ(thread->editor()->toPlainText(), QStringLiteral("마무리합니다")); // kept for another try
+    EXPECT_TRUE(thread->closingToggle()->isChecked());
+}
+
+} // namespace
+} // namespace pelimo
