@@ -1,7 +1,10 @@
 #pragma once
 
-// What the message composer, the image intake and the re-notify sheet need of the channel's
-// console store. The console store implements it; tests implement it over the stand-in service.
+// What the message composer and the image intake need of the channel's console store. The console
+// store implements it (an adapter over MyChannelStore: attachment/setAttachment on its field, upload
+// on its image upload without preparing again, send, schedule); tests implement it over the
+// stand-in service. The attachment's value type is the one of core/composer (AttachmentState,
+// Prepared): there is one such type in the program.
 
 #include "core/composer/ImageAttachment.h"
 #include "core/model/ConsoleMessage.h"
