@@ -17,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -408,7 +409,8 @@ void ComposerSheet::dropEvent(QDropEvent* event)
 
 void ComposerSheet::hideEvent(QHideEvent* event)
 {
-    if (deps_.backend)
+    // Minimising is no leaving; closing for any reason is.
+    if (deps_.backend && !event->spontaneous())
         deps_.backend->clearPrefill();
     QDialog::hideEvent(event);
 }

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -377,6 +378,48 @@ TEST_F(ComposerSheetTest, EmojiGoToTheLastFocusedFieldAndRecentsAreShared)
 
     EmojiPickerButton other(&defaults);
     EXPECT_EQ(other.recents(), (std::vector<std::string>{"👍", "🎉"}));
+}
+
+} // namespace
+} // namespace pelimo
+
+namespace pelimo {
+namespace {
+
+TEST_F(ComposerSheetTest, DropTakesTheFirstImageOnlyAndClosingForgetsThePrefill)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        paths << dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(image.save(paths.back()));
+    }
+    QMimeData text;
+    text.setText(QStringLiteral("그냥 글"));
+    EXPECT_FALSE(ImageIntake::hasUsableImage(&text));
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2])});
+    ASSERT_TRUE(ImageIntake::hasUsableImage(&files));
+    ASSERT_TRUE(sheet->intake()->takeMime(&files, QString::fromUtf8(ImageIntake::droppedName.data())));
+    ASSERT_TRUE(waitFor([&] { return sheet->intake()->running() == 0; }));
+    ASSERT_TRUE(backend->attachment().url());
+    EXPECT_EQ(backend->attachment().prepared()->displayName, std::string(ImageIntake::droppedName));
+    std::size_t uploads = 0;
+    for (const auto& r : service.requests())
+        if (r.method == "POST" && r.path.ends_with("/images"))
+            ++uploads;
+    EXPECT_EQ(uploads, 1u);
+
+    backend->hasPrefill = true;
+    backend->prefill = {"홍길동", "김민지", "이서준"};
+    sheet->show();
+    sheet->bodyEditor()->setPlainText(QStringLiteral("x")); // a refresh reads the label again
+    EXPECT_EQ(sheet->recipientsLabel()->text(), QStringLiteral("홍길동 외 2명"));
+    sheet->reject();
+    EXPECT_FALSE(backend->hasPrefill);
 }
 
 } // namespace
