@@ -30,7 +30,7 @@ namespace {
 using testing::RecordingCenter;
 using testing::ServiceWithChannel;
 using testing::setupFor;
-using testing::waitUntil;
+using testing::waitFor;
 
 // Writes a picture of the sheet for a reviewer, when the build asks for pictures.
 void screenshot(QWidget& sheet, const char* name)
@@ -158,7 +158,7 @@ TEST_F(BackupSheets, AMergeAddsAndCanBeUndone)
     todos->upsert(todo("이미 있음"));
     auto sheet = importSheet(backupOf({todo("파일의 할 일 1"), todo("파일의 할 일 2")}, QStringLiteral("a.pelimo")));
     sheet->show();
-    ASSERT_TRUE(waitUntil([&] { return sheet->file().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return sheet->file().has_value(); }));
     EXPECT_EQ(sheet->selected(), std::set<BackupSectionKind>{BackupSectionKind::todos});
     screenshot(*sheet, "backup-import-review.png");
 
@@ -189,7 +189,7 @@ TEST_F(BackupSheets, AReplaceThatRemovesItemsAsksFirst)
         return answer;
     });
     sheet->show();
-    ASSERT_TRUE(waitUntil([&] { return sheet->file().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return sheet->file().has_value(); }));
     sheet->setMode(BackupApply::Mode::replace);
 
     sheet->startImport();
@@ -214,13 +214,13 @@ TEST_F(BackupSheets, AnUnreadableFileSaysWhy)
     junk.close();
     auto sheet = importSheet(path(QStringLiteral("junk.pelimo")));
     sheet->show();
-    ASSERT_TRUE(waitUntil([&] { return sheet->errorMessage().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return sheet->errorMessage().has_value(); }));
     EXPECT_EQ(*sheet->errorMessage(), QStringLiteral("이 파일은 Pelimo 백업이 아닙니다."));
     EXPECT_FALSE(sheet->file().has_value());
 
     auto missing = importSheet(path(QStringLiteral("nothing-here.pelimo")));
     missing->show();
-    ASSERT_TRUE(waitUntil([&] { return missing->errorMessage().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return missing->errorMessage().has_value(); }));
     EXPECT_TRUE(missing->errorMessage()->startsWith(QStringLiteral("파일을 읽지 못했습니다. ")));
 }
 
@@ -246,9 +246,9 @@ TEST_F(BackupSheets, ChannelsOfTheFileAreSubscribedAndRowsSettleTheRest)
 
     auto sheet = importSheet(path(QStringLiteral("subs.pelimo")));
     sheet->show();
-    ASSERT_TRUE(waitUntil([&] { return sheet->file().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return sheet->file().has_value(); }));
     sheet->startImport();
-    ASSERT_TRUE(waitUntil([&] { return sheet->stage() == BackupImportSheet::Stage::done; }));
+    ASSERT_TRUE(waitFor([&] { return sheet->stage() == BackupImportSheet::Stage::done; }));
     EXPECT_TRUE(sheet->results().empty());
 
     const auto rowOf = [&](const std::string& id) {
@@ -273,7 +273,7 @@ TEST_F(BackupSheets, ChannelsOfTheFileAreSubscribedAndRowsSettleTheRest)
     EXPECT_TRUE(sheet->rowBusy(needsId));
     // A second submission while the first runs sends nothing.
     sheet->submitID(needsId, QStringLiteral("20261234"));
-    ASSERT_TRUE(waitUntil([&] { return !sheet->rowBusy(needsId); }));
+    ASSERT_TRUE(waitFor([&] { return !sheet->rowBusy(needsId); }));
     EXPECT_EQ(sheet->subRows()[needsId].outcome, SubscriptionImportOutcome::subscribed);
     EXPECT_EQ(lists->savedExternalId(), "20261234");
     EXPECT_FALSE(sheet->editingRow().has_value());

@@ -1,6 +1,6 @@
 #include "app/cards/ImageViewerWindow.h"
 
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "app/cards/ImageLoader.h"
 #include "core/api/HttpTransport.h"
 

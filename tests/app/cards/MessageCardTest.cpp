@@ -1,6 +1,6 @@
 #include "app/cards/MessageCardWidget.h"
 
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "app/cards/CardContext.h"
 #include "app/cards/ChoicePill.h"
 #include "app/cards/ImageLoader.h"

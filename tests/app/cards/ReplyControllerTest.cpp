@@ -1,6 +1,6 @@
 #include "app/cards/ReplyController.h"
 
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "core/api/APIError.h"
 #include "core/api/HttpTransport.h"
 #include "core/store/LocalStore.h"

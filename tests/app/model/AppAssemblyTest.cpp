@@ -50,7 +50,7 @@ bool isConnected(const QObject* sender, const QMetaMethod& signal)
 using testing::RecordingCenter;
 using testing::ServiceWithChannel;
 using testing::setupFor;
-using testing::waitUntil;
+using testing::waitFor;
 
 class AppAssemblyTest : public ::testing::Test {
 protected:
@@ -82,11 +82,11 @@ TEST_F(AppAssemblyTest, AQuietStartSyncsAndAnnouncesFromTheTrayAlone)
     ASSERT_NE(model, nullptr);
 
     // No window comes up, yet the device registers, syncs and the poller runs.
-    ASSERT_TRUE(waitUntil([&] { return model->poller()->primed(); }));
+    ASSERT_TRUE(waitFor([&] { return model->poller()->primed(); }));
     EXPECT_TRUE(tokens->token().has_value());
     EXPECT_TRUE(shell.mainWindow()->isMinimized() || !shell.mainWindow()->isVisible());
     // Nothing was looked at, so nothing was marked read.
-    EXPECT_TRUE(waitUntil([&] { return model->overview()->unreadTotal() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return model->overview()->unreadTotal() == 1; }));
     EXPECT_NE(model->feed()->selection(), SidebarItem::app(stand.channel.id));
 
     const auto posted = stand.post("조용히 시작한 뒤");
@@ -98,7 +98,7 @@ TEST_F(AppAssemblyTest, AQuietStartSyncsAndAnnouncesFromTheTrayAlone)
     center.click(center.added[0].content.userInfo);
     EXPECT_TRUE(shell.mainWindow()->isVisible());
     EXPECT_FALSE(shell.mainWindow()->isMinimized());
-    EXPECT_TRUE(waitUntil([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
+    EXPECT_TRUE(waitFor([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
     EXPECT_EQ(model->feed()->highlightId(), posted.id);
 }
 
@@ -113,7 +113,7 @@ TEST_F(AppAssemblyTest, AnInboxKeptInMemoryIsAnnouncedInTheWindowUntilClosed)
 
     EXPECT_EQ(shell.mainWindow()->notice(), AppModel::inMemoryStoreNotice());
     // The window's appearance bootstraps and selects the channel.
-    EXPECT_TRUE(waitUntil([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
+    EXPECT_TRUE(waitFor([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
 
     model->dismissStorageNotice();
     EXPECT_TRUE(shell.mainWindow()->notice().isEmpty());
@@ -131,8 +131,8 @@ TEST_F(AppAssemblyTest, TheFeedShowsASyncedChannelAsMessageCards)
     FeedCardHost* cards = content->feed()->cardHost();
     ASSERT_NE(cards, nullptr);
 
-    ASSERT_TRUE(waitUntil([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
-    EXPECT_TRUE(waitUntil([&] { return cards->cardWidgetCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
+    EXPECT_TRUE(waitFor([&] { return cards->cardWidgetCount() == 1; }));
 
     // Without a screen that takes them, a card offers no drafts.
     auto* context = model->findChild<CardContext*>();
@@ -192,7 +192,7 @@ TEST_F(AppAssemblyTest, EveryShownControlReachesItsHandler)
     ASSERT_NE(model, nullptr);
     auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();
     ASSERT_NE(content, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return windowReady == 1; }));
+    ASSERT_TRUE(waitFor([&] { return windowReady == 1; }));
 
     // The sidebar's header controls: "+" of 구독 채널 and 로그인 (signed out).
     SidebarView* sidebar = content->sidebar();
@@ -217,7 +217,7 @@ TEST_F(AppAssemblyTest, EveryShownControlReachesItsHandler)
     EXPECT_TRUE(context->ddayDraftsOffered());
     EXPECT_TRUE(context->todoDraftsOffered());
     FeedCardHost* cards = content->feed()->cardHost();
-    ASSERT_TRUE(waitUntil([&] { return cards->cardWidgetCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return cards->cardWidgetCount() == 1; }));
     context->requestDDayDraft(cards->feedCards()[0].root);
     EXPECT_EQ(reached[Navigator::Route::ddayDraft], 1);
     EXPECT_FALSE(model->pendingDDayDraft().has_value());

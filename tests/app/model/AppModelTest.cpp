@@ -22,7 +22,7 @@ namespace {
 using testing::RecordingCenter;
 using testing::ServiceWithChannel;
 using testing::setupFor;
-using testing::waitUntil;
+using testing::waitFor;
 
 class AppModelTest : public ::testing::Test {
 protected:
@@ -38,8 +38,8 @@ protected:
     {
         QSignalSpy finished(&model, &AppModel::bootstrapFinished);
         model.bootstrap();
-        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
-        ASSERT_TRUE(waitUntil([&] { return model.poller()->primed(); }));
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return model.poller()->primed(); }));
     }
 
     void poll(AppModel& model) { QCoro::waitFor(model.poller()->pollNow()); }
@@ -87,7 +87,7 @@ TEST_F(AppModelTest, BootstrapRegistersSyncsAndAnnouncesOnlyMessagesPostedAfterP
     ASSERT_EQ(model->overview()->subscriptions().size(), 1u);
     EXPECT_EQ(model->overview()->subscriptions().front().applicationName, "테스트 학급");
     EXPECT_TRUE(center.added.empty());
-    EXPECT_TRUE(waitUntil([&] { return model->overview()->unreadTotal() == 1 && model->badgeCount() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return model->overview()->unreadTotal() == 1 && model->badgeCount() == 1; }));
 
     const auto posted = stand.post("새 공지");
     poll(*model);
@@ -95,7 +95,7 @@ TEST_F(AppModelTest, BootstrapRegistersSyncsAndAnnouncesOnlyMessagesPostedAfterP
     EXPECT_EQ(center.added[0].identifier, posted.id);
     EXPECT_EQ(center.added[0].content.title, "새 공지");
     EXPECT_EQ(center.added[0].content.userInfo.at("appId"), stand.channel.id);
-    EXPECT_TRUE(waitUntil([&] { return model->badgeCount() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return model->badgeCount() == 2; }));
 
     // Nothing new: nothing more.
     poll(*model);
@@ -110,13 +110,13 @@ TEST_F(AppModelTest, QuietBootstrapSelectsNothingUntilTheWindowAppears)
 
     // The channel shown in an active window is marked read instead of announced.
     model->windowAppeared();
-    ASSERT_TRUE(waitUntil([&] { return !model->bootstrapping(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->bootstrapping(); }));
     ASSERT_EQ(model->feed()->selection(), SidebarItem::app(stand.channel.id));
     model->setWindowActive(true);
     stand.post("보고 있는 채널");
     poll(*model);
     EXPECT_TRUE(center.added.empty());
-    EXPECT_TRUE(waitUntil([&] { return model->overview()->unreadTotal() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return model->overview()->unreadTotal() == 0; }));
 
     // Once the window is no longer active, the same channel is announced again.
     model->setWindowActive(false);
@@ -142,7 +142,7 @@ TEST_F(AppModelTest, StartSelectionFollowsTheEnvironment)
         auto model = makeModel({{"PELIMO_SELECT", c.select}});
         QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
         model->windowAppeared();
-        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
         SidebarItem expected = c.expected;
         if (expected.isApp())
             expected.id = stand.channel.id;
@@ -156,13 +156,13 @@ TEST_F(AppModelTest, ASecondBootstrapWhileOneRunsIsIgnoredAndALaterOneRunsAgain)
     QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
     model->bootstrap();
     model->bootstrap();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     const auto syncs = stand.service.requestsTo("GET", "/v1/subscriptions").size();
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
 
     model->bootstrap();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
     EXPECT_GT(stand.service.requestsTo("GET", "/v1/subscriptions").size(), syncs);
 }
 
@@ -192,7 +192,7 @@ TEST_F(AppModelTest, AWindowActiveBeforeTheDeviceIsRegisteredDoesNotRegisterItTw
     QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
     model->windowAppeared();
     model->setWindowActive(true);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     EXPECT_EQ(stand.service.requestsTo("POST", "/v1/devices").size(), 1u);
     EXPECT_TRUE(stand.service.requestsTo("GET", "/v1/subscriptions").size() >= 1u);
 }
@@ -232,7 +232,7 @@ TEST_F(AppModelTest, AStalledServiceHoldsUpNeitherTheLocalInboxNorItsReadMarks)
     {
         auto first = makeModel();
         bootstrapped(*first);
-        ASSERT_TRUE(waitUntil([&] { return first->overview()->unreadTotal() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return first->overview()->unreadTotal() == 1; }));
     }
 
     testing::SilentService silent;
@@ -243,7 +243,7 @@ TEST_F(AppModelTest, AStalledServiceHoldsUpNeitherTheLocalInboxNorItsReadMarks)
     QElapsedTimer clock;
     clock.start();
     model->windowAppeared();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return model->feed()->selection() == SidebarItem::app(stand.channel.id)
             && model->overview()->unreadTotal() == 1;
     }, 3000));
@@ -253,12 +253,12 @@ TEST_F(AppModelTest, AStalledServiceHoldsUpNeitherTheLocalInboxNorItsReadMarks)
     EXPECT_TRUE(model->bootstrapping()); // the network steps are still waiting
 
     model->feed()->handleSelectionChange(); // what the window does when the selection changes
-    EXPECT_TRUE(waitUntil([&] { return model->overview()->unreadTotal() == 0; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return model->overview()->unreadTotal() == 0; }, 1000));
     EXPECT_TRUE(model->bootstrapping());
     EXPECT_GT(silent.connections(), 0);
 
     silent.release();
-    EXPECT_TRUE(waitUntil([&] { return finished.count() == 1; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return finished.count() == 1; }, 20000));
     // The read mark waits in the outbox for the service.
     EXPECT_EQ(model->store()->pendingOutboxOps().size(), 1u);
 }
@@ -279,11 +279,11 @@ TEST_F(AppModelTest, ClicksOnNotificationsReachTheirTargets)
 
     center.click({{"ddayId", "dd-1"}, {"reminderId", "dday-dd-1"}});
     EXPECT_EQ(model->feed()->selection(), SidebarItem::dday());
-    EXPECT_TRUE(waitUntil([&] { return model->pendingDDayItemId() == std::optional<std::string>("dd-1"); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return model->pendingDDayItemId() == std::optional<std::string>("dd-1"); }, 2000));
 
     center.click({{"todoId", "td-1"}});
     EXPECT_EQ(model->feed()->selection(), SidebarItem::todo());
-    EXPECT_TRUE(waitUntil([&] { return model->pendingTodoItemId() == std::optional<std::string>("td-1"); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return model->pendingTodoItemId() == std::optional<std::string>("td-1"); }, 2000));
     EXPECT_EQ(forward.count(), 3);
 
     model.reset();
@@ -294,7 +294,7 @@ TEST_F(AppModelTest, BadgeCountsUnreadAndShownDDayReminders)
 {
     auto model = makeModel();
     bootstrapped(*model);
-    ASSERT_TRUE(waitUntil([&] { return model->badgeCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return model->badgeCount() == 1; }));
     EXPECT_EQ(model->badgeBase(), 1);
 
     center.delivered.push_back({{"dday-a", {}, std::nullopt}, {}});
@@ -351,7 +351,7 @@ TEST_F(AppModelTest, TheSelectedChannelLeavingTheListClearsTheSelection)
     auto model = makeModel();
     QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
     model->windowAppeared();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     ASSERT_EQ(model->feed()->selection(), SidebarItem::app(stand.channel.id));
 
     stand.service.withState([](standin::State& state) { state.subscriptions.clear(); });
@@ -365,7 +365,7 @@ TEST_F(AppModelTest, UnsubscribingGoesToTheServiceAndRefreshesTheList)
     auto model = makeModel();
     QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
     model->windowAppeared();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     const SubscriptionSummary subscription = model->overview()->subscriptions().at(0);
 
     QCoro::waitFor(model->feed()->unsubscribe(subscription));

@@ -15,7 +15,7 @@ namespace pelimo {
 namespace {
 
 using testing::RecordingCenter;
-using testing::waitUntil;
+using testing::waitFor;
 
 // A binder whose answer the test gives when it likes.
 class GatedBinder final : public ExternalIDBinding {
@@ -40,7 +40,7 @@ TEST(ExternalIDEditorModel, CancelledAttemptsLateAnswerIsDropped)
 
     auto submitting = editor.submit({"sub-1", std::nullopt}, "me@x.kr");
     EXPECT_EQ(editor.step(), ExternalIDStep::working());
-    ASSERT_TRUE(waitUntil([&] { return binder->calls == 1; }));
+    ASSERT_TRUE(waitFor([&] { return binder->calls == 1; }));
     editor.cancel();
     EXPECT_EQ(editor.step(), ExternalIDStep::idle());
 

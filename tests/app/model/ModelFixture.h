@@ -10,6 +10,7 @@
 #include "core/notify/NotificationCenter.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/support/StandInService.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,19 +66,6 @@ public:
     AppModel::ClickHandler clickHandler;
 };
 
-// Runs the event loop until `done` holds or `timeoutMs` passed; returns whether it holds.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 struct ServiceWithChannel {
     ServiceWithChannel()

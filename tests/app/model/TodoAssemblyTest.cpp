@@ -31,7 +31,7 @@ namespace {
 using testing::RecordingCenter;
 using testing::ServiceWithChannel;
 using testing::setupFor;
-using testing::waitUntil;
+using testing::waitFor;
 
 class TodoAssemblyTest : public ::testing::Test {
 protected:
@@ -73,15 +73,15 @@ TEST_F(TodoAssemblyTest, CardDraftAndReminderClickReachTheToDoScreen)
     ASSERT_NE(context, nullptr);
     EXPECT_TRUE(context->todoDraftsOffered());
     FeedCardHost* cards = content->feed()->cardHost();
-    ASSERT_TRUE(waitUntil([&] { return cards->cardWidgetCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return cards->cardWidgetCount() == 1; }));
     context->requestTodoDraft(cards->feedCards()[0].root);
     EXPECT_EQ(model->feed()->selection(), SidebarItem::todo());
-    ASSERT_TRUE(waitUntil([&] { return screen->sheet() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return screen->sheet() != nullptr; }));
     TodoAddSheet* sheet = screen->sheet();
     EXPECT_EQ(sheet->caption()->text(), QStringLiteral("할 일로 저장"));
     EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("첫 알림"));
     sheet->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return store->items().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return store->items().size() == 1; }));
     EXPECT_FALSE(model->pendingTodoDraft());
     EXPECT_EQ(store->items()[0].sourceAppName, "테스트 학급");
     EXPECT_EQ(model->overview()->todos().size(), 1u);
@@ -90,7 +90,7 @@ TEST_F(TodoAssemblyTest, CardDraftAndReminderClickReachTheToDoScreen)
     model->feed()->setSelection(SidebarItem::app(stand.channel.id));
     const std::string id = store->items()[0].id.text();
     center.click({{"todoId", id}, {"reminderId", TodoCalc::reminderIdentifier(store->items()[0].id)}});
-    EXPECT_TRUE(waitUntil([&] { return screen->highlightedId() == std::optional<std::string>(id); }));
+    EXPECT_TRUE(waitFor([&] { return screen->highlightedId() == std::optional<std::string>(id); }));
     EXPECT_EQ(model->feed()->selection(), SidebarItem::todo());
     EXPECT_FALSE(model->pendingTodoItemId());
 }

@@ -8,6 +8,7 @@
 #include "core/api/CurlTransport.h"
 #include "core/identity/InMemoryTokenStore.h"
 #include "tests/support/StandInService.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,19 +19,6 @@
 #include <memory>
 
 namespace pelimo::testing {
-
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 inline std::shared_ptr<APIClient> clientFor(const standin::Service& service, const standin::Device& device)
 {

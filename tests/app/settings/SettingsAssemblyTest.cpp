@@ -24,7 +24,7 @@ namespace {
 using testing::RecordingCenter;
 using testing::ServiceWithChannel;
 using testing::setupFor;
-using testing::waitUntil;
+using testing::waitFor;
 
 SettingsWindow* shownSettings()
 {

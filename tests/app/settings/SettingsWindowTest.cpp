@@ -31,7 +31,7 @@ namespace {
 using testing::RecordingCenter;
 using testing::ServiceWithChannel;
 using testing::setupFor;
-using testing::waitUntil;
+using testing::waitFor;
 
 // The application's one visible message box, if any.
 QMessageBox* openMessageBox(const char* name)
@@ -65,7 +65,7 @@ protected:
         model = std::make_unique<AppModel>(setupFor(stand.service, folder, center, tokens, defaults));
         QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
         model->bootstrap();
-        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
         pairing = new DevicePairingStore(model->api(), model->pool(), DevicePairingTiming(), model.get());
     }
 
@@ -92,11 +92,11 @@ protected:
 TEST_F(SettingsWindowTest, ShowsTheSectionsFromTheModel)
 {
     auto window = makeWindow();
-    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>(QStringLiteral("subscriptionRow")).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return window->findChildren<QWidget*>(QStringLiteral("subscriptionRow")).size() == 1; }));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("channelName"))->text(), QStringLiteral("테스트 학급"));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("externalIdValue"))->text(), QStringLiteral("없음"));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("hostName"))->text(), QStringLiteral("교무실 PC"));
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QLabel*>(QStringLiteral("notificationOn")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return window->findChild<QLabel*>(QStringLiteral("notificationOn")) != nullptr; }));
     EXPECT_EQ(window->size(), QSize(460, 600));
     EXPECT_TRUE(allPlainText(window.get()));
     // Without a way to change the start at login, the section is left out.
@@ -179,7 +179,7 @@ TEST_F(SettingsWindowTest, ThemeAndIdentifierAreStoredAsChosen)
 TEST_F(SettingsWindowTest, UnsubscribingAfterConfirmationAndItsFailure)
 {
     auto window = makeWindow();
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QPushButton*>(QStringLiteral("unsubscribeButton")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return window->findChild<QPushButton*>(QStringLiteral("unsubscribeButton")) != nullptr; }));
 
     // A failure: the alert shows the model's text; the row stays.
     const std::string subscriptionId = model->overview()->subscriptions().front().subscriptionId;
@@ -191,7 +191,7 @@ TEST_F(SettingsWindowTest, UnsubscribingAfterConfirmationAndItsFailure)
     EXPECT_EQ(confirmation->informativeText(), QStringLiteral("테스트 학급의 알림을 더 이상 받지 않습니다."));
     EXPECT_TRUE(allPlainText(confirmation));
     buttonOf(confirmation, QStringLiteral("해지"))->click();
-    ASSERT_TRUE(waitUntil([&] { return openMessageBox("unsubscribeError") != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return openMessageBox("unsubscribeError") != nullptr; }));
     QMessageBox* failure = openMessageBox("unsubscribeError");
     EXPECT_EQ(failure->text(), QStringLiteral("구독을 취소하지 못했습니다."));
     EXPECT_EQ(failure->informativeText(), QStringLiteral("연결을 확인한 뒤 다시 시도해 주십시오."));
@@ -209,7 +209,7 @@ TEST_F(SettingsWindowTest, UnsubscribingAfterConfirmationAndItsFailure)
     // Confirmed: the row goes.
     window->findChild<QPushButton*>(QStringLiteral("unsubscribeButton"))->click();
     buttonOf(openMessageBox("unsubscribeConfirmation"), QStringLiteral("해지"))->click();
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QLabel*>(QStringLiteral("noSubscriptions")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return window->findChild<QLabel*>(QStringLiteral("noSubscriptions")) != nullptr; }));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("noSubscriptions"))->text(), QStringLiteral("아직 구독한 채널이 없습니다."));
 }
 
@@ -235,7 +235,7 @@ TEST_F(SettingsWindowTest, DeviceManagementOpensFromItsButtonAndClearsTheFlagOnC
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->size(), QSize(460, 460));
     // Only this device: the empty state, no row.
-    ASSERT_TRUE(waitUntil([&] { return pairing->devices().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->devices().size() == 1; }));
     EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("emptyState")));
     EXPECT_FALSE(sheet->findChild<QWidget*>(QStringLiteral("deviceRow")));
     sheet->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
@@ -253,7 +253,7 @@ TEST_F(SettingsWindowTest, TheIssuerRequestOfTheModelIsConsumedOnceAfterTheListL
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->issuerSheet());
     // Also when the list failed to load.
-    ASSERT_TRUE(waitUntil([&] { return sheet->issuerSheet() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return sheet->issuerSheet() != nullptr; }));
     EXPECT_FALSE(model->deviceIssueOpenOnAppear());
     EXPECT_TRUE(pairing->listError());
     auto* error = sheet->findChild<QLabel*>(QStringLiteral("listError"));
@@ -266,7 +266,7 @@ TEST_F(SettingsWindowTest, TheChannelIdentifierIsCheckedTrimmedAndSent)
 {
     defaults.setString("myExternalID", "  parent@example.com ");
     auto window = makeWindow();
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return window->findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
     auto* open = window->findChild<QPushButton*>(QStringLiteral("identifierButton"));
     EXPECT_EQ(open->text(), QStringLiteral("연결"));
     open->click();
@@ -292,7 +292,7 @@ TEST_F(SettingsWindowTest, TheChannelIdentifierIsCheckedTrimmedAndSent)
     // A pasted identifier with a line break: sent without it, and the row shows it.
     sheet->field()->setText(QStringLiteral(" 2024-17\n"));
     sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         auto* value = window->findChild<QLabel*>(QStringLiteral("externalIdValue"));
         return value && value->text() == QStringLiteral("2024-17");
     }));
@@ -314,11 +314,11 @@ protected:
 
     void submitTaken(SettingsWindow& window)
     {
-        ASSERT_TRUE(waitUntil([&] { return window.findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return window.findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
         window.findChild<QPushButton*>(QStringLiteral("identifierButton"))->click();
         window.identifierSheet()->field()->setText(QStringLiteral("taken@example.com"));
         window.identifierSheet()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
-        ASSERT_TRUE(waitUntil([&] { return window.identifierAlert() != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return window.identifierAlert() != nullptr; }));
     }
 
     QPushButton* alertButton(SettingsWindow& window, const char* name)
@@ -335,7 +335,7 @@ TEST_F(IdentifierAlertTest, ADuplicateInAnOptionalChannelCanBeConfirmed)
     EXPECT_EQ(window->identifierAlert()->text(), QStringLiteral("이미 등록된 아이디입니다"));
     EXPECT_EQ(window->identifierAlert()->informativeText(), QStringLiteral("본인의 다른 기기라면 계속하세요."));
     alertButton(*window, "identifierAct")->click();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         auto* value = window->findChild<QLabel*>(QStringLiteral("externalIdValue"));
         return value && value->text() == QStringLiteral("taken@example.com");
     }));
@@ -353,13 +353,13 @@ TEST_F(IdentifierAlertTest, ARequiredChannelOffersTheReleaseAndSaysWhenItFailed)
     // The request does not get through: the alert says so and offers it again.
     stand.service.failNext("POST", "/v1/external-release-requests", 1, standin::Response::error(500, "x", "y"));
     alertButton(*window, "identifierAct")->click();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return window->identifierAlert() && window->identifierAlert()->informativeText().contains(QStringLiteral("보내지 못했습니다"));
     }));
     ASSERT_TRUE(alertButton(*window, "identifierAct"));
 
     alertButton(*window, "identifierAct")->click();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return window->identifierAlert() &&
                window->identifierAlert()->informativeText() == QStringLiteral("요청을 보냈습니다. 승인되면 자동으로 연결됩니다.");
     }));
@@ -374,11 +374,11 @@ TEST_F(IdentifierAlertTest, AnErrorShowsTheServicesWordsAsPlainText)
     stand.service.failNext("PUT", "/v1/subscriptions/" + subscriptionId + "/external", 1,
                            standin::Response::error(400, "invalid", "<b>형식</b>이 맞지 않습니다."));
     auto window = makeWindow();
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return window->findChild<QPushButton*>(QStringLiteral("identifierButton")) != nullptr; }));
     window->findChild<QPushButton*>(QStringLiteral("identifierButton"))->click();
     window->identifierSheet()->field()->setText(QStringLiteral("x"));
     window->identifierSheet()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return window->identifierAlert() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return window->identifierAlert() != nullptr; }));
     EXPECT_EQ(window->identifierAlert()->text(), QStringLiteral("내 아이디"));
     EXPECT_TRUE(allPlainText(window->identifierAlert()));
     alertButton(*window, "identifierDismiss")->click();

@@ -27,7 +27,7 @@ namespace {
 using testing::RecordingCenter;
 using testing::ServiceWithChannel;
 using testing::setupFor;
-using testing::waitUntil;
+using testing::waitFor;
 
 QString outputDir()
 {
@@ -55,7 +55,7 @@ protected:
         model = std::make_unique<AppModel>(setupFor(stand.service, folder, center, tokens, defaults));
         QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
         model->bootstrap();
-        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
         stand.service.withState([&](standin::State& state) {
             for (auto& [id, device] : state.devices)
                 if (device.name == "교무실 PC")
@@ -74,7 +74,7 @@ protected:
     {
         window->findChild<QPushButton*>(QStringLiteral("deviceManageButton"))->click();
         DeviceManageView* sheet = window->deviceManage();
-        waitUntil([&] { return !pairing->devices().empty(); });
+        waitFor([&] { return !pairing->devices().empty(); });
         return sheet;
     }
 
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(SettingsScreens, TheWindowInBothThemes)
 {
-    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>(QStringLiteral("subscriptionRow")).size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return window->findChildren<QWidget*>(QStringLiteral("subscriptionRow")).size() == 2; }));
     save(window.get(), "settings-window.png");
     // The whole form, as the scroll area shows it piece by piece.
     auto* body = window->findChild<QWidget*>(QStringLiteral("settingsBody"));
@@ -114,15 +114,15 @@ TEST_F(SettingsScreens, IssuingApprovingAndRejecting)
     manage->findChild<QPushButton*>(QStringLiteral("addDeviceButton"))->click();
     DevicePairIssuerSheet* issuer = manage->issuerSheet();
     ASSERT_TRUE(issuer);
-    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
-    ASSERT_TRUE(waitUntil([&] { return issuer->countdownText().contains(QStringLiteral("뒤 만료됩니다")); }));
+    ASSERT_TRUE(waitFor([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
+    ASSERT_TRUE(waitFor([&] { return issuer->countdownText().contains(QStringLiteral("뒤 만료됩니다")); }));
     EXPECT_TRUE(issuer->findChild<QLabel*>(QStringLiteral("pairingQR")));
     save(issuer, "issuer-waiting.png");
 
     // The other device submits; its name is shown as the text it sent, never as markup.
     const std::string code = pairing->issuer().code;
     otherApi->submitDevicePairing(code);
-    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::reviewing; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->issuer().kind == IssuerPhase::Kind::reviewing; }));
     auto* question = issuer->findChild<QLabel*>(QStringLiteral("approvalQuestion"));
     ASSERT_TRUE(question);
     EXPECT_EQ(question->textFormat(), Qt::PlainText);
@@ -133,24 +133,24 @@ TEST_F(SettingsScreens, IssuingApprovingAndRejecting)
     // Return does not approve: it refuses.
     issuer->activateWindow();
     QTest::keyClick(issuer, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::failed; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->issuer().kind == IssuerPhase::Kind::failed; }));
     EXPECT_EQ(pairing->issuer().message, "연결을 거절했습니다.");
     EXPECT_EQ(otherApi->fetchDevicePairing(code).status, "rejected");
     save(issuer, "issuer-rejected.png");
     issuer->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !manage->issuerSheet(); }));
+    ASSERT_TRUE(waitFor([&] { return !manage->issuerSheet(); }));
 
     // Again, approved this time: the list shows both devices.
     manage->findChild<QPushButton*>(QStringLiteral("addDeviceButton"))->click();
     issuer = manage->issuerSheet();
-    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
     otherApi->submitDevicePairing(pairing->issuer().code);
-    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::reviewing; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->issuer().kind == IssuerPhase::Kind::reviewing; }));
     issuer->findChild<QPushButton*>(QStringLiteral("approveButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::approved; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->issuer().kind == IssuerPhase::Kind::approved; }));
     save(issuer, "issuer-approved.png");
     issuer->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return manage->findChildren<QWidget*>(QStringLiteral("deviceRow")).size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return manage->findChildren<QWidget*>(QStringLiteral("deviceRow")).size() == 2; }));
     for (QLabel* name : manage->findChildren<QLabel*>(QStringLiteral("deviceName")))
         EXPECT_EQ(name->textFormat(), Qt::PlainText);
     save(manage, "device-manage.png");
@@ -158,11 +158,11 @@ TEST_F(SettingsScreens, IssuingApprovingAndRejecting)
     // Closing the sheet while its code waits withdraws the code.
     manage->findChild<QPushButton*>(QStringLiteral("addDeviceButton"))->click();
     issuer = manage->issuerSheet();
-    ASSERT_TRUE(waitUntil([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->issuer().kind == IssuerPhase::Kind::waiting; }));
     const std::string withdrawn = pairing->issuer().code;
     issuer->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
     EXPECT_EQ(pairing->issuer(), IssuerPhase::issuing());
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         std::string status;
         stand.service.withState([&](standin::State& state) { status = state.devicePairings.at(withdrawn).status; });
         return status == "cancelled";
@@ -191,10 +191,10 @@ TEST_F(SettingsScreens, JoiningAnotherDevicesCode)
     const auto session = otherApi->createDevicePairing();
     field->setText(QString::fromStdString(session.code));
     joiner->findChild<QPushButton*>(QStringLiteral("submitButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::waiting; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->joiner().kind == JoinerPhase::Kind::waiting; }));
     save(joiner, "joiner-waiting.png");
     otherApi->rejectDevicePairing(session.code);
-    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::rejected; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->joiner().kind == JoinerPhase::Kind::rejected; }));
     save(joiner, "joiner-rejected.png");
 
     // "다시 입력": an empty field in the same sheet. A wrong code: the service's refusal.
@@ -203,7 +203,7 @@ TEST_F(SettingsScreens, JoiningAnotherDevicesCode)
     EXPECT_TRUE(joiner->codeField()->text().isEmpty());
     QTest::keyClicks(joiner->codeField(), QStringLiteral("ZZZZZZ"));
     joiner->findChild<QPushButton*>(QStringLiteral("submitButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::failed; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->joiner().kind == JoinerPhase::Kind::failed; }));
     save(joiner, "joiner-failed.png");
     joiner->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
     EXPECT_EQ(pairing->joiner(), JoinerPhase::entering());
@@ -214,11 +214,11 @@ TEST_F(SettingsScreens, JoiningAnotherDevicesCode)
     const auto second = otherApi->createDevicePairing();
     QTest::keyClicks(joiner->codeField(), QString::fromStdString(second.code));
     joiner->findChild<QPushButton*>(QStringLiteral("submitButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::waiting; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->joiner().kind == JoinerPhase::Kind::waiting; }));
     otherApi->approveDevicePairing(second.code);
-    ASSERT_TRUE(waitUntil([&] { return pairing->joiner().kind == JoinerPhase::Kind::approved; }));
+    ASSERT_TRUE(waitFor([&] { return pairing->joiner().kind == JoinerPhase::Kind::approved; }));
     save(joiner, "joiner-approved.png");
-    ASSERT_TRUE(waitUntil([&] { return manage->findChildren<QWidget*>(QStringLiteral("deviceRow")).size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return manage->findChildren<QWidget*>(QStringLiteral("deviceRow")).size() == 2; }));
 }
 
 } // namespace

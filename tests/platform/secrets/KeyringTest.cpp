@@ -100,7 +100,7 @@ bool secretsNameOwned()
     return owned;
 }
 
-bool waitUntil(const std::function<bool()>& condition)
+bool waitFor(const std::function<bool()>& condition)
 {
     for (int i = 0; i < 200; ++i) {
         if (condition())
@@ -123,7 +123,7 @@ void stopKeyringDaemon()
     g_variant_get(reply, "(u)", &pid);
     g_variant_unref(reply);
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
-    ASSERT_TRUE(waitUntil([] { return !secretsNameOwned(); }));
+    ASSERT_TRUE(waitFor([] { return !secretsNameOwned(); }));
 }
 
 // Starts a daemon of this test's own, unlocking the login keyring with the test password when
@@ -148,7 +148,7 @@ GPid startKeyringDaemon(bool unlock)
         EXPECT_EQ(::write(input, password, std::strlen(password)), static_cast<ssize_t>(std::strlen(password)));
     }
     ::close(input);
-    EXPECT_TRUE(waitUntil(secretsNameOwned));
+    EXPECT_TRUE(waitFor(secretsNameOwned));
     return pid;
 }
 
