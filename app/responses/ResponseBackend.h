@@ -50,7 +50,7 @@ public:
     virtual const std::vector<ConsoleThreadTurn>& threadTurns() const = 0;
     virtual bool threadLoading() const = 0;
     virtual bool threadLoadFailed() const = 0;
-    virtual QCoro::Task<> loadThread() = 0;
+    virtual QCoro::Task<> loadThread(std::string messageId, std::string subscriptionId) = 0;
     // Nothing on success (the store reloads the thread), or the text to show.
     virtual QCoro::Task<std::optional<std::string>> sendFollowUp(std::string kind, std::string body,
                                                                  std::optional<std::vector<std::string>> choices) = 0;

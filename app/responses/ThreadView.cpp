@@ -44,7 +44,7 @@ QLabel* bubble(const QString& text, QWidget* parent, bool operatorSide)
 {
     auto* label = plain(text, parent);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setContentsMargins(10, 7, 10, 7);
     // As wide as its longest line, at most 420, so the wrapped height is measured at that width.
     const QFontMetrics fm(label->font());
@@ -190,19 +190,30 @@ ThreadView::ThreadView(Deps deps, QWidget* parent)
     refresh();
 }
 
-void ThreadView::reload()
+void ThreadView::setThread(const std::string& messageId, const std::string& subscriptionId)
 {
-    load();
+    if (messageId == messageId_ && subscriptionId == subscriptionId_ && generation_ > 0)
+        return;
+    messageId_ = messageId;
+    subscriptionId_ = subscriptionId;
+    shown_.clear();
+    reload();
 }
 
-QCoro::Task<> ThreadView::load()
+void ThreadView::reload()
+{
+    if (!messageId_.empty())
+        load(++generation_);
+}
+
+QCoro::Task<> ThreadView::load(quint64 generation)
 {
     QPointer<ThreadView> self(this);
     if (!deps_.backend)
         co_return;
-    auto loading = deps_.backend->loadThread();
+    auto loading = deps_.backend->loadThread(messageId_, subscriptionId_);
     co_await loading;
-    if (self)
+    if (self && generation == generation_)
         refresh();
 }
 
@@ -295,89 +306,110 @@ void ThreadView::refresh()
     }
 }
 
+QWidget* ThreadView::buildRow(const ConsoleThreadTurn& turn, const std::optional<std::string>& dayLabel)
+{
+    auto* rowBox = new QWidget(turnsBox_);
+    auto* rowLayout = new QVBoxLayout(rowBox);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(10);
+    if (dayLabel) {
+        auto* day = plain(QString::fromStdString(*dayLabel), rowBox, 10.5, true);
+        day->setAlignment(Qt::AlignCenter);
+        rowLayout->addWidget(day);
+    }
+    QWidget* turnsBox = rowBox;
+    // The operator's turn, on the right.
+    auto* mine = new QWidget(turnsBox);
+    auto* mc = new QVBoxLayout(mine);
+    mc->setContentsMargins(0, 0, 0, 0);
+    mc->setSpacing(4);
+    QString text = turn.title && !turn.title->empty() ? QString::fromStdString(*turn.title) + QStringLiteral("\n") : QString();
+    text += QString::fromStdString(turn.body);
+    mc->addWidget(bubble(text, mine, true), 0, Qt::AlignRight);
+    if (auto url = OperatorAttachedImage::parseURL(turn.image)) {
+        auto* image = new OperatorAttachedImage(deps_.loader, 220, 160, mine);
+        image->setImage(turn.image);
+        connect(image, &OperatorAttachedImage::clicked, this, [this](const QString& u) {
+            if (deps_.openImage)
+                deps_.openImage(u.toStdString());
+        });
+        mc->addWidget(image, 0, Qt::AlignRight);
+    }
+    if (turn.kind == "ask" && turn.choices && !turn.choices->empty()) {
+        auto* pills = new QWidget(mine);
+        auto* pr = new QHBoxLayout(pills);
+        pr->setContentsMargins(0, 0, 0, 0);
+        pr->setSpacing(6);
+        pr->addStretch();
+        const std::optional<std::string> picked = turn.reply ? turn.reply->choice : std::nullopt;
+        for (const std::string& c : *turn.choices)
+            pr->addWidget(pill(QString::fromStdString(c), pills, picked && *picked == c && picked.has_value()));
+        // Without an answer every choice shows at full strength.
+        if (!picked)
+            for (QLabel* l : pills->findChildren<QLabel*>())
+                l->setGraphicsEffect(nullptr);
+        mc->addWidget(pills);
+    }
+    auto* meta = plain(QString::fromStdString(DateFormatterCache::format(turn.createdAt, "time", CardClock::calendar(),
+                                                                         CardClock::locale())) +
+                           (turn.readAt ? QStringLiteral(" · 읽음") : QStringLiteral(" · 전달됨")),
+                       mine, 10, true);
+    if (turn.readAt) {
+        QPalette p = meta->palette();
+        p.setColor(QPalette::WindowText, Palette::accent());
+        meta->setPalette(p);
+        meta->setForegroundRole(QPalette::WindowText);
+    }
+    mc->addWidget(meta, 0, Qt::AlignRight);
+    rowLayout->addWidget(mine);
+    // The member's reply, on the left.
+    if (turn.reply) {
+        const auto& r = *turn.reply;
+        const std::string said = r.body && !r.body->empty() ? *r.body : r.choice.value_or("");
+        auto* reply = bubble(QString::fromStdString(said), turnsBox, false);
+        auto* holder = new QWidget(turnsBox);
+        auto* hr = new QHBoxLayout(holder);
+        hr->setContentsMargins(0, 0, 0, 0);
+        reply->setParent(holder);
+        hr->addWidget(reply);
+        hr->addStretch();
+        rowLayout->addWidget(holder);
+    }
+    return rowBox;
+}
+
 void ThreadView::rebuildTurns()
 {
-    while (turnsLayout_->count() > 1) {
-        QLayoutItem* item = turnsLayout_->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     std::vector<Timestamp> dates;
     dates.reserve(shown_.size());
     for (const auto& t : shown_)
         dates.push_back(t.createdAt);
     const std::vector<bool> breaks = InboxGrouping::markDayBreaks(dates, CardClock::calendar());
     const Timestamp now = deps_.now();
-    int at = 0;
+    // A row is kept while its turn and its day label stay the same: a new turn adds one row, a
+    // changed read mark replaces one.
     for (std::size_t i = 0; i < shown_.size(); ++i) {
-        const ConsoleThreadTurn& turn = shown_[i];
-        if (breaks[i]) {
-            auto* day = plain(QString::fromStdString(InboxGrouping::makeDayLabel(turn.createdAt, now, CardClock::calendar(),
-                                                                                 CardClock::locale())),
-                              turnsBox_, 10.5, true);
-            day->setAlignment(Qt::AlignCenter);
-            turnsLayout_->insertWidget(at++, day);
+        std::optional<std::string> label;
+        if (breaks[i])
+            label = InboxGrouping::makeDayLabel(shown_[i].createdAt, now, CardClock::calendar(), CardClock::locale());
+        if (i < rows_.size() && rows_[i].turn == shown_[i] && rows_[i].dayLabel == label)
+            continue;
+        QWidget* widget = buildRow(shown_[i], label);
+        if (i < rows_.size()) {
+            turnsLayout_->replaceWidget(rows_[i].widget, widget);
+            rows_[i].widget->hide();
+            rows_[i].widget->deleteLater();
+            rows_[i] = Row{shown_[i], label, widget};
+        } else {
+            turnsLayout_->insertWidget(static_cast<int>(i), widget);
+            rows_.push_back(Row{shown_[i], label, widget});
         }
-        // The operator's turn, on the right.
-        auto* mine = new QWidget(turnsBox_);
-        auto* mc = new QVBoxLayout(mine);
-        mc->setContentsMargins(0, 0, 0, 0);
-        mc->setSpacing(4);
-        QString text = turn.title && !turn.title->empty() ? QString::fromStdString(*turn.title) + QStringLiteral("\n") : QString();
-        text += QString::fromStdString(turn.body);
-        mc->addWidget(bubble(text, mine, true), 0, Qt::AlignRight);
-        if (auto url = OperatorAttachedImage::parseURL(turn.image)) {
-            auto* image = new OperatorAttachedImage(deps_.loader, 220, 160, mine);
-            image->setImage(turn.image);
-            connect(image, &OperatorAttachedImage::clicked, this, [this](const QString& u) {
-                if (deps_.openImage)
-                    deps_.openImage(u.toStdString());
-            });
-            mc->addWidget(image, 0, Qt::AlignRight);
-        }
-        if (turn.kind == "ask" && turn.choices && !turn.choices->empty()) {
-            auto* pills = new QWidget(mine);
-            auto* pr = new QHBoxLayout(pills);
-            pr->setContentsMargins(0, 0, 0, 0);
-            pr->setSpacing(6);
-            pr->addStretch();
-            const std::optional<std::string> picked = turn.reply ? turn.reply->choice : std::nullopt;
-            for (const std::string& c : *turn.choices)
-                pr->addWidget(pill(QString::fromStdString(c), pills, picked && *picked == c && picked.has_value()));
-            // Without an answer every choice shows at full strength.
-            if (!picked)
-                for (QLabel* l : pills->findChildren<QLabel*>())
-                    l->setGraphicsEffect(nullptr);
-            mc->addWidget(pills);
-        }
-        auto* meta = plain(QString::fromStdString(DateFormatterCache::format(turn.createdAt, "time", CardClock::calendar(),
-                                                                             CardClock::locale())) +
-                               (turn.readAt ? QStringLiteral(" · 읽음") : QStringLiteral(" · 전달됨")),
-                           mine, 10, true);
-        if (turn.readAt) {
-            QPalette p = meta->palette();
-            p.setColor(QPalette::WindowText, Palette::accent());
-            meta->setPalette(p);
-            meta->setForegroundRole(QPalette::WindowText);
-        }
-        mc->addWidget(meta, 0, Qt::AlignRight);
-        turnsLayout_->insertWidget(at++, mine);
-        // The member's reply, on the left.
-        if (turn.reply) {
-            const auto& r = *turn.reply;
-            const std::string said = r.body && !r.body->empty() ? *r.body : r.choice.value_or("");
-            auto* reply = bubble(QString::fromStdString(said), turnsBox_, false);
-            auto* holder = new QWidget(turnsBox_);
-            auto* hr = new QHBoxLayout(holder);
-            hr->setContentsMargins(0, 0, 0, 0);
-            reply->setParent(holder);
-            hr->addWidget(reply);
-            hr->addStretch();
-            turnsLayout_->insertWidget(at++, holder);
-        }
+    }
+    while (rows_.size() > shown_.size()) {
+        turnsLayout_->removeWidget(rows_.back().widget);
+        rows_.back().widget->hide();
+        rows_.back().widget->deleteLater();
+        rows_.pop_back();
     }
 }
 

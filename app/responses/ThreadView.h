@@ -46,7 +46,9 @@ public:
 
     explicit ThreadView(Deps deps, QWidget* parent = nullptr);
 
-    // Loads the thread (again); the store knows which.
+    // Shows the thread of this message with this member: loaded once here (the view is the one
+    // owner of the loading), again only for another thread or by reload().
+    void setThread(const std::string& messageId, const std::string& subscriptionId);
     void reload();
 
     QPlainTextEdit* editor() const { return editor_; }
@@ -68,13 +70,24 @@ private:
     void refresh();
     void refreshComposer();
     void rebuildTurns();
+    QWidget* buildRow(const ConsoleThreadTurn& turn, const std::optional<std::string>& dayLabel);
     QCoro::Task<> performSend(std::string kind, std::string body, std::optional<std::vector<std::string>> choices);
-    QCoro::Task<> load();
+    QCoro::Task<> load(quint64 generation);
 
     Deps deps_;
+    std::string messageId_;
+    std::string subscriptionId_;
+    quint64 generation_ = 0;
     FollowUp::Toggles toggles_;
     bool sending_ = false;
     std::vector<ConsoleThreadTurn> shown_;
+    struct Row
+    {
+        ConsoleThreadTurn turn;
+        std::optional<std::string> dayLabel;
+        QWidget* widget = nullptr;
+    };
+    std::vector<Row> rows_;
 
     QStackedWidget* pages_;
     QPushButton* retry_;

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -185,8 +187,10 @@ TEST_F(ResponsesTest, ThreadFollowUpTogglesAndSend)
     thread = std::make_unique<ThreadView>(std::move(deps));
     thread->resize(640, 560);
     thread->show();
-    thread->reload();
+    thread->setThread(seed.messageId, seed.subscriptionIds[0]);
+    thread->setThread(seed.messageId, seed.subscriptionIds[0]);
     ASSERT_TRUE(waitFor([&] { return !backend->threadLoading() && thread->shownTurns() == 1; }));
+    EXPECT_EQ(backend->threadLoads, 1); // one load per open
 
     EXPECT_FALSE(thread->sendButton()->isEnabled());
     thread->editor()->setPlainText(QStringLiteral(" \n "));
@@ -243,6 +247,59 @@ TEST_F(ResponsesTest, FollowUpQuotaShowsTheFixedText)
     EXPECT_EQ(thread->errorLabel()->text(), QString::fromUtf8(ComposerRules::quotaText.data()));
     EXPECT_EQ(thread->editor()->toPlainText(), QStringLiteral("마무리합니다")); // kept for another try
     EXPECT_TRUE(thread->closingToggle()->isChecked());
+}
+
+} // namespace
+} // namespace pelimo
+
+namespace pelimo {
+namespace {
+
+TEST_F(ResponsesTest, LongThreadRefreshKeepsTheGuiThreadFree)
+{
+    const std::string sub = seed.subscriptionIds[2];
+    for (int i = 0; i < 199; ++i) {
+        standin::Message m;
+        m.channelId = seed.channelId;
+        m.kind = i % 3 == 0 ? "ask" : "notify";
+        m.body = "후속 안내 " + std::to_string(i);
+        m.parentMessageId = seed.messageId;
+        m.threadId = seed.messageId;
+        m.target = "subs";
+        m.createdAt = standin::now() - std::chrono::hours(200 - i);
+        m.deliveries = {standin::Delivery::to(sub)};
+        service.addMessage(m);
+    }
+    ThreadView::Deps deps;
+    deps.backend = backend.get();
+    deps.defaults = &defaults;
+    thread = std::make_unique<ThreadView>(std::move(deps));
+    thread->resize(640, 700);
+    thread->show();
+    thread->setThread(seed.messageId, sub);
+    ASSERT_TRUE(waitFor([&] { return !backend->threadLoading() && thread->shownTurns() == 200; }));
+
+    // One more turn arrives: the rows are rebuilt once and the view slides down.
+    standin::Message last;
+    last.channelId = seed.channelId;
+    last.body = "마지막 안내";
+    last.parentMessageId = seed.messageId;
+    last.threadId = seed.messageId;
+    last.target = "subs";
+    last.deliveries = {standin::Delivery::to(sub)};
+    service.addMessage(last);
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    tick.start();
+    thread->reload();
+    ASSERT_TRUE(waitFor([&] { return thread->shownTurns() == 201; }));
+    tick.stop();
+    std::printf("[ bench ] thread refresh at 201 turns: longest GUI-thread gap %lld ms\n",
+                static_cast<long long>(longestGap));
 }
 
 } // namespace

@@ -171,8 +171,11 @@ public:
     const std::vector<ConsoleThreadTurn>& threadTurns() const override { return turns_; }
     bool threadLoading() const override { return threadLoading_; }
     bool threadLoadFailed() const override { return threadFailed_; }
-    QCoro::Task<> loadThread() override
+    QCoro::Task<> loadThread(std::string messageId, std::string subscriptionId) override
     {
+        ++threadLoads;
+        threadSubscription = subscriptionId;
+        (void)messageId;
         threadLoading_ = true;
         threadFailed_ = false;
         Q_EMIT threadChanged();
@@ -208,13 +211,14 @@ public:
         const Outcome outcome = co_await future;
         if (outcome.error)
             co_return outcome.error;
-        auto reloading = loadThread();
+        auto reloading = loadThread(seed_.messageId, threadSubscription);
         co_await reloading;
         co_return std::nullopt;
     }
 
     std::string threadSubscription;
     int responseLoads = 0;
+    int threadLoads = 0;
     std::vector<std::string> remindOpened;
     std::vector<std::pair<std::string, std::string>> threadsOpened;
     std::vector<std::string> toasts;
