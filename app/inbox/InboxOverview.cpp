@@ -3,7 +3,9 @@
 #include "core/inbox/InboxAccess.h"
 #include "core/inbox/SidebarRules.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace pelimo {
 
@@ -18,17 +20,35 @@ InboxOverview::InboxOverview(std::shared_ptr<InboxAccess> access, QObject* paren
 
 void InboxOverview::start()
 {
+    startObserving(++startGeneration_);
+}
+
+QCoro::Task<> InboxOverview::startObserving(quint64 generation)
+{
+    // Each observation reads its first value while it starts; that read goes to the pool, so a
+    // large inbox does not hold up the GUI thread at start-up. The values arrive on the GUI
+    // thread through the store's dispatcher.
     QPointer<InboxOverview> self(this);
-    unreadObservation_ = access_->observeUnread([self](UnreadSnapshot snapshot) {
-        if (!self)
-            return;
-        self->unread_.set(std::move(snapshot.perApp));
-        self->updateUnreadTotal();
+    auto starting = QtConcurrent::run([self, access = access_, generation] {
+        auto current = [self, generation] { return self && self->startGeneration_ == generation; };
+        auto unread = std::make_shared<Observation>(access->observeUnread([self, current](UnreadSnapshot snapshot) {
+            if (!current())
+                return;
+            self->unread_.set(std::move(snapshot.perApp));
+            self->updateUnreadTotal();
+        }));
+        auto recent = std::make_shared<Observation>(
+            access->observeItems(std::nullopt, recentLimit, [self, current](std::vector<InboxItem> items) {
+                if (current())
+                    self->recentInbox_.set(std::move(items)); // compared item by item; notifies only on a change
+            }));
+        return std::make_pair(std::move(unread), std::move(recent));
     });
-    recentObservation_ = access_->observeItems(std::nullopt, recentLimit, [self](std::vector<InboxItem> items) {
-        if (self)
-            self->recentInbox_.set(std::move(items)); // compared item by item; notifies only on a change
-    });
+    auto observations = co_await starting;
+    if (!self || generation != startGeneration_)
+        co_return; // superseded: dropping the handles ends the observations
+    unreadObservation_ = std::move(*observations.first);
+    recentObservation_ = std::move(*observations.second);
 }
 
 void InboxOverview::updateUnreadTotal()

@@ -9,6 +9,7 @@
 #include "core/store/Observation.h"
 #include "core/todo/Todo.h"
 
+#include <QCoroTask>
 #include <QObject>
 
 #include <cstdint>
@@ -83,8 +84,10 @@ Q_SIGNALS:
 
 private:
     void updateUnreadTotal();
+    QCoro::Task<> startObserving(quint64 generation);
 
     std::shared_ptr<InboxAccess> access_;
+    quint64 startGeneration_ = 0; // the newest start(); older starts' handles are dropped
     Observation unreadObservation_;
     Observation recentObservation_;
 

@@ -70,6 +70,15 @@ std::vector<Migration> inboxMigrations()
              "ALTER TABLE subscriptions ADD COLUMN external_id TEXT",
              "ALTER TABLE subscriptions ADD COLUMN external_id_mode TEXT",
          }},
+        // Pruning in proportion to what it removes: deleted rows by age, live rows per channel
+        // newest first (and the channels themselves found by seeking, not by reading every row).
+        {"v6",
+         {
+             "CREATE INDEX IF NOT EXISTS inbox_deleted_created_idx ON inbox_items(created_at)\n"
+             "WHERE locally_deleted = 1",
+             "CREATE INDEX IF NOT EXISTS inbox_live_app_created_idx ON inbox_items(app_id, created_at)\n"
+             "WHERE locally_deleted = 0",
+         }},
     };
 }
 

@@ -347,19 +347,34 @@ void LocalStore::prune(std::int64_t keepPerApp, std::int64_t maxAgeDays, Timesta
     const Timestamp cutoff = std::clamp(now - days{ageDays}, earliest, latest);
 
     m_queue->write([&](Connection& connection) {
-        connection.run("DELETE FROM inbox_items WHERE locally_deleted = 1 AND created_at < ?", kInbox,
-                       PelDate::string(cutoff));
+        // Both through the partial indexes of v6: the work follows what is removed and the number
+        // of channels, not the size of the inbox.
+        connection.run("DELETE FROM inbox_items INDEXED BY inbox_deleted_created_idx\n"
+                       "WHERE locally_deleted = 1 AND created_at < ?",
+                       kInbox, PelDate::string(cutoff));
+        if (keepPerApp < 0)
+            return;
 
-        auto& select = connection.statement("SELECT DISTINCT app_id FROM inbox_items");
+        // The channels that have live rows, one index seek each.
+        auto& select = connection.statement(
+            "WITH RECURSIVE apps(id) AS (\n"
+            "    SELECT MIN(app_id) FROM inbox_items WHERE locally_deleted = 0\n"
+            "    UNION ALL\n"
+            "    SELECT (SELECT MIN(app_id) FROM inbox_items WHERE locally_deleted = 0 AND app_id > apps.id)\n"
+            "    FROM apps WHERE apps.id IS NOT NULL)\n"
+            "SELECT id FROM apps WHERE id IS NOT NULL");
         std::vector<std::string> appIds;
         while (select.executeStep())
             appIds.push_back(select.getColumn(0).getString());
+        select.reset();
 
         for (const std::string& appId : appIds) {
-            connection.run("DELETE FROM inbox_items WHERE app_id = ? AND locally_deleted = 0 AND message_id NOT IN (\n"
-                           "    SELECT message_id FROM inbox_items WHERE app_id = ? AND locally_deleted = 0\n"
-                           "    ORDER BY created_at DESC LIMIT ?)",
-                           kInbox, appId, appId, keepPerApp);
+            // The newest `keepPerApp` stay; whatever lies beyond them in the channel's index goes.
+            connection.run("DELETE FROM inbox_items WHERE rowid IN (\n"
+                           "    SELECT rowid FROM inbox_items INDEXED BY inbox_live_app_created_idx\n"
+                           "    WHERE app_id = ? AND locally_deleted = 0\n"
+                           "    ORDER BY created_at DESC LIMIT -1 OFFSET ?)",
+                           kInbox, appId, keepPerApp);
         }
     });
 }

@@ -10,7 +10,7 @@ using namespace pelimo::storetest;
 
 namespace {
 
-const std::vector<std::string> kAllMigrations = {"v1", "v2", "v3", "v4", "v5"};
+const std::vector<std::string> kAllMigrations = {"v1", "v2", "v3", "v4", "v5", "v6"};
 
 // Brings a new file to the state after the first `count` migrations.
 void migrateFirst(const std::filesystem::path& path, size_t count)
@@ -130,6 +130,8 @@ TEST(Migrations, NewFileGetsTheWholeSchema)
                                                  "updated_at|TEXT|0||0",
                                              }));
     EXPECT_EQ(indexesOf(queue, "inbox_items"), (std::vector<std::string>{
+                                                   "inbox_deleted_created_idx(created_at) partial",
+                                                   "inbox_live_app_created_idx(app_id,created_at) partial",
                                                    "inbox_thread_idx(thread_id)",
                                                    "inbox_unread_idx(app_id) partial",
                                                    "index_inbox_items_on_app_id_created_at(app_id,created_at)",
