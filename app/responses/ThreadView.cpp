@@ -51,7 +51,13 @@ QLabel* bubble(const QString& text, QWidget* parent, bool operatorSide)
     int natural = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         natural = std::max(natural, fm.horizontalAdvance(line));
-    label->setFixedWidth(std::min(420, natural + 24));
+    const int width = std::min(420, natural + 24);
+    // Measured once here: the column then lays out fixed sizes instead of asking every bubble for
+    // its wrapped height on each change.
+    label->setFixedSize(width, label->heightForWidth(width));
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHeightForWidth(false);
+    label->setSizePolicy(policy);
     label->setStyleSheet(operatorSide
                              ? QStringLiteral("QLabel { background:%1; color:white; border-radius:12px; }")
                                    .arg(Palette::accent().name())

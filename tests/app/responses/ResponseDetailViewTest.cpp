@@ -279,7 +279,7 @@ TEST_F(ResponsesTest, LongThreadRefreshKeepsTheGuiThreadFree)
     thread->setThread(seed.messageId, sub);
     ASSERT_TRUE(waitFor([&] { return !backend->threadLoading() && thread->shownTurns() == 200; }));
 
-    // One more turn arrives: the rows are rebuilt once and the view slides down.
+    // One more turn arrives with the periodic refresh: one row is added and the view slides down.
     standin::Message last;
     last.channelId = seed.channelId;
     last.body = "마지막 안내";
@@ -295,7 +295,7 @@ TEST_F(ResponsesTest, LongThreadRefreshKeepsTheGuiThreadFree)
     QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     sinceTick.start();
     tick.start();
-    thread->reload();
+    backend->refreshThread();
     ASSERT_TRUE(waitFor([&] { return thread->shownTurns() == 201; }));
     tick.stop();
     std::printf("[ bench ] thread refresh at 201 turns: longest GUI-thread gap %lld ms\n",

@@ -190,6 +190,19 @@ public:
             turns_ = page.turns;
         Q_EMIT threadChanged();
     }
+    // The store's periodic refresh: the turns replaced in place, no loading state.
+    QCoro::Task<> refreshThread()
+    {
+        auto api = api_;
+        ConsoleThreadPage page;
+        auto future = callService(pool_, [api, session = seed_.session, id = seed_.messageId,
+                                          sub = threadSubscription, &page] { page = api->fetchThread(session, id, sub); });
+        const Outcome outcome = co_await future;
+        if (!outcome.error && page.turns != turns_) {
+            turns_ = page.turns;
+            Q_EMIT threadChanged();
+        }
+    }
     QCoro::Task<std::optional<std::string>> sendFollowUp(std::string kind, std::string body,
                                                          std::optional<std::vector<std::string>> choices) override
     {
