@@ -304,3 +304,56 @@ TEST_F(ResponsesTest, LongThreadRefreshKeepsTheGuiThreadFree)
 
 } // namespace
 } // namespace pelimo
+
+#include "app/cards/ImageLoader.h"
+#include "app/responses/OperatorAttachedImage.h"
+
+#include <QBuffer>
+
+namespace pelimo {
+namespace {
+
+TEST(OperatorAttachedImageTest, TrimsLoadsFitsAndCollapsesOnFailure)
+{
+    QThreadPool pool;
+    ImageLoader loader(ImageLoader::Setup{nullptr, std::nullopt, &pool}); // data: addresses only
+    EXPECT_FALSE(OperatorAttachedImage::parseURL(std::nullopt));
+    EXPECT_FALSE(OperatorAttachedImage::parseURL(std::string("   ")));
+    EXPECT_FALSE(OperatorAttachedImage::parseURL(std::string("file:///etc/passwd")));
+    EXPECT_EQ(OperatorAttachedImage::parseURL(std::string(" https://example.com/a.png\n")), "https://example.com/a.png");
+
+    QImage wide(600, 200, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    const std::string data = " data:image/png;base64," + png.toBase64().toStdString() + "\n";
+
+    OperatorAttachedImage image(&loader, 152, 95);
+    QString clicked;
+    QObject::connect(&image, &OperatorAttachedImage::clicked, [&](const QString& url) { clicked = url; });
+    bool settled = false;
+    QObject::connect(&image, &OperatorAttachedImage::settled, [&] { settled = true; });
+    image.setImage(data);
+    EXPECT_EQ(image.height(), 95); // the loading area, cut to the limit
+    ASSERT_TRUE(waitFor([&] { return settled; }));
+    EXPECT_TRUE(image.loaded());
+    EXPECT_EQ(image.width(), 152); // fitted inside 152 × 95, nothing cropped
+    EXPECT_NEAR(image.height(), 51, 1);
+    EXPECT_EQ(image.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&image, Qt::LeftButton);
+    EXPECT_EQ(clicked.toStdString(), data.substr(1, data.size() - 2));
+
+    // An address that cannot be loaded leaves no space behind.
+    settled = false;
+    image.setImage(std::string("https://example.com/missing.png"));
+    ASSERT_TRUE(waitFor([&] { return settled; }));
+    EXPECT_FALSE(image.loaded());
+    EXPECT_EQ(image.height(), 0);
+    EXPECT_TRUE(image.isHidden());
+    pool.waitForDone();
+}
+
+} // namespace
+} // namespace pelimo
