@@ -1,0 +1,274 @@
+// Start-up against a cached inbox, whatever the service does: the time from the model's start to
+// the selected channel's first feed list (the rows the first card is painted from), and to the end
+// of the start-up sequence, with 1,000, 10,000 and 50,000 stored messages and a service that
+// answers, answers after 200 ms, takes connections and never answers, or refuses them.
+//
+//   build/bench/startup_bench/startup_bench
+//
+// Prints one line per case; medians of a few runs, each on a fresh copy of the database.
+
+#include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
+#include "app/model/AppModel.h"
+#include "core/api/CurlTransport.h"
+#include "core/identity/InMemoryTokenStore.h"
+#include "core/notify/NotificationCenter.h"
+#include "core/settings/InMemoryKeyValueStore.h"
+#include "core/store/LocalStore.h"
+#include "core/store/PelDate.h"
+#include "core/sync/SyncEngine.h"
+#include "tests/support/StandInService.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using namespace pelimo;
+namespace fs = std::filesystem;
+
+class QuietCenter final : public NotificationCenter {
+public:
+    bool serviceAvailable() const override { return true; }
+    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
+    void requestAuthorization() override {}
+    void add(const NotificationRequest&) override {}
+    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
+    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
+    void removePendingRequests(const std::vector<std::string>&) override {}
+    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
+};
+
+// Every request waits this long before it goes out.
+class SlowTransport final : public HttpTransport {
+public:
+    explicit SlowTransport(std::chrono::milliseconds delay) : m_delay(delay) {}
+    HttpResponse send(const HttpRequest& request) override
+    {
+        std::this_thread::sleep_for(m_delay);
+        return m_inner.send(request);
+    }
+
+private:
+    std::chrono::milliseconds m_delay;
+    CurlTransport m_inner;
+};
+
+// Takes connections and never answers until released.
+class SilentService {
+public:
+    SilentService()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 64);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            std::vector<int> held;
+            while (!m_stop) {
+                pollfd waiting{m_listener, POLLIN, 0};
+                if (::poll(&waiting, 1, 20) == 1) {
+                    const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (connection >= 0)
+                        held.push_back(connection);
+                }
+            }
+            for (int connection : held)
+                ::close(connection);
+        });
+    }
+    ~SilentService() { release(); }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    void release()
+    {
+        if (m_stop.exchange(true))
+            return;
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// An address where nothing listens.
+std::string refusingUrl()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+// A database of `count` messages spread over the channels, bound to `token`, with the subscriptions cached.
+void seedDatabase(const fs::path& file, std::int64_t count, const std::string& token, const standin::Service& service,
+                  std::vector<std::string> channelIds)
+{
+    (void)service;
+    auto store = LocalStore::openFile(file, [](std::function<void()> f) { f(); });
+    std::vector<SubscriptionSummary> subscriptions;
+    for (std::size_t c = 0; c < channelIds.size(); ++c) {
+        SubscriptionSummary subscription;
+        subscription.subscriptionId = "sub-" + std::to_string(c);
+        subscription.applicationId = channelIds[c];
+        subscription.applicationName = "채널 " + std::to_string(c);
+        subscription.subscribeCode = "CODE" + std::to_string(c);
+        subscription.createdAt = systemNow() - std::chrono::hours(24 * 30);
+        subscriptions.push_back(subscription);
+    }
+    store->replaceSubscriptions(subscriptions);
+    const Timestamp start = systemNow() - std::chrono::hours(24 * 20);
+    std::vector<InboxItem> page;
+    for (std::int64_t i = 0; i < count; ++i) {
+        InboxItem item;
+        item.messageId = "m-" + std::to_string(i);
+        item.application.id = channelIds[static_cast<std::size_t>(i) % channelIds.size()];
+        item.application.name = "채널";
+        item.title = "알림 " + std::to_string(i);
+        item.body = "학부모님 안녕하세요. 내일은 현장 체험학습이 있습니다. 도시락과 물을 챙겨 주세요.";
+        item.createdAt = start + std::chrono::seconds(i * 10);
+        item.threadId = item.messageId;
+        page.push_back(std::move(item));
+        if (page.size() == 1000) {
+            store->upsertItems(page);
+            page.clear();
+        }
+    }
+    store->upsertItems(page);
+    store->writeSyncMeta(SyncMeta::make(SyncMeta::kRowId, token, std::nullopt, std::nullopt));
+}
+
+struct Figures {
+    double firstFeedMs = 0;
+    double finishedMs = 0;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    standin::Service service;
+    service.start();
+    const standin::Device device = service.addDevice();
+    std::vector<std::string> channelIds;
+    // Fifty channels: 50,000 messages is what a steady state of 1,000 kept per channel holds.
+    for (int c = 0; c < 50; ++c) {
+        const standin::Channel channel = service.addChannel({.name = "채널 " + std::to_string(c)});
+        service.subscribe(device.id, channel.id);
+        channelIds.push_back(channel.id);
+    }
+
+    QTemporaryDir scratch;
+    const fs::path root = scratch.path().toStdString();
+    std::printf("%-10s %-10s %14s %16s\n", "messages", "service", "first feed ms", "start done ms");
+    for (const std::int64_t count : {std::int64_t{1000}, std::int64_t{10000}, std::int64_t{50000}}) {
+        const fs::path seeded = root / ("seed-" + std::to_string(count) + ".sqlite");
+        // 1,000 messages per channel (what pruning keeps), in at least ten channels.
+        const std::size_t channels = std::clamp<std::size_t>(static_cast<std::size_t>(count / 1000), 10, channelIds.size());
+        seedDatabase(seeded, count, device.token, service,
+                     std::vector<std::string>(channelIds.begin(), channelIds.begin() + static_cast<std::ptrdiff_t>(channels)));
+        for (const char* behaviour : {"answers", "200ms", "stalled", "refused"}) {
+            const bool slowCase = std::string(behaviour) != "answers";
+            if (slowCase && count != 10000)
+                continue;
+            std::vector<double> firsts, finishes;
+            for (int run = 0; run < 3; ++run) {
+                const fs::path data = root / ("run-" + std::to_string(count) + behaviour + std::to_string(run)) / "Pelimo";
+                fs::create_directories(data);
+                fs::copy_file(seeded, data / "pelimo-inbox.sqlite");
+
+                std::optional<SilentService> silent;
+                AppModel::Setup setup;
+                setup.environment = {{"PELIMO_API", service.baseUrl()}};
+                setup.transport = std::make_shared<CurlTransport>();
+                if (std::string(behaviour) == "200ms")
+                    setup.transport = std::make_shared<SlowTransport>(std::chrono::milliseconds(200));
+                if (std::string(behaviour) == "stalled") {
+                    silent.emplace();
+                    setup.environment["PELIMO_API"] = silent->baseUrl();
+                }
+                if (std::string(behaviour) == "refused")
+                    setup.environment["PELIMO_API"] = refusingUrl();
+                setup.dataFolder = data;
+                setup.deviceTokens = std::make_shared<InMemoryTokenStore>(device.token);
+                setup.deviceName = "bench";
+                QuietCenter center;
+                setup.notificationCenter = &center;
+                setup.installClickHandler = [](AppModel::ClickHandler) {};
+                InMemoryKeyValueStore defaults;
+                setup.defaults = &defaults;
+                setup.updateFeedUrl = service.baseUrl() + "/download/latest.json";
+
+                QElapsedTimer clock;
+                clock.start();
+                auto model = std::make_unique<AppModel>(setup);
+                // What the window does when the selection changes.
+                QObject::connect(model->feed(), &InboxFeedController::selectionChanged, model->feed(),
+                                 [feed = model->feed()] { feed->handleSelectionChange(); });
+                bool finished = false;
+                QObject::connect(model.get(), &AppModel::bootstrapFinished, [&] { finished = true; });
+                model->windowAppeared();
+                waitUntil([&] { return !model->feed()->feedItems().empty(); }, 60000);
+                firsts.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                if (silent)
+                    silent->release(); // the stalled requests end now; the rest of the start follows
+                waitUntil([&] { return finished; }, 120000);
+                finishes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                model.reset();
+            }
+            std::printf("%-10lld %-10s %14.1f %16.1f\n", static_cast<long long>(count), behaviour, median(firsts),
+                        median(finishes));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
