@@ -19,6 +19,7 @@ HttpRequest request(const std::string& url)
     r.method = "GET";
     r.url = url;
     r.idleTimeout = std::chrono::seconds(10);
+    r.totalTimeout = std::chrono::seconds(30); // a feed that trickles cannot hold the check
     r.maxResponseBytes = 64 * 1024;
     r.allowCredentials = false;
     return r;
