@@ -127,6 +127,7 @@ public:
     void unlinkPairedDevice(const std::string& deviceId);
 
     // ---- Subscriptions, house ads, announcements
+    // Channel names with direction controls come back isolated (isolateBidi).
     std::vector<SubscriptionSummary> listSubscriptions();
     std::vector<HouseAd> listHouseAds(); // without the device token
     std::vector<Announcement> listAnnouncements(const std::string& kind);
@@ -140,7 +141,8 @@ public:
     std::string requestExternalIDRelease(const std::string& code, const std::string& externalId);
     // Items are read one by one: one that cannot be decoded (an unknown kind from a newer service,
     // a missing field) is left out and reported in `skipped`, the rest of the page stands. A page
-    // with more items than the limit asked for is refused (DecodingError).
+    // with more items than the limit asked for is refused (DecodingError). Direction controls in
+    // titles and channel names are isolated (isolateBidi), as in listSubscriptions.
     InboxPage fetchInbox(const InboxQuery& query, std::vector<SkippedInboxItem>* skipped = nullptr);
     UnreadCounts fetchUnreadCounts();
     void markAppRead(const std::string& channelId);

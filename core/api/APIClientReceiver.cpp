@@ -3,9 +3,20 @@
 
 #include "core/api/APIClient.h"
 
+#include "core/text/Utf8.h"
+
 namespace pelimo {
 
 namespace {
+
+// Titles and channel names are shown inside text of our own (sidebar, cards, notifications): a
+// direction override in them stays inside its own span.
+void isolateOutsideText(InboxItem& item)
+{
+    if (item.title)
+        item.title = isolateBidi(*item.title);
+    item.application.name = isolateBidi(item.application.name);
+}
 
 RequestOptions withBody(nlohmann::json body)
 {
@@ -80,7 +91,10 @@ void APIClient::unlinkPairedDevice(const std::string& deviceId)
 std::vector<SubscriptionSummary> APIClient::listSubscriptions()
 {
     using Answer = answer::List<SubscriptionSummary, "subscriptions">;
-    return request<Answer>(ApiPath("/v1/subscriptions"), "GET").items;
+    std::vector<SubscriptionSummary> subscriptions = request<Answer>(ApiPath("/v1/subscriptions"), "GET").items;
+    for (SubscriptionSummary& subscription : subscriptions)
+        subscription.applicationName = isolateBidi(subscription.applicationName);
+    return subscriptions;
 }
 
 std::vector<HouseAd> APIClient::listHouseAds()
@@ -156,7 +170,9 @@ InboxPage APIClient::fetchInbox(const InboxQuery& query, std::vector<SkippedInbo
     page.messages.reserve(items.size());
     for (const nlohmann::json& item : items) {
         try {
-            page.messages.push_back(decodeJson<InboxItem>(item));
+            InboxItem decoded = decodeJson<InboxItem>(item);
+            isolateOutsideText(decoded);
+            page.messages.push_back(std::move(decoded));
         } catch (const DecodingError& error) {
             if (!skipped)
                 continue;

@@ -284,6 +284,35 @@ TEST_F(HostileServiceTest, AnUnreadableItemIsSkippedAndTheRestOfThePageStored)
     expectReceivingAgain();
 }
 
+TEST_F(HostileServiceTest, DirectionControlsInTitlesAndChannelNamesAreIsolated)
+{
+    const std::string rlo = "\xE2\x80\xAE";
+    const std::string fsi = "\xE2\x81\xA8";
+    const std::string pdi = "\xE2\x81\xA9";
+    service.withState([&](standin::State& state) { state.channels.at(channelA.id).name = "사진" + rlo + "gnp.exe"; });
+    standin::Message message;
+    message.channelId = channelA.id;
+    message.title = "첨부" + rlo + "fdp.scr";
+    message.body = "본문";
+    const std::string id = service.addMessage(message).id;
+
+    engine->syncAll();
+
+    const auto stored = store->items(channelA.id, std::nullopt);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].messageId, id);
+    EXPECT_EQ(stored[0].title, fsi + "첨부" + rlo + "fdp.scr" + pdi);
+    EXPECT_EQ(stored[0].application.name, fsi + "사진" + rlo + "gnp.exe" + pdi);
+    bool listed = false;
+    for (const auto& subscription : store->loadSubscriptions()) {
+        if (subscription.applicationId == channelA.id) {
+            listed = true;
+            EXPECT_EQ(subscription.applicationName, fsi + "사진" + rlo + "gnp.exe" + pdi);
+        }
+    }
+    EXPECT_TRUE(listed);
+}
+
 TEST_F(HostileServiceTest, AFailedBackfillPageIsFetchedAgainUntilTheBackfillIsComplete)
 {
     const auto sent = sendMessages(channelA.id, 250);
