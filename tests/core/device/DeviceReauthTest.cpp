@@ -207,5 +207,24 @@ TEST_F(DeviceReauthWithService, FailedRegistrationFailsTheRequestWithItsOwn401)
     EXPECT_EQ(device->storedToken(), registered.token);
 }
 
+TEST_F(DeviceReauthWithService, ARefusalStormRegistersOnceAndTheDeviceWorksAfterIt)
+{
+    const standin::Device registered = service.addDevice();
+    makeDevice(registered.token);
+    const auto reauth = DeviceReauth::forDevice(device);
+    api->setOnUnauthorized([reauth](const std::optional<std::string>& refused) {
+        return reauth->handleUnauthorized(refused);
+    });
+    // The service refuses every token for a while, the new one included.
+    service.failNext("GET", "/v1/inbox/unread-counts", 1000, standin::Response::error(401, "unauthorized", "token refused"));
+    for (int call = 0; call < 10; ++call)
+        EXPECT_THROW(api->fetchUnreadCounts(), APIError);
+    EXPECT_EQ(registrations(), 1u);
+
+    service.clearScripts();
+    EXPECT_NO_THROW(api->fetchUnreadCounts());
+    EXPECT_EQ(registrations(), 1u);
+}
+
 } // namespace
 } // namespace pelimo::test
