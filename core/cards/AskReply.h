@@ -15,6 +15,7 @@ enum class AskReplyOutcome {
     alreadyAnswered, // the service already holds an answer of this receiver (another device)
     expired,         // the question's deadline has passed
     failed,          // anything else; the answer may be sent again
+    unknown,         // no answer in time: the service may have taken it; the next refresh tells
 };
 
 // One answer: a chosen option or a typed text for one message.

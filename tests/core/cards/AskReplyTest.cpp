@@ -35,7 +35,10 @@ TEST(AskReplyLogic, ClassifiesTheEndOfASendByStatusAndCode)
         {"401", std::make_exception_ptr(APIError(401, "unauthorized", "x")), AskReplyOutcome::failed},
         {"404", std::make_exception_ptr(APIError(404, "not_found", "x")), AskReplyOutcome::failed},
         {"500", std::make_exception_ptr(APIError::fromStatus(500)), AskReplyOutcome::failed},
+        // Sent, but no answer in time: whether it was recorded is not known.
         {"time-out", std::make_exception_ptr(TransportError(TransportError::Kind::timedOut, "timeout")),
+         AskReplyOutcome::unknown},
+        {"cannot connect", std::make_exception_ptr(TransportError(TransportError::Kind::cannotConnect, "refused")),
          AskReplyOutcome::failed},
         {"other exception", std::make_exception_ptr(std::runtime_error("boom")), AskReplyOutcome::failed},
         {"not an exception", std::make_exception_ptr(42), AskReplyOutcome::failed},
@@ -71,6 +74,8 @@ TEST(AskReplyLogic, NotesOnlyForAlreadyAnsweredAndFailed)
     EXPECT_EQ(AskReplyLogic::outcomeNote(AskReplyOutcome::expired), std::nullopt);
     EXPECT_EQ(AskReplyLogic::outcomeNote(AskReplyOutcome::alreadyAnswered), "다른 기기에서 이미 응답했습니다");
     EXPECT_EQ(AskReplyLogic::outcomeNote(AskReplyOutcome::failed), "전송하지 못했습니다 — 잠시 후 다시 시도해 주세요");
+    EXPECT_EQ(AskReplyLogic::outcomeNote(AskReplyOutcome::unknown),
+              "전송 여부를 확인하지 못했습니다 — 목록을 새로 받으면 결과가 표시됩니다");
 }
 
 TEST(AskReplyLogic, RecordsEachOutcomeInTheLocalStore)
@@ -86,6 +91,7 @@ TEST(AskReplyLogic, RecordsEachOutcomeInTheLocalStore)
         {"already answered, no text", AskReplyOutcome::alreadyAnswered, ReplyState::answered, std::nullopt},
         {"expired", AskReplyOutcome::expired, ReplyState::expired, std::nullopt},
         {"failed changes nothing", AskReplyOutcome::failed, ReplyState::none, std::nullopt},
+        {"unknown changes nothing", AskReplyOutcome::unknown, ReplyState::none, std::nullopt},
     };
     for (const Case& c : cases) {
         std::shared_ptr<LocalStore> store = LocalStore::openInMemory(inlineDispatcher());
