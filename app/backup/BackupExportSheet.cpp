@@ -1,7 +1,7 @@
 #include "app/backup/BackupExportSheet.h"
 
 #include "app/backup/BackupLists.h"
-#include "app/backup/BackupSheetStyle.h"
+#include "app/sheets/SheetParts.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/model/AppModel.h"
@@ -28,6 +28,12 @@ namespace pelimo {
 
 namespace {
 
+// A secondary line that wraps, in plain text.
+QLabel* note(const QString& text, QWidget* parent, qreal size = 12)
+{
+    return SheetParts::caption(text, size, parent);
+}
+
 QString q(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -44,7 +50,7 @@ QString defaultSaveLocation(QWidget* parent, const QString& suggestedName)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Pelimo 백업 (*.pelimo)"));
     dialog.setDefaultSuffix(QStringLiteral("pelimo"));
-    dialog.setDirectory(BackupSheetStyle::startFolder());
+    dialog.setDirectory(SheetParts::filePanelFolder());
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -67,8 +73,8 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
-    column->addWidget(BackupSheetStyle::title(QStringLiteral("내보내기"), this));
-    column->addWidget(BackupSheetStyle::note(QStringLiteral("고른 종류를 파일 한 장(.pelimo)으로 저장합니다."), this));
+    column->addWidget(SheetParts::label(QStringLiteral("내보내기"), 15, QFont::Bold, this));
+    column->addWidget(note(QStringLiteral("고른 종류를 파일 한 장(.pelimo)으로 저장합니다."), this));
     column->addSpacing(6);
 
     for (BackupSectionKind kind : BackupSectionKinds::allCases) {
@@ -76,7 +82,7 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
         auto* toggle = new QCheckBox(q(std::string(BackupSectionKinds::title(kind))), this);
         toggle->setChecked(true);
         toggle->setFont(InboxPainting::font(13));
-        auto* count = BackupSheetStyle::note(QString(), this);
+        auto* count = note(QString(), this);
         count->setWordWrap(false);
         row->addWidget(toggle);
         row->addStretch(1);
@@ -93,20 +99,20 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
     auto* triangle = new QLabel(this);
     triangle->setPixmap(SymbolIcons::pixmap("exclamationmark.triangle.fill", 13, QColor(255, 149, 0), devicePixelRatioF()));
     warning->addWidget(triangle, 0, Qt::AlignTop);
-    warning->addWidget(BackupSheetStyle::note(
+    warning->addWidget(note(
                            QStringLiteral("이 파일은 암호화되지 않습니다. 구독 코드와 내 아이디(이메일 등)가 담기므로 "
                                           "다른 사람과 공유하지 마십시오."),
                            this),
                        1);
     column->addLayout(warning);
 
-    error_ = BackupSheetStyle::note(QString(), this);
+    error_ = note(QString(), this);
     error_->setStyleSheet(QStringLiteral("color: #d70015;"));
     error_->setObjectName(QStringLiteral("exportError"));
-    saved_ = BackupSheetStyle::note(QString(), this);
+    saved_ = note(QString(), this);
     saved_->setWordWrap(false);
     saved_->setObjectName(QStringLiteral("exportSaved"));
-    notice_ = BackupSheetStyle::note(QString(), this);
+    notice_ = note(QString(), this);
     notice_->setObjectName(QStringLiteral("exportNotice"));
     column->addWidget(error_);
     column->addWidget(saved_);
@@ -116,7 +122,7 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
     cancel->setAutoDefault(false);
-    continue_ = BackupSheetStyle::prominentButton(QStringLiteral("계속"), this);
+    continue_ = SheetParts::prominentButton(QStringLiteral("계속"), this);
     buttons->addWidget(cancel);
     buttons->addWidget(continue_);
     column->addSpacing(8);

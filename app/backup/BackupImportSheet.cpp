@@ -1,7 +1,7 @@
 #include "app/backup/BackupImportSheet.h"
 
 #include "app/backup/BackupLists.h"
-#include "app/backup/BackupSheetStyle.h"
+#include "app/sheets/SheetParts.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/model/AppModel.h"
@@ -36,6 +36,12 @@ namespace pelimo {
 
 namespace {
 
+// A secondary line that wraps, in plain text.
+QLabel* note(const QString& text, QWidget* parent, qreal size = 12)
+{
+    return SheetParts::caption(text, size, parent);
+}
+
 QString q(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -51,7 +57,7 @@ const QColor orange(255, 149, 0);
 QString defaultOpenLocation(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(parent, QStringLiteral("백업 파일 열기"),
-                                        BackupSheetStyle::startFolder(),
+                                        SheetParts::filePanelFolder(),
                                         QStringLiteral("Pelimo 백업 (*.pelimo);;JSON (*.json)"));
 }
 
@@ -140,8 +146,8 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
-    column->addWidget(BackupSheetStyle::title(QStringLiteral("가져오기"), this));
-    subtitle_ = BackupSheetStyle::note(QString(), this);
+    column->addWidget(SheetParts::label(QStringLiteral("가져오기"), 15, QFont::Bold, this));
+    subtitle_ = note(QString(), this);
     subtitle_->setWordWrap(false);
     column->addWidget(subtitle_);
 
@@ -156,7 +162,7 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     emptyIcon_ = new QLabel(emptyPage_);
     emptyIcon_->setPixmap(SymbolIcons::pixmap("exclamationmark.triangle.fill", 22, orange, devicePixelRatioF()));
     emptyIcon_->setAlignment(Qt::AlignCenter);
-    emptyText_ = BackupSheetStyle::note(QString(), emptyPage_);
+    emptyText_ = note(QString(), emptyPage_);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setObjectName(QStringLiteral("importError"));
     auto* pick = new QPushButton(QStringLiteral("파일 고르기…"), emptyPage_);
@@ -171,13 +177,13 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     reviewPage_ = new QWidget(stages_);
     auto* review = new QVBoxLayout(reviewPage_);
     review->setContentsMargins(0, 0, 0, 0);
-    auto* kindsTitle = BackupSheetStyle::note(QStringLiteral("가져올 종류"), reviewPage_);
+    auto* kindsTitle = note(QStringLiteral("가져올 종류"), reviewPage_);
     review->addWidget(kindsTitle);
     for (BackupSectionKind kind : BackupSectionKinds::allCases) {
         auto* row = new QHBoxLayout;
         auto* toggle = new QCheckBox(q(BackupSectionKinds::title(kind)), reviewPage_);
         toggle->setFont(InboxPainting::font(13));
-        auto* count = BackupSheetStyle::note(QString(), reviewPage_);
+        auto* count = note(QString(), reviewPage_);
         count->setWordWrap(false);
         row->addWidget(toggle);
         row->addStretch(1);
@@ -188,7 +194,7 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
         connect(toggle, &QCheckBox::toggled, this, [this, kind](bool on) { setSelected(kind, on); });
     }
     review->addSpacing(8);
-    review->addWidget(BackupSheetStyle::note(QStringLiteral("방식"), reviewPage_));
+    review->addWidget(note(QStringLiteral("방식"), reviewPage_));
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
     mergeButton_ = new QPushButton(QStringLiteral("병합"), reviewPage_);
@@ -204,11 +210,11 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     review->addLayout(modes);
     connect(mergeButton_, &QPushButton::clicked, this, [this] { setMode(BackupApply::Mode::merge); });
     connect(replaceButton_, &QPushButton::clicked, this, [this] { setMode(BackupApply::Mode::replace); });
-    modeNote_ = BackupSheetStyle::note(QString(), reviewPage_);
+    modeNote_ = note(QString(), reviewPage_);
     review->addWidget(modeNote_);
-    review->addWidget(BackupSheetStyle::note(
+    review->addWidget(note(
         QStringLiteral("구독 채널은 이 기기에 새로 등록합니다. 이미 구독 중인 채널은 건너뜁니다."), reviewPage_));
-    channelList_ = BackupSheetStyle::note(QString(), reviewPage_, 11);
+    channelList_ = note(QString(), reviewPage_, 11);
     channelList_->setObjectName(QStringLiteral("importChannels"));
     review->addWidget(channelList_);
     review->addStretch(1);
@@ -249,8 +255,8 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     buttons->addStretch(1);
     cancelButton_ = new QPushButton(QStringLiteral("취소"), this);
     anotherButton_ = new QPushButton(QStringLiteral("다른 파일 고르기…"), this);
-    importButton_ = BackupSheetStyle::prominentButton(QStringLiteral("가져오기"), this);
-    finishButton_ = BackupSheetStyle::prominentButton(QStringLiteral("완료"), this);
+    importButton_ = SheetParts::prominentButton(QStringLiteral("가져오기"), this);
+    finishButton_ = SheetParts::prominentButton(QStringLiteral("완료"), this);
     for (QPushButton* button : {cancelButton_, anotherButton_})
         button->setAutoDefault(false);
     for (QPushButton* button : {cancelButton_, anotherButton_, importButton_, finishButton_})
@@ -700,7 +706,7 @@ void BackupImportSheet::rebuildRows()
     }
     auto* parent = resultsColumn_->parentWidget();
     if (results_.empty() && subRows_.empty())
-        resultsColumn_->addWidget(BackupSheetStyle::note(QStringLiteral("적용된 항목이 없습니다."), parent, 13));
+        resultsColumn_->addWidget(note(QStringLiteral("적용된 항목이 없습니다."), parent, 13));
     std::int64_t deleted = 0;
     for (const auto& result : results_) {
         deleted += result.counts.deleted;
@@ -711,7 +717,7 @@ void BackupImportSheet::rebuildRows()
         title->setTextFormat(Qt::PlainText);
         row->addWidget(title);
         row->addStretch(1);
-        row->addWidget(BackupSheetStyle::note(q(BackupController::resultSummary(result.counts)), line));
+        row->addWidget(note(q(BackupController::resultSummary(result.counts)), line));
         resultsColumn_->addWidget(line);
     }
     if (snapshot_ && (canUndo() || undone_)) {
@@ -721,12 +727,12 @@ void BackupImportSheet::rebuildRows()
         row->setContentsMargins(0, 0, 0, 0);
         QLabel* text;
         if (undone_) {
-            text = BackupSheetStyle::note(QStringLiteral("가져오기를 되돌렸습니다."), line);
+            text = note(QStringLiteral("가져오기를 되돌렸습니다."), line);
         } else if (deleted > 0) {
-            text = BackupSheetStyle::note(QStringLiteral("%1개가 삭제되었습니다.").arg(deleted), line);
+            text = note(QStringLiteral("%1개가 삭제되었습니다.").arg(deleted), line);
             text->setStyleSheet(QStringLiteral("color: %1;").arg(orange.name()));
         } else {
-            text = BackupSheetStyle::note(QStringLiteral("가져오기 전 상태로 되돌릴 수 있습니다."), line);
+            text = note(QStringLiteral("가져오기 전 상태로 되돌릴 수 있습니다."), line);
         }
         auto* undoButton = new QPushButton(QStringLiteral("되돌리기"), line);
         undoButton->setAutoDefault(false);
@@ -738,7 +744,7 @@ void BackupImportSheet::rebuildRows()
         resultsColumn_->addWidget(line);
     }
     if (subscriptionsStopped_)
-        resultsColumn_->addWidget(BackupSheetStyle::note(QStringLiteral("구독 채널 가져오기를 중단했습니다."), parent));
+        resultsColumn_->addWidget(note(QStringLiteral("구독 채널 가져오기를 중단했습니다."), parent));
     if (!subRows_.empty()) {
         auto* header = new QLabel(QStringLiteral("구독 채널"), parent);
         header->setTextFormat(Qt::PlainText);
@@ -746,7 +752,7 @@ void BackupImportSheet::rebuildRows()
         resultsColumn_->addWidget(header);
         for (std::size_t i = 0; i < subRows_.size(); ++i)
             resultsColumn_->addWidget(makeRow(i));
-        resultsColumn_->addWidget(BackupSheetStyle::note(
+        resultsColumn_->addWidget(note(
             QStringLiteral("기존 구독은 해지하지 않으며, 이미 구독 중인 채널의 아이디도 그대로 둡니다. 아이디가 필요한 채널은 "
                            "파일의 아이디를 쓰고, 없으면 설정의 「내 아이디」를 씁니다."),
             parent, 11));
@@ -794,7 +800,7 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
     column->addLayout(header);
 
     if (subRow.usedSettingsID)
-        column->addWidget(BackupSheetStyle::note(
+        column->addWidget(note(
             QStringLiteral("파일에 아이디가 없어 설정의 「내 아이디」로 구독했습니다."), widget, 11));
 
     if (editingRow_ == index) {
@@ -803,7 +809,7 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
         field->setPlaceholderText(QStringLiteral("name@example.com"));
         field->setMaxLength(512);
         field->setObjectName(QStringLiteral("idField"));
-        auto* again = BackupSheetStyle::prominentButton(QStringLiteral("다시 시도"), widget);
+        auto* again = SheetParts::prominentButton(QStringLiteral("다시 시도"), widget);
         const auto update = [this, again, field, index] {
             idInput_ = field->text();
             again->setEnabled(!trimmed(field->text()).empty() && busyRows_.empty());
@@ -817,7 +823,7 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
         entry->addWidget(field, 1);
         entry->addWidget(again);
         column->addLayout(entry);
-        column->addWidget(BackupSheetStyle::note(
+        column->addWidget(note(
             subRow.outcome == SubscriptionImportOutcome::duplicateID
                 ? QStringLiteral("이미 등록된 아이디입니다. 이전 기기에서 구독을 해제하거나 운영자에게 해제를 요청하십시오.")
                 : QStringLiteral("이 채널은 아이디 입력이 필요합니다."),
@@ -832,7 +838,7 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
             connect(ask, &QPushButton::clicked, this, [this, field, index] { requestRelease(index, field->text()); });
             release->addWidget(ask);
             if (subRow.releaseNotice)
-                release->addWidget(BackupSheetStyle::note(QString::fromStdString(*subRow.releaseNotice), widget, 11), 1);
+                release->addWidget(note(QString::fromStdString(*subRow.releaseNotice), widget, 11), 1);
             release->addStretch(1);
             column->addLayout(release);
         }

@@ -1,11 +1,12 @@
 #include "app/pairing/DeviceManageView.h"
+#include "app/common/LayoutItems.h"
 
 #include "app/inbox/InboxPainting.h"
 #include "app/model/AppModel.h"
 #include "app/pairing/DevicePairIssuerSheet.h"
 #include "app/pairing/DevicePairJoinerSheet.h"
 #include "app/pairing/DevicePairingStore.h"
-#include "app/pairing/PairingWidgets.h"
+#include "app/sheets/SheetParts.h"
 #include "core/calendar/Calendar.h"
 #include "core/calendar/Localized.h"
 #include "core/pairing/DevicePairingFlow.h"
@@ -35,17 +36,6 @@ QString t(std::string_view korean)
     return q(localized(korean));
 }
 
-void empty(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 DeviceManageView::DeviceManageView(AppModel& model, DevicePairingStore* store, QWidget* parent)
@@ -67,12 +57,12 @@ DeviceManageView::DeviceManageView(AppModel& model, DevicePairingStore* store, Q
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(20, 20, 20, 20);
     headerColumn->setSpacing(4);
-    headerColumn->addWidget(PairingWidgets::label(t("기기 관리"), 15, QFont::DemiBold, header));
-    auto* note = PairingWidgets::caption(
+    headerColumn->addWidget(SheetParts::label(t("기기 관리"), 15, QFont::DemiBold, header));
+    auto* note = SheetParts::caption(
         t("같은 사람의 기기로 등록된 목록입니다. 연결은 두 기기를 같은 자리에서 함께 조작할 때만 완료됩니다."), 11.5, header);
     headerColumn->addWidget(note);
     column->addWidget(header);
-    column->addWidget(PairingWidgets::divider(this));
+    column->addWidget(SheetParts::divider(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("deviceList"));
@@ -90,12 +80,12 @@ DeviceManageView::DeviceManageView(AppModel& model, DevicePairingStore* store, Q
     scroll->setWidget(listBody);
     column->addWidget(scroll, 1);
 
-    column->addWidget(PairingWidgets::divider(this));
+    column->addWidget(SheetParts::divider(this));
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(10);
-    auto* add = PairingWidgets::prominentButton(t("다른 기기 추가"), bar);
+    auto* add = SheetParts::prominentButton(t("다른 기기 추가"), bar);
     add->setObjectName(QStringLiteral("addDeviceButton"));
     add->setAutoDefault(false);
     auto* join = new QPushButton(t("기존 기기에 연결"), bar);
@@ -179,15 +169,15 @@ void DeviceManageView::openJoiner()
 
 void DeviceManageView::renderList()
 {
-    empty(list_);
+    clearLayout(*list_);
     const auto& devices = store_->devices();
     if (const auto& error = store_->listError()) {
-        auto* text = PairingWidgets::label(q(*error), 12, QFont::Normal, this);
+        auto* text = SheetParts::label(q(*error), 12, QFont::Normal, this);
         text->setObjectName(QStringLiteral("listError"));
         text->setWordWrap(true);
         text->setContentsMargins(20, 20, 20, 20);
         QPalette colours = text->palette();
-        colours.setColor(QPalette::WindowText, PairingWidgets::red());
+        colours.setColor(QPalette::WindowText, SheetParts::red());
         text->setPalette(colours);
         list_->addWidget(text);
     }
@@ -197,8 +187,8 @@ void DeviceManageView::renderList()
         auto* column = new QVBoxLayout(emptyState);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(8);
-        column->addWidget(PairingWidgets::label(t("아직 연결된 기기가 없습니다."), 13, QFont::Medium, emptyState));
-        column->addWidget(PairingWidgets::caption(t("다른 기기를 연결하면 여기에 함께 표시됩니다."), 12, emptyState));
+        column->addWidget(SheetParts::label(t("아직 연결된 기기가 없습니다."), 13, QFont::Medium, emptyState));
+        column->addWidget(SheetParts::caption(t("다른 기기를 연결하면 여기에 함께 표시됩니다."), 12, emptyState));
         list_->addWidget(emptyState);
         return;
     }
@@ -213,20 +203,20 @@ void DeviceManageView::renderList()
         auto* row = new QHBoxLayout;
         row->setContentsMargins(20, 10, 20, 10);
         row->setSpacing(12);
-        auto* symbol = PairingWidgets::symbol(DevicePairingFlow::platformSymbol(device.platform), 16, QColor(), entry);
+        auto* symbol = SheetParts::symbol(DevicePairingFlow::platformSymbol(device.platform), 16, QColor(), entry);
         symbol->setFixedWidth(22);
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = PairingWidgets::label(q(DevicePairingFlow::listName(device)), 13, QFont::Medium, entry);
+        auto* name = SheetParts::label(q(DevicePairingFlow::listName(device)), 13, QFont::Medium, entry);
         name->setObjectName(QStringLiteral("deviceName"));
         texts->addWidget(name);
-        auto* line = PairingWidgets::caption(q(DevicePairingFlow::registrationLine(device, now, calendar)), 11.5, entry);
+        auto* line = SheetParts::caption(q(DevicePairingFlow::registrationLine(device, now, calendar)), 11.5, entry);
         line->setWordWrap(false);
         line->setObjectName(QStringLiteral("registrationLine"));
         texts->addWidget(line);
         row->addLayout(texts, 1);
-        auto* unlink = PairingWidgets::destructiveButton(t("연결 해제"), entry);
+        auto* unlink = SheetParts::destructiveButton(t("연결 해제"), entry);
         unlink->setObjectName(QStringLiteral("unlinkButton"));
         unlink->setAutoDefault(false);
         connect(unlink, &QPushButton::clicked, this, [this, device] { confirmUnlink(device); });
@@ -234,7 +224,7 @@ void DeviceManageView::renderList()
         entryColumn->addLayout(row);
         auto* ruleRow = new QHBoxLayout;
         ruleRow->setContentsMargins(20, 0, 0, 0);
-        ruleRow->addWidget(PairingWidgets::divider(entry));
+        ruleRow->addWidget(SheetParts::divider(entry));
         entryColumn->addLayout(ruleRow);
         list_->addWidget(entry);
     }

@@ -1,8 +1,9 @@
 #include "app/pairing/DevicePairIssuerSheet.h"
+#include "app/common/LayoutItems.h"
 
 #include "app/inbox/InboxPainting.h"
 #include "app/pairing/DevicePairingStore.h"
-#include "app/pairing/PairingWidgets.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 #include "core/calendar/Localized.h"
 #include "core/pairing/DevicePairingFlow.h"
@@ -38,21 +39,10 @@ Timestamp now()
     return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
 }
 
-void empty(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 // The code on a light capsule of the accent colour.
 QLabel* codeLabel(const QString& code, QWidget* parent)
 {
-    auto* label = PairingWidgets::label(code, 28, QFont::Bold, parent);
+    auto* label = SheetParts::label(code, 28, QFont::Bold, parent);
     label->setObjectName(QStringLiteral("pairingCode"));
     QFont font = label->font();
     font.setFamilies({QStringLiteral("Noto Sans Mono CJK KR"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
@@ -83,7 +73,7 @@ DevicePairIssuerSheet::DevicePairIssuerSheet(DevicePairingStore* store, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(content_);
-    column->addWidget(PairingWidgets::divider(this));
+    column->addWidget(SheetParts::divider(this));
     buttons_->setContentsMargins(16, 16, 16, 16);
     buttons_->setSpacing(10);
     column->addLayout(buttons_);
@@ -145,8 +135,8 @@ void DevicePairIssuerSheet::render()
 {
     using Kind = IssuerPhase::Kind;
     const IssuerPhase& phase = store_->issuer();
-    empty(content_);
-    empty(buttons_);
+    clearLayout(*content_);
+    clearLayout(*buttons_);
     countdown_ = nullptr;
     tick_->stop();
 
@@ -158,12 +148,12 @@ void DevicePairIssuerSheet::render()
                                  const QString& line) {
         stack->setSpacing(10);
         stack->setContentsMargins(24, 24, 24, 24);
-        centred(PairingWidgets::symbol(symbolName, 30, color, page));
-        auto* heading = PairingWidgets::title(title, 14, page);
+        centred(SheetParts::symbol(symbolName, 30, color, page));
+        auto* heading = SheetParts::title(title, 14, page);
         heading->setObjectName(QStringLiteral("statusTitle"));
         stack->addWidget(heading);
         if (!line.isEmpty())
-            stack->addWidget(PairingWidgets::caption(line, 11.5, page, true));
+            stack->addWidget(SheetParts::caption(line, 11.5, page, true));
     };
 
     switch (phase.kind) {
@@ -171,15 +161,15 @@ void DevicePairIssuerSheet::render()
     case Kind::approving:
         stack->setSpacing(12);
         stack->setContentsMargins(28, 28, 28, 28);
-        centred(PairingWidgets::spinner(page));
-        centred(PairingWidgets::caption(phase.kind == Kind::issuing ? t("코드를 만드는 중입니다…") : t("연결하는 중입니다…"),
+        centred(SheetParts::spinner(page));
+        centred(SheetParts::caption(phase.kind == Kind::issuing ? t("코드를 만드는 중입니다…") : t("연결하는 중입니다…"),
                                         12.5, page, true));
         break;
     case Kind::waiting: {
         stack->setSpacing(14);
         stack->setContentsMargins(24, 24, 24, 24);
-        stack->addWidget(PairingWidgets::title(t("다른 기기 추가"), 15, page));
-        stack->addWidget(PairingWidgets::caption(
+        stack->addWidget(SheetParts::title(t("다른 기기 추가"), 15, page));
+        stack->addWidget(SheetParts::caption(
             t("새 기기의 「설정 → 기기 관리 → 기존 기기에 연결」에서 이 QR을 스캔하거나 코드를 입력해 주십시오."), 11.5, page, true));
         const QImage qr = InviteQRImage::image(q(PairingQR::payload(phase.code)), 8);
         if (!qr.isNull()) {
@@ -199,7 +189,7 @@ void DevicePairIssuerSheet::render()
             centred(frame);
         }
         centred(codeLabel(q(phase.code), page));
-        countdown_ = PairingWidgets::caption(QString(), 11.5, page, true);
+        countdown_ = SheetParts::caption(QString(), 11.5, page, true);
         countdown_->setObjectName(QStringLiteral("countdown"));
         // Digits of one width, so the line does not shift every second.
         QFont digits = countdown_->font();
@@ -215,28 +205,28 @@ void DevicePairIssuerSheet::render()
     case Kind::rejecting: {
         stack->setSpacing(12);
         stack->setContentsMargins(24, 24, 24, 24);
-        centred(PairingWidgets::symbol("person.badge.plus", 30, Palette::accent(), page));
+        centred(SheetParts::symbol("person.badge.plus", 30, Palette::accent(), page));
         auto* question =
-            PairingWidgets::title(q(DevicePairingFlow::approvalQuestion(DevicePairingFlow::elidedJoinerName(phase.joiner))), 15, page);
+            SheetParts::title(q(DevicePairingFlow::approvalQuestion(DevicePairingFlow::elidedJoinerName(phase.joiner))), 15, page);
         question->setObjectName(QStringLiteral("approvalQuestion"));
         stack->addWidget(question);
         if (!phase.joinerPlatform.empty()) {
-            auto* platform = PairingWidgets::caption(q(phase.joinerPlatform), 11.5, page, true);
+            auto* platform = SheetParts::caption(q(phase.joinerPlatform), 11.5, page, true);
             platform->setObjectName(QStringLiteral("joinerPlatform"));
             platform->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 9px; padding: 1px 8px; }")
                                         .arg(InboxPainting::separator(palette()).name(QColor::HexArgb)));
             platform->setWordWrap(false);
             centred(platform);
         }
-        stack->addWidget(PairingWidgets::caption(
+        stack->addWidget(SheetParts::caption(
             t("연결하면 두 기기가 같은 사람의 기기로 등록됩니다. 모르는 기기라면 거절해 주십시오."), 11.5, page, true));
         if (!phase.message.empty()) {
-            auto* error = PairingWidgets::label(q(phase.message), 12, QFont::Normal, page);
+            auto* error = SheetParts::label(q(phase.message), 12, QFont::Normal, page);
             error->setObjectName(QStringLiteral("rejectError"));
             error->setWordWrap(true);
             error->setAlignment(Qt::AlignHCenter);
             QPalette colours = error->palette();
-            colours.setColor(QPalette::WindowText, PairingWidgets::red());
+            colours.setColor(QPalette::WindowText, SheetParts::red());
             error->setPalette(colours);
             stack->addWidget(error);
         }
@@ -247,7 +237,7 @@ void DevicePairIssuerSheet::render()
                     t("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
         break;
     case Kind::failed:
-        statusBlock("exclamationmark.triangle.fill", PairingWidgets::orange(), q(phase.message), QString());
+        statusBlock("exclamationmark.triangle.fill", SheetParts::orange(), q(phase.message), QString());
         break;
     }
 
@@ -270,7 +260,7 @@ void DevicePairIssuerSheet::render()
     case Kind::rejecting: {
         const std::string code = phase.code;
         QPushButton* refuse = button(phase.message.empty() ? t("거절") : t("다시 시도"), "rejectButton");
-        QPushButton* link = PairingWidgets::prominentButton(t("연결"), bar);
+        QPushButton* link = SheetParts::prominentButton(t("연결"), bar);
         link->setObjectName(QStringLiteral("approveButton"));
         link->setAutoDefault(false);
         // Return refuses: approving a device is never one key away.

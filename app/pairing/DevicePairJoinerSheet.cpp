@@ -1,8 +1,9 @@
 #include "app/pairing/DevicePairJoinerSheet.h"
+#include "app/common/LayoutItems.h"
 
 #include "app/inbox/InboxPainting.h"
 #include "app/pairing/DevicePairingStore.h"
-#include "app/pairing/PairingWidgets.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 #include "core/calendar/Localized.h"
 #include "core/pairing/PairingQR.h"
@@ -28,17 +29,6 @@ QString t(std::string_view korean)
     return q(localized(korean));
 }
 
-void empty(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 constexpr int codeLength = 6;
 
 } // namespace
@@ -57,7 +47,7 @@ DevicePairJoinerSheet::DevicePairJoinerSheet(DevicePairingStore* store, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(content_);
-    column->addWidget(PairingWidgets::divider(this));
+    column->addWidget(SheetParts::divider(this));
     buttons_->setContentsMargins(16, 16, 16, 16);
     column->addLayout(buttons_);
 
@@ -94,8 +84,8 @@ void DevicePairJoinerSheet::render()
 {
     using Kind = JoinerPhase::Kind;
     const JoinerPhase& phase = store_->joiner();
-    empty(content_);
-    empty(buttons_);
+    clearLayout(*content_);
+    clearLayout(*buttons_);
     field_ = nullptr;
 
     auto* page = new QWidget(this);
@@ -106,21 +96,21 @@ void DevicePairJoinerSheet::render()
     const auto status = [&](std::string_view symbolName, const QColor& color, const QString& title, const QString& line) {
         stack->setSpacing(10);
         if (symbolName.empty())
-            centred(PairingWidgets::spinner(page));
+            centred(SheetParts::spinner(page));
         else
-            centred(PairingWidgets::symbol(symbolName, 30, color, page));
-        auto* heading = PairingWidgets::title(title, 14, page);
+            centred(SheetParts::symbol(symbolName, 30, color, page));
+        auto* heading = SheetParts::title(title, 14, page);
         heading->setObjectName(QStringLiteral("statusTitle"));
         stack->addWidget(heading);
         if (!line.isEmpty())
-            stack->addWidget(PairingWidgets::caption(line, 11.5, page, true));
+            stack->addWidget(SheetParts::caption(line, 11.5, page, true));
     };
 
     switch (phase.kind) {
     case Kind::entering: {
         stack->setSpacing(12);
-        stack->addWidget(PairingWidgets::title(t("기존 기기에 연결"), 15, page));
-        stack->addWidget(PairingWidgets::caption(
+        stack->addWidget(SheetParts::title(t("기존 기기에 연결"), 15, page));
+        stack->addWidget(SheetParts::caption(
             t("기존 기기의 「설정 → 기기 관리 → 다른 기기 추가」에 표시된 6자 코드를 입력해 주십시오."), 11.5, page, true));
         field_ = new QLineEdit(code_, page);
         field_->setObjectName(QStringLiteral("codeField"));
@@ -158,11 +148,11 @@ void DevicePairJoinerSheet::render()
         status("checkmark.circle.fill", Palette::success(), t("연결되었습니다."), t("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
         break;
     case Kind::rejected:
-        status("hand.raised.fill", PairingWidgets::orange(), t("기존 기기에서 거절했습니다."),
+        status("hand.raised.fill", SheetParts::orange(), t("기존 기기에서 거절했습니다."),
                t("다시 시도하려면 기존 기기에서 새 코드를 받아 주십시오."));
         break;
     case Kind::failed:
-        status("exclamationmark.triangle.fill", PairingWidgets::orange(), q(phase.message), QString());
+        status("exclamationmark.triangle.fill", SheetParts::orange(), q(phase.message), QString());
         break;
     }
 
@@ -182,7 +172,7 @@ void DevicePairJoinerSheet::render()
     case Kind::entering: {
         QPushButton* cancel = button(t("취소"), "cancelButton");
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        QPushButton* send = PairingWidgets::prominentButton(t("연결 요청"), bar);
+        QPushButton* send = SheetParts::prominentButton(t("연결 요청"), bar);
         send->setObjectName(QStringLiteral("submitButton"));
         send->setEnabled(code_.size() == codeLength);
         send->setDefault(true);

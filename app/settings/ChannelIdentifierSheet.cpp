@@ -1,7 +1,7 @@
 #include "app/settings/ChannelIdentifierSheet.h"
 
 #include "app/inbox/InboxPainting.h"
-#include "app/pairing/PairingWidgets.h"
+#include "app/sheets/SheetParts.h"
 #include "app/settings/SettingsWindow.h"
 #include "core/calendar/Localized.h"
 #include "core/codes/ExternalID.h"
@@ -36,18 +36,18 @@ ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscr
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto* name = PairingWidgets::label(QString::fromStdString(subscription.applicationName), 13.5, QFont::Bold, this);
+    auto* name = SheetParts::label(QString::fromStdString(subscription.applicationName), 13.5, QFont::Bold, this);
     name->setObjectName(QStringLiteral("channelName"));
     column->addWidget(name);
-    column->addWidget(PairingWidgets::caption(t("이 채널에서 사용할 아이디입니다."), 11.5, this));
+    column->addWidget(SheetParts::caption(t("이 채널에서 사용할 아이디입니다."), 11.5, this));
     field_->setObjectName(QStringLiteral("identifierField"));
     field_->setPlaceholderText(QString::fromLatin1(SettingsWindow::samplePlaceholder));
     field_->setFont(InboxPainting::font(13));
     column->addWidget(field_);
-    problem_ = PairingWidgets::label(QString(), 11.5, QFont::Normal, this);
+    problem_ = SheetParts::label(QString(), 11.5, QFont::Normal, this);
     problem_->setObjectName(QStringLiteral("identifierProblem"));
     QPalette colours = problem_->palette();
-    colours.setColor(QPalette::WindowText, PairingWidgets::red());
+    colours.setColor(QPalette::WindowText, SheetParts::red());
     problem_->setPalette(colours);
     problem_->hide();
     column->addWidget(problem_);
@@ -56,7 +56,7 @@ ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscr
     auto* cancel = new QPushButton(t("취소"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
-    auto* confirm = PairingWidgets::prominentButton(t("확인"), this);
+    auto* confirm = SheetParts::prominentButton(t("확인"), this);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setDefault(true);
     row->addWidget(cancel);

@@ -1,4 +1,5 @@
 #include "app/settings/SettingsWindow.h"
+#include "app/common/LayoutItems.h"
 
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxFeedController.h"
@@ -8,7 +9,7 @@
 #include "app/model/AppModel.h"
 #include "app/pairing/DeviceManageView.h"
 #include "app/pairing/DevicePairingStore.h"
-#include "app/pairing/PairingWidgets.h"
+#include "app/sheets/SheetParts.h"
 #include "app/settings/ChannelIdentifierSheet.h"
 #include "app/model/ExternalIDEditorModel.h"
 #include "app/style/Palette.h"
@@ -49,17 +50,6 @@ QString t(std::string_view korean)
     return q(localized(korean));
 }
 
-void empty(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 // A channel's avatar at a fixed size; follows the picture once it has loaded.
 class Avatar : public QWidget {
 public:
@@ -95,7 +85,7 @@ struct Section {
 
 Section addSection(QVBoxLayout* form, QWidget* parent, const QString& header, const QString& footer)
 {
-    auto* heading = PairingWidgets::label(header, 11.5, QFont::DemiBold, parent);
+    auto* heading = SheetParts::label(header, 11.5, QFont::DemiBold, parent);
     InboxPainting::makeSecondary(heading);
     heading->setContentsMargins(8, 0, 0, 0);
     form->addWidget(heading);
@@ -114,7 +104,7 @@ Section addSection(QVBoxLayout* form, QWidget* parent, const QString& header, co
     form->addWidget(box);
     if (!footer.isEmpty()) {
         form->addSpacing(4);
-        auto* note = PairingWidgets::caption(footer, 11.5, parent);
+        auto* note = SheetParts::caption(footer, 11.5, parent);
         note->setContentsMargins(8, 0, 8, 0);
         form->addWidget(note);
     }
@@ -125,7 +115,7 @@ Section addSection(QVBoxLayout* form, QWidget* parent, const QString& header, co
 QHBoxLayout* valueRow(QVBoxLayout* rows, QWidget* parent, const QString& title, QWidget* value)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(PairingWidgets::label(title, 13, QFont::Normal, parent));
+    row->addWidget(SheetParts::label(title, 13, QFont::Normal, parent));
     row->addStretch(1);
     row->addWidget(value);
     rows->addLayout(row);
@@ -232,7 +222,7 @@ void SettingsWindow::build()
                          Palette::ink().name()));
         });
         valueRow(theme.rows, theme.box, t("모드"), segments);
-        theme.rows->addWidget(PairingWidgets::caption(t("밝음 · 어둠 · 시스템 추종"), 11.5, theme.box));
+        theme.rows->addWidget(SheetParts::caption(t("밝음 · 어둠 · 시스템 추종"), 11.5, theme.box));
         connect(theme_, &QButtonGroup::idClicked, this, [this](int id) {
             const auto mode = ThemeMode(id);
             const char* raw = mode == ThemeMode::light ? "light" : mode == ThemeMode::dark ? "dark" : "system";
@@ -250,7 +240,7 @@ void SettingsWindow::build()
         statusRow->setContentsMargins(0, 0, 0, 0);
         statusRow->setSpacing(4);
         valueRow(notifications.rows, notifications.box, t("알림 권한"), notificationStatus_);
-        notifications.rows->addWidget(PairingWidgets::caption(
+        notifications.rows->addWidget(SheetParts::caption(
             t("알림을 켜면 새 메시지가 도착할 때 바로 알려드립니다. 꺼도 인박스에서 확인 가능합니다."), 11.5, notifications.box));
     }
 
@@ -258,7 +248,7 @@ void SettingsWindow::build()
     {
         const Section data = addSection(form, body, t("데이터"),
                                         t("디데이·할 일은 이 기기에만 저장됩니다. 다른 기기와 동기화되지 않습니다."));
-        auto* place = PairingWidgets::label(t("이 기기"), 13, QFont::Normal, data.box);
+        auto* place = SheetParts::label(t("이 기기"), 13, QFont::Normal, data.box);
         InboxPainting::makeSecondary(place);
         valueRow(data.rows, data.box, t("저장 위치"), place);
     }
@@ -292,7 +282,7 @@ void SettingsWindow::build()
     {
         const Section device = addSection(form, body, t("기기"), tokenPlace(model));
         const auto& name = model.device()->deviceName();
-        auto* hostName = PairingWidgets::label(name && !name->empty() ? q(*name) : t("익명 기기"), 13, QFont::Normal, device.box);
+        auto* hostName = SheetParts::label(name && !name->empty() ? q(*name) : t("익명 기기"), 13, QFont::Normal, device.box);
         hostName->setObjectName(QStringLiteral("hostName"));
         InboxPainting::makeSecondary(hostName);
         valueRow(device.rows, device.box, t("이 기기"), hostName);
@@ -395,11 +385,11 @@ void SettingsWindow::showTheme()
 void SettingsWindow::showNotificationStatus()
 {
     auto* row = static_cast<QHBoxLayout*>(notificationStatus_->layout());
-    empty(row);
+    clearLayout(*row);
     switch (parts_.model->notifStatus()) {
     case NotifAuthStatus::authorized: {
-        row->addWidget(PairingWidgets::symbol("checkmark.circle.fill", 13, Palette::success(), notificationStatus_));
-        auto* on = PairingWidgets::label(t("켜짐"), 12, QFont::Bold, notificationStatus_);
+        row->addWidget(SheetParts::symbol("checkmark.circle.fill", 13, Palette::success(), notificationStatus_));
+        auto* on = SheetParts::label(t("켜짐"), 12, QFont::Bold, notificationStatus_);
         on->setObjectName(QStringLiteral("notificationOn"));
         QPalette colours = on->palette();
         colours.setColor(QPalette::WindowText, Palette::success());
@@ -410,7 +400,7 @@ void SettingsWindow::showNotificationStatus()
     case NotifAuthStatus::unsupported:
     case NotifAuthStatus::denied: {
         // Notifications here need no permission; what can be missing is a notification server.
-        auto* missing = PairingWidgets::label(t("알림 서버를 찾을 수 없습니다"), 12, QFont::Normal, notificationStatus_);
+        auto* missing = SheetParts::label(t("알림 서버를 찾을 수 없습니다"), 12, QFont::Normal, notificationStatus_);
         missing->setObjectName(QStringLiteral("notificationMissing"));
         InboxPainting::makeSecondary(missing);
         row->addWidget(missing);
@@ -423,11 +413,11 @@ void SettingsWindow::showNotificationStatus()
 
 void SettingsWindow::showSubscriptions()
 {
-    empty(subscriptions_);
+    clearLayout(*subscriptions_);
     QWidget* box = subscriptions_->parentWidget();
     const auto& list = parts_.model->overview()->subscriptions();
     if (list.empty()) {
-        auto* none = PairingWidgets::label(t("아직 구독한 채널이 없습니다."), 13, QFont::Normal, box);
+        auto* none = SheetParts::label(t("아직 구독한 채널이 없습니다."), 13, QFont::Normal, box);
         none->setObjectName(QStringLiteral("noSubscriptions"));
         InboxPainting::makeSecondary(none);
         subscriptions_->addWidget(none);
@@ -442,11 +432,11 @@ void SettingsWindow::showSubscriptions()
         row->addWidget(new Avatar(subscription, parts_.avatars, 26, entry), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* name = PairingWidgets::label(q(subscription.applicationName), 13, QFont::Normal, entry);
+        auto* name = SheetParts::label(q(subscription.applicationName), 13, QFont::Normal, entry);
         name->setObjectName(QStringLiteral("channelName"));
         texts->addWidget(name);
         if (subscription.applicationDescription) {
-            auto* description = PairingWidgets::label(q(*subscription.applicationDescription), 11, QFont::Normal, entry);
+            auto* description = SheetParts::label(q(*subscription.applicationDescription), 11, QFont::Normal, entry);
             InboxPainting::makeSecondary(description);
             description->setMaximumWidth(280);
             description->setText(description->fontMetrics().elidedText(description->text(), Qt::ElideRight, 280));
@@ -454,7 +444,7 @@ void SettingsWindow::showSubscriptions()
         }
         auto* idLine = new QHBoxLayout;
         idLine->setSpacing(6);
-        auto* idTitle = PairingWidgets::label(t("내 아이디"), 11, QFont::Normal, entry);
+        auto* idTitle = SheetParts::label(t("내 아이디"), 11, QFont::Normal, entry);
         InboxPainting::makeSecondary(idTitle);
         idLine->addWidget(idTitle);
         QString value;
@@ -462,7 +452,7 @@ void SettingsWindow::showSubscriptions()
             value = q(*subscription.externalId);
         else
             value = subscription.externalBound ? t("연결됨") : t("없음");
-        auto* idValue = PairingWidgets::label(value, 11, QFont::Normal, entry);
+        auto* idValue = SheetParts::label(value, 11, QFont::Normal, entry);
         idValue->setObjectName(QStringLiteral("externalIdValue"));
         InboxPainting::makeSecondary(idValue);
         idLine->addWidget(idValue);
@@ -478,7 +468,7 @@ void SettingsWindow::showSubscriptions()
         idLine->addStretch(1);
         texts->addLayout(idLine);
         row->addLayout(texts, 1);
-        auto* unsubscribe = PairingWidgets::destructiveButton(t("해지"), entry);
+        auto* unsubscribe = SheetParts::destructiveButton(t("해지"), entry);
         unsubscribe->setObjectName(QStringLiteral("unsubscribeButton"));
         unsubscribe->setAutoDefault(false);
         connect(unsubscribe, &QPushButton::clicked, this, [this, subscription] { confirmUnsubscribe(subscription); });

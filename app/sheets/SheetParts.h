@@ -11,7 +11,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace pelimo::PairingWidgets {
+// The parts the sheets and settings screens share, in the inbox's fonts and palette.
+namespace pelimo::SheetParts {
 
 // The screens' texts: always plain text (names come from other devices and the service), in the
 // application font at `size` logical pixels.
@@ -38,4 +39,7 @@ QFrame* divider(QWidget* parent);
 QColor orange();
 QColor red();
 
-} // namespace pelimo::PairingWidgets
+// Where a file panel opens: the documents folder, or the home folder where there is none.
+QString filePanelFolder();
+
+} // namespace pelimo::SheetParts

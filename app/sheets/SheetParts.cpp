@@ -1,15 +1,17 @@
-#include "app/pairing/PairingWidgets.h"
+#include "app/sheets/SheetParts.h"
 
 #include "app/inbox/InboxPainting.h"
-#include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 
-namespace pelimo::PairingWidgets {
+namespace pelimo::SheetParts {
 
 QLabel* label(const QString& text, qreal size, QFont::Weight weight, QWidget* parent)
 {
@@ -103,4 +105,10 @@ QColor red()
     return QColor::fromRgbF(1.0f, 0.231f, 0.188f);
 }
 
-} // namespace pelimo::PairingWidgets
+QString filePanelFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace pelimo::SheetParts
