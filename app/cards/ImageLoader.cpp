@@ -49,7 +49,12 @@ ImageLoader::ImageLoader(Setup setup, QObject* parent)
 
 ImageLoader::~ImageLoader()
 {
-    downloads_->waitForDone();
+    // Downloads not started are dropped. Running ones end by themselves within their total time;
+    // waiting for them here would hold the window's teardown (and quitting) behind a slow image
+    // host, so their pool is let go instead and its threads finish on their own.
+    downloads_->clear();
+    if (!downloads_->waitForDone(200))
+        (void)downloads_.release();
 }
 
 std::optional<LoadedImage> ImageLoader::decode(std::string bytes, int maxPixel)

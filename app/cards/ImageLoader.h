@@ -43,7 +43,8 @@ public:
     };
 
     explicit ImageLoader(Setup setup, QObject* parent = nullptr);
-    // Waits for the downloads still running (each is bounded in time).
+    // Drops downloads not started; does not wait long for running ones (each ends within its
+    // total time on its own).
     ~ImageLoader() override;
 
     const ImageCache* cache() const { return setup_.cache ? &*setup_.cache : nullptr; }
