@@ -742,6 +742,18 @@ void addConsoleEndpoints(Router& router)
                     if (subscription.channelId == request.channelId && subscription.externalId == request.externalId)
                         subscription.externalId.reset();
                 }
+                // The requester gets the identifier: its subscription takes it, or one is made.
+                Subscription* own = nullptr;
+                for (auto& [id, subscription] : call.state.subscriptions)
+                    if (subscription.channelId == request.channelId && subscription.deviceId == request.requesterDeviceId)
+                        own = &subscription;
+                if (own != nullptr) {
+                    own->externalId = request.externalId;
+                } else if (call.state.devices.contains(request.requesterDeviceId)) {
+                    Subscription joined{call.state.newId("sub"), request.channelId, request.requesterDeviceId,
+                                        request.externalId, true, {}, {}, call.now};
+                    call.state.subscriptions[joined.id] = joined;
+                }
             }
             request.status = approve ? "approved" : "dismissed";
             return Response::json({{"status", request.status}});

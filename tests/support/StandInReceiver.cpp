@@ -113,6 +113,8 @@ std::int64_t secondsLeft(Instant until, Instant now)
 void enroll(State& state, const Device& device, Instant now)
 {
     for (const auto& [channelId, channel] : state.channels) {
+        if (!channel.enrollsNewDevices)
+            continue;
         Subscription subscription{state.newId("sub"), channelId, device.id, std::nullopt, true, {}, {}, now};
         state.subscriptions[subscription.id] = subscription;
         for (Message& message : state.messages) {
@@ -713,7 +715,7 @@ void addReceiverEndpoints(Router& router)
         }
         if (shared == nullptr)
             return Response::error(409, "no_subscription", "nothing to share");
-        PairingCode code{randomCode(6), shared->id, call.now + std::chrono::minutes(10), std::nullopt};
+        PairingCode code{randomCode(6), shared->id, call.now + call.state.pairingCodeLife, std::nullopt};
         call.state.pairingCodes[code.code] = code;
         return Response::json({{"code", code.code}, {"expires_at", formatInstant(code.expiresAt)}}, 201);
     });
@@ -741,7 +743,9 @@ void addReceiverEndpoints(Router& router)
         if (it == call.state.pairingCodes.end()
             || call.state.subscriptions.at(it->second.issuerSubscriptionId).deviceId != device.id)
             return Response::error(404, "invalid_code", "unknown code");
-        nlohmann::json status = {{"status", it->second.redeemedSubscriptionId ? "redeemed" : "pending"}};
+        const PairingCode& code = it->second;
+        const char* state = code.redeemedSubscriptionId ? "redeemed" : code.expiresAt <= call.now ? "expired" : "pending";
+        nlohmann::json status = {{"status", state}};
         putOptional(status, "subscription_id", it->second.redeemedSubscriptionId);
         return Response::json(status);
     });

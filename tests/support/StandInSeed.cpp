@@ -162,6 +162,36 @@ void Service::seedDemo(const std::string& consolePassword)
     family.icon = familyIcon;
     family = addChannel(family);
 
+    // Channels to add by code ("+" beside the channel list): one without identifiers, one that
+    // asks for one and one that requires one. New devices do not join them by themselves.
+    Channel news;
+    news.name = "동네 소식";
+    news.subscribeCode = "NEWS2024";
+    news.enrollsNewDevices = false;
+    news = addChannel(news);
+
+    Channel badminton;
+    badminton.name = "배드민턴 동호회";
+    badminton.subscribeCode = "BADMIN10";
+    badminton.externalIdMode = "optional";
+    badminton.externalIdPrompt = "동호회에 등록한 이메일 주소를 입력해 주세요";
+    badminton.enrollsNewDevices = false;
+    badminton = addChannel(badminton);
+
+    Channel books;
+    books.name = "독서 모임";
+    books.subscribeCode = "BOOKCLUB";
+    books.externalIdMode = "required";
+    books.externalIdPrompt = "회원 번호를 입력해 주세요 (예: M-1024)";
+    books.ownerAccountId = operatorAccount.id;
+    books.enrollsNewDevices = false;
+    books = addChannel(books);
+
+    // Identifiers already taken there, to try the duplicate steps with.
+    const Device holder = addDevice("android", "지난 휴대폰");
+    subscribe(holder.id, badminton.id, std::string("minji@example.com"));
+    subscribe(holder.id, books.id, std::string("M-1024"));
+
     // Two members who already answer, so the console has something to show.
     for (const char* name : {"민지 엄마", "준호 아빠"}) {
         const Device member = addDevice("ios", std::string(name) + "의 iPhone");

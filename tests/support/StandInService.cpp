@@ -467,7 +467,8 @@ Channel Service::addChannel(Channel channel)
         if (channel.id.empty())
             channel.id = state.newId("app");
         if (channel.subscribeCode.empty())
-            channel.subscribeCode = "CODE" + std::to_string(state.nextNumber++);
+            // Seven characters or more: six would read as a pairing code.
+            channel.subscribeCode = "CODE" + std::to_string(1000 + state.nextNumber++);
         state.channels[channel.id] = channel;
     });
     return channel;

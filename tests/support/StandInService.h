@@ -92,6 +92,9 @@ struct Channel {
     std::string externalIdMode = "off";
     std::optional<std::string> externalIdPrompt{};
     std::optional<std::string> ownerAccountId{}; // the console account that operates it
+    // Whether devices that register while State::enrollNewDevices is set join it; a channel left
+    // out is one to subscribe to by its code.
+    bool enrollsNewDevices = true;
 };
 
 struct Subscription {
@@ -212,6 +215,8 @@ struct State {
     // When set, a newly registered device joins every channel and receives the messages already
     // sent there, so a fresh app sees a filled inbox (the demo seed sets it).
     bool enrollNewDevices = false;
+    // How long a pairing code issued to show stays redeemable.
+    std::chrono::milliseconds pairingCodeLife = std::chrono::minutes(10);
     std::int64_t nextNumber = 1;
 
     std::string newId(std::string_view prefix);
