@@ -6,6 +6,7 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/model/AppModel.h"
 #include "app/pairing/DevicePairingStore.h"
+#include "app/subscriptions/AddCodeController.h"
 #include "core/backup/BackupFileIO.h"
 #include "core/hooks/LaunchHookText.h"
 #include "core/pairing/DevicePairingLabels.h"
@@ -77,6 +78,12 @@ void LaunchHooks::run()
     } else if (*hook == "backup-import") {
         model_.setBackupRoute(
             BackupRoute::importFile(file ? std::optional(QUrl::fromLocalFile(QString::fromStdString(*file))) : std::nullopt));
+    } else if (*hook == "subscribe") {
+        const auto code = variable("PELIMO_CODE");
+        if (!code || changed_)
+            return;
+        changed_ = true;
+        subscribe(*code);
     } else if (*hook == "device-manage" || *hook == "device-pair-issue") {
         openDeviceManagement(*hook == "device-pair-issue");
     } else if (*hook == "device-pair-submit") {
@@ -95,6 +102,58 @@ void LaunchHooks::run()
         else
             backupApply(*file, *hook == "backup-apply-replace");
     }
+}
+
+QCoro::Task<> LaunchHooks::subscribe(std::string code)
+{
+    QPointer<LaunchHooks> self(this);
+    AddCodeController& controller = AddCodeController::of(model_);
+    std::optional<AddCodeResult> result;
+    std::exception_ptr failure;
+    try {
+        auto adding = controller.addCode(QString::fromStdString(code));
+        result = co_await adding;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        printHookLine("SUBSCRIBE error=" + LaunchHookText::describe(failure));
+        printSubscriptionLines();
+        co_return;
+    }
+    printHookLine("SUBSCRIBE result=" + LaunchHookText::describe(*result));
+
+    const auto externalId = variable("PELIMO_EXTERNAL_ID");
+    if (result->kind == AddCodeResult::Kind::needsExternalID && externalId) {
+        try {
+            auto sending = controller.submitExternalID(result->code, result->subscriptionID, *externalId, false);
+            co_await sending;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            printHookLine("SUBSCRIBE error=" + LaunchHookText::describe(failure));
+            printSubscriptionLines();
+            co_return;
+        }
+        controller.saveExternalID(*externalId);
+        auto refreshing = controller.refreshSubscriptionsAndInbox();
+        co_await refreshing;
+        if (!self)
+            co_return;
+        printHookLine("SUBSCRIBE bound=" + *externalId);
+    }
+    printSubscriptionLines();
+}
+
+void LaunchHooks::printSubscriptionLines()
+{
+    for (const SubscriptionSummary& subscription : model_.overview()->subscriptions())
+        printHookLine(LaunchHookText::subscriptionLine(subscription.applicationName, subscription.externalBound));
 }
 
 QCoro::Task<> LaunchHooks::pairSubmit(std::string code)

@@ -38,6 +38,8 @@ private:
     std::optional<std::string> variable(const char* name) const;
     QCoro::Task<> backupWrite(std::string path);
     QCoro::Task<> backupApply(std::string path, bool replace);
+    QCoro::Task<> subscribe(std::string code);
+    void printSubscriptionLines();
     QCoro::Task<> pairSubmit(std::string code);
     QCoro::Task<> openDeviceManagement(bool issue);
 

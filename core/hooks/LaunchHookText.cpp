@@ -44,6 +44,23 @@ std::string caseDescription(std::string_view name, const std::vector<std::pair<s
     return out;
 }
 
+std::string describe(const AddCodeResult& result)
+{
+    switch (result.kind) {
+    case AddCodeResult::Kind::done:
+        return caseDescription("done");
+    case AddCodeResult::Kind::needsExternalID:
+        return caseDescription("needsExternalID", {{"code", literal(result.code)},
+                                                   {"prompt", optionalLiteral(result.prompt)},
+                                                   {"required", flag(result.required)},
+                                                   {"subscriptionID", optionalLiteral(result.subscriptionID)}});
+    case AddCodeResult::Kind::duplicateConfirm:
+        return caseDescription("duplicateConfirm", {{"subscriptionID", literal(result.subscriptionID.value_or(""))},
+                                                    {"externalID", literal(result.externalID)}});
+    }
+    return caseDescription("done");
+}
+
 std::string describe(const APIError& error)
 {
     return caseDescription("APIError", {{"status", std::to_string(error.status())},

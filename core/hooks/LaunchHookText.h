@@ -10,6 +10,7 @@
 
 #include "core/api/APIError.h"
 #include "core/backup/BackupApply.h"
+#include "core/codes/AddCodeFlow.h"
 #include "core/pairing/DevicePairingFlow.h"
 
 #include <cstdint>
@@ -27,6 +28,10 @@ std::string flag(bool value);
 
 // name(label: value, ...), or the name alone without fields; values already in their text form.
 std::string caseDescription(std::string_view name, const std::vector<std::pair<std::string, std::string>>& fields = {});
+
+// done; needsExternalID(code: …, prompt: …, required: …, subscriptionID: …);
+// duplicateConfirm(subscriptionID: …, externalID: …)
+std::string describe(const AddCodeResult& result);
 
 // APIError(status: 404, code: "invalid_code", message: "…", prompt: nil, mode: nil)
 std::string describe(const APIError& error);

@@ -25,6 +25,11 @@ TEST(LaunchHookText, ValuesInTheirFixedForms)
                                              {"subscriptionID", optionalLiteral(std::string("sub_3"))}}),
          "needsExternalID(code: \"CLASS32\", prompt: Optional(\"학번\"), required: false, subscriptionID: "
          "Optional(\"sub_3\"))"},
+        {describe(AddCodeResult::done()), "done"},
+        {describe(AddCodeResult::needsExternalID("CLASS32", std::nullopt, false, std::string("sub_3"))),
+         "needsExternalID(code: \"CLASS32\", prompt: nil, required: false, subscriptionID: Optional(\"sub_3\"))"},
+        {describe(AddCodeResult::duplicateConfirm("sub_3", "me@example.com")),
+         "duplicateConfirm(subscriptionID: \"sub_3\", externalID: \"me@example.com\")"},
         {describe(APIError(404, "invalid_code", "유효하지 않은 코드입니다.")),
          "APIError(status: 404, code: \"invalid_code\", message: \"유효하지 않은 코드입니다.\", prompt: nil, mode: nil)"},
         {describe(APIError(409, "external_id_duplicate", "중복", std::nullopt, std::string("required"))),

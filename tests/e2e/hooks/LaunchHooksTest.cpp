@@ -140,6 +140,54 @@ struct IssuingDevice {
     APIClient api;
 };
 
+// The subscribe hook prints its result, what it bound, and the subscriptions the app then knows.
+TEST_F(LaunchHooks, SubscribeWithACode)
+{
+    service.withState([](standin::State& state) { state.enrollNewDevices = false; });
+    const auto open = service.addChannel({.name = "동네 축구회", .subscribeCode = "FOOTBALL7"});
+    const auto required = service.addChannel({.name = "학부모회", .subscribeCode = "PARENTS12",
+                                              .externalIdMode = "required", .externalIdPrompt = "학번"});
+    IssuingDevice other(service);
+    other.api.subscribe("FOOTBALL7", std::nullopt, false);
+    const std::string pairingCode = other.api.createPairingCode().code;
+
+    struct Case {
+        const char* label;
+        std::map<QString, QString> environment;
+        QStringList expected; // in order, among the printed lines
+    };
+    const std::vector<Case> cases = {
+        {"a channel without identifier",
+         {{QStringLiteral("PELIMO_CODE"), QStringLiteral("FOOTBALL7")}},
+         {QStringLiteral("SUBSCRIBE result=done"), QStringLiteral("SUB app=동네 축구회 externalBound=false")}},
+        {"a channel that requires one, given",
+         {{QStringLiteral("PELIMO_CODE"), QStringLiteral("PARENTS12")},
+          {QStringLiteral("PELIMO_EXTERNAL_ID"), QStringLiteral("2026-0311")}},
+         {QStringLiteral("SUBSCRIBE result=needsExternalID(code: \"PARENTS12\", prompt: Optional(\"학번\"), "
+                         "required: true, subscriptionID: nil)"),
+          QStringLiteral("SUBSCRIBE bound=2026-0311"), QStringLiteral("SUB app=학부모회 externalBound=true")}},
+        {"an unknown code",
+         {{QStringLiteral("PELIMO_CODE"), QStringLiteral("NOSUCHCODE")}},
+         {QStringLiteral("SUBSCRIBE error=APIError(status: 404")}},
+        {"another device's pairing code",
+         {{QStringLiteral("PELIMO_CODE"), QString::fromStdString(pairingCode).toLower()}},
+         {QStringLiteral("SUBSCRIBE result=done"), QStringLiteral("SUB app=동네 축구회 externalBound=false")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir home;
+        std::map<QString, QString> environment = c.environment;
+        environment[QStringLiteral("PELIMO_OPEN")] = QStringLiteral("subscribe");
+        AppProcess app(home.path(), service.baseUrl(), environment);
+        for (const QString& line : c.expected) {
+            EXPECT_FALSE(app.waitForPrefix(line).isEmpty())
+                << line.toStdString() << "\n" << app.outputLines().join('\n').toStdString();
+        }
+    }
+    (void)open;
+    (void)required;
+}
+
 TEST_F(LaunchHooks, PairingAsTheJoiningDeviceEndsApprovedAndListsBothDevices)
 {
     IssuingDevice issuer(service);
