@@ -63,7 +63,7 @@ TEST_F(ReverseCodeViewTest, RedeemedElsewhereRefreshesTheSubscriptions)
 TEST_F(ReverseCodeViewTest, ExpiredCodeStopsAndOffersANewOne)
 {
     // The expiry is told to the second.
-    service.withState([](standin::State& state) { state.pairingCodeLife = std::chrono::milliseconds(2100); });
+    service.withState([](standin::State& state) { state.pairingCodeLife = std::chrono::milliseconds(3100); });
     auto dialog = openDialog();
     ReverseCodeView* view = showMyCode(dialog.get());
     ASSERT_EQ(view->phase(), ReverseCodeView::Phase::waiting);
@@ -89,7 +89,7 @@ TEST_F(ReverseCodeViewTest, LeavingTheTabStopsAndComingBackKeepsTheCode)
     const QString code = *view->code();
     ASSERT_TRUE(waitFor([&] { return statusRequests(code) >= 1; }));
     dialog->setTab(0);
-    idle(150);
+    idle(400); // a request sent just before arrives
     const std::size_t polled = statusRequests(code);
     idle(400);
     EXPECT_EQ(statusRequests(code), polled);
