@@ -5,10 +5,12 @@
 #include "app/feature/Navigator.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
 #include "app/inbox/SidebarView.h"
 #include "app/model/AboutWindow.h"
+#include "app/menubar/MenubarBell.h"
 #include "app/menubar/MenubarWindow.h"
 #include "app/model/AppModel.h"
 #include "app/shell/Application.h"
@@ -16,6 +18,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/TrayIcon.h"
 #include "core/images/ImageDownload.h"
+#include "core/inbox/MenubarRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,6 +148,21 @@ void attachTrayWindow(ApplicationShell& shell, AppModel* model, Navigator* navig
                          model->openOperatorResponse(channelId, messageId);
                      });
     QObject::connect(popup, &MenubarWindow::quitRequested, qApp, &QApplication::quit);
+
+    // The bell: a dot for unread messages and replies, peach for a D-Day today or an overdue to-do;
+    // the tooltip tells the number.
+    InboxOverview* overview = model->overview();
+    const auto refreshBell = [tray, overview] {
+        const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+        tray->setBell(MenubarBell::icon(MenubarBell::labelFor(*overview, now),
+                                        QApplication::palette().color(QPalette::WindowText)));
+        tray->setBadgeCount(MenubarRules::headerTotal(overview->unreadTotal(), overview->operatorUnseenTotal()));
+    };
+    for (auto changed : {&InboxOverview::unreadTotalChanged, &InboxOverview::operatorUnseenTotalChanged,
+                         &InboxOverview::ddaysChanged, &InboxOverview::todosChanged, &InboxOverview::dayTickChanged})
+        QObject::connect(overview, changed, tray, refreshBell);
+    QObject::connect(model, &AppModel::dayChanged, tray, refreshBell);
+    refreshBell();
     popup->setSettingsOffered(navigator->handles(Navigator::Route::settings));
     QObject::connect(popup, &MenubarWindow::settingsRequested, navigator, [popup, navigator] {
         popup->hide();

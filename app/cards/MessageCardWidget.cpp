@@ -354,8 +354,8 @@ void MessageCardWidget::refreshContent()
 
     const auto title = CardText::titleLine(root);
     title_->setVisible(title.has_value());
-    title_->setText(title ? QString::fromStdString(*title) : QString());
-    body_->setText(QString::fromStdString(root.body));
+    title_->setText(title ? QString::fromStdString(CardText::wrappableText(*title)) : QString());
+    body_->setText(QString::fromStdString(CardText::wrappableText(root.body)));
 
     refreshImage();
 

@@ -68,6 +68,7 @@ public:
     MessageImageView* imageView() const { return image_; }
     QPushButton* linkButton() const { return linkButton_; }
     QLabel* conversationCountLabel() const { return count_; }
+    QLabel* bodyLabel() const { return body_; }
 
 Q_SIGNALS:
     // The card's content changed its height (an image arrived, the thread unfolded).

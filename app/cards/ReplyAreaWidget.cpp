@@ -1,4 +1,5 @@
 #include "app/cards/ReplyAreaWidget.h"
+#include "core/cards/CardText.h"
 
 #include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
@@ -177,7 +178,7 @@ QWidget* ReplyAreaWidget::makeAnsweredView()
         choiceRow_ = new ChoiceRowWidget(*plan_.choiceRow, view);
         layout->addWidget(choiceRow_);
     } else if (plan_.answerBox) {
-        layout->addWidget(new AnswerBox(QString::fromStdString(*plan_.answerBox), view));
+        layout->addWidget(new AnswerBox(QString::fromStdString(CardText::wrappableText(*plan_.answerBox)), view));
     }
     layout->addWidget(symbolLine("checkmark.circle.fill", 12, QStringLiteral("응답 완료"), 12, QFont::Bold,
                                  Palette::success(), 4, view));

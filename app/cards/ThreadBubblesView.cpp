@@ -1,5 +1,7 @@
 #include "app/cards/ThreadBubblesView.h"
 
+#include "core/cards/CardText.h"
+
 #include "app/cards/CardClock.h"
 #include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
@@ -147,7 +149,7 @@ void ThreadBubblesView::rebuild(bool busy)
             auto* line = new QHBoxLayout;
             line->setSpacing(6);
             auto* bubble = new Bubble(CardStyle::controlBackground(palette()), false, this);
-            bubble->layout()->addWidget(bubbleText(QString::fromStdString(row.turn.body), bubble));
+            bubble->layout()->addWidget(bubbleText(QString::fromStdString(CardText::wrappableText(row.turn.body)), bubble));
             if (const auto mini = ReplyArea::miniPills(row.turn)) {
                 auto* pills = new ChoiceRowWidget(*mini, bubble);
                 pills->setBusy(busy);
@@ -171,7 +173,7 @@ void ThreadBubblesView::rebuild(bool busy)
                             0, Qt::AlignBottom);
             line->addWidget(CardStyle::plainLabel(time, 10, QFont::Normal, secondary, this), 0, Qt::AlignBottom);
             auto* bubble = new Bubble(CardStyle::withOpacity(Palette::accent(), 0.16), true, this);
-            bubble->layout()->addWidget(bubbleText(QString::fromStdString(*row.turn.myReply), bubble));
+            bubble->layout()->addWidget(bubbleText(QString::fromStdString(CardText::wrappableText(*row.turn.myReply)), bubble));
             line->addWidget(bubble, 0, Qt::AlignBottom);
             layout->addItem(line);
         }

@@ -1,5 +1,10 @@
 #include "app/menubar/MenubarBell.h"
 
+#include "app/inbox/InboxOverview.h"
+#include "core/calendar/Calendar.h"
+#include "core/dday/DDayOccurrences.h"
+#include "core/todo/TodoSections.h"
+
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
 
@@ -39,15 +44,33 @@ QImage renderImage(const MenubarBellLabel& label)
     return image;
 }
 
+MenubarBellLabel labelFor(const InboxOverview& overview, Timestamp now)
+{
+    const Calendar calendar = Calendar::system();
+    return MenubarBellLabel::make(overview.unreadTotal(), overview.operatorUnseenTotal(),
+                                  DDayCalc::todayCount(overview.ddays(), now, calendar),
+                                  TodoCalc::overdueCount(overview.todos(), now, calendar));
+}
+
 QIcon icon(const MenubarBellLabel& label, const QColor& plainColour)
 {
-    if (label.isPlain()) {
-        QIcon plain;
-        for (int size : {16, 22, 32})
-            plain.addPixmap(SymbolIcons::pixmap("bell.fill", size, plainColour));
-        return plain;
+    // Each tray size drawn for itself, so that the badge dot stays a dot at 16 pixels.
+    QIcon result;
+    for (int size : {16, 22, 24, 32}) {
+        if (label.isPlain()) {
+            result.addPixmap(SymbolIcons::pixmap("bell.fill", size, plainColour));
+            continue;
+        }
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        SymbolIcons::paint(painter, QRectF(0, 0, size, size), label.symbolName(), colour(label.badgeColour()),
+                           colour(label.bellColour()));
+        painter.end();
+        result.addPixmap(pixmap);
     }
-    return QIcon(QPixmap::fromImage(renderImage(label)));
+    return result;
 }
 
 } // namespace pelimo::MenubarBell

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "core/inbox/MenubarRules.h"
+#include "core/model/Timestamp.h"
 
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+
+namespace pelimo {
+class InboxOverview;
+}
 
 namespace pelimo::MenubarBell {
 
@@ -16,7 +21,11 @@ QColor colour(MenubarBellLabel::Colour colour);
 // of "bell.badge.fill" in accent. Never a template (mask) image: it keeps its colours.
 QImage renderImage(const MenubarBellLabel& label);
 
-// The tray icon for the label: with neither flag the plain bell in `plainColour` (the colour the
+// The bell's state from the inbox: unread messages or unseen operator replies, a D-Day today or an
+// overdue to-do, as of `now` in the system calendar.
+MenubarBellLabel labelFor(const InboxOverview& overview, Timestamp now);
+
+// The tray icon for the label (drawn at the tray's 16, 22 and 24 pixels, and 32 for scale 2): with neither flag the plain bell in `plainColour` (the colour the
 // desktop's panel text has), otherwise the rendered image.
 QIcon icon(const MenubarBellLabel& label, const QColor& plainColour);
 

@@ -1,6 +1,7 @@
 #include "app/shell/Application.h"
 
 #include "app/shell/AppIcon.h"
+#include "app/shell/PelimoVersion.h"
 #include "app/shell/DockBadge.h"
 #include "app/shell/DockVisibilityController.h"
 #include "app/shell/LaunchLog.h"
@@ -35,7 +36,12 @@ void configureApplication(QApplication& app)
     QApplication::setApplicationDisplayName(QStringLiteral("Pelimo"));
     QApplication::setDesktopFileName(QStringLiteral("com.pelimo.mac")); // desktopFileId without ".desktop"
     QApplication::setWindowIcon(AppIcon::icon());
+    // About, backups and the update check read the version of this build from here.
+    QApplication::setApplicationVersion(QString::fromUtf8(BuildInfo::version.data(), qsizetype(BuildInfo::version.size())));
     QFont font(QStringLiteral("Noto Sans CJK KR"));
+    // Emoji in colour: the colour font comes right after the text font, before any fallback that
+    // draws them as outlines.
+    font.setFamilies({QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Noto Color Emoji")});
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
     // The interface is Korean, so Qt's own dialogs and buttons (file panels, Cancel, Save) are too.
@@ -91,7 +97,6 @@ ApplicationShell::StartResult ApplicationShell::start()
         tray_ = new TrayIcon(this);
         connect(tray_, &TrayIcon::openRequested, this, &ApplicationShell::showMainWindow);
         connect(tray_, &TrayIcon::quitRequested, qApp, &QApplication::quit);
-        badge_->addDisplay([tray = tray_](qint64 count) { tray->setBadgeCount(count); });
         tray_->show();
     }
     // With a tray, closing the window leaves the application running there.

@@ -21,35 +21,13 @@ namespace pelimo {
 
 namespace {
 
-QIcon bellIcon(qint64 count)
+QIcon plainBell()
 {
-    constexpr int size = 64;
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QSvgRenderer bell(SymbolIcons::resourcePath(count > 0 ? "bell.fill" : "bell"));
-        bell.render(&painter, QRectF(4, 8, 52, 52));
-        // The symbols are drawn in "currentColor" (black): tint them.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), count > 0 ? Palette::accent() : QApplication::palette().color(QPalette::WindowText));
-        if (count > 0) {
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            const QString label = count > 99 ? QStringLiteral("99+") : QString::number(count);
-            const QRectF badge(size - 38, 0, 38, 30);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Palette::accentDeep());
-            painter.drawRoundedRect(badge, 15, 15);
-            QFont font = QApplication::font();
-            font.setBold(true);
-            font.setPixelSize(label.size() > 2 ? 15 : 20);
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(badge, Qt::AlignCenter, label);
-        }
-    }
-    return QIcon(QPixmap::fromImage(image));
+    QIcon plain;
+    const QColor colour = QApplication::palette().color(QPalette::WindowText);
+    for (int size : {16, 22, 24, 32})
+        plain.addPixmap(SymbolIcons::pixmap("bell.fill", size, colour));
+    return plain;
 }
 
 } // namespace
@@ -85,6 +63,12 @@ bool TrayIcon::available()
 void TrayIcon::show()
 {
     icon_->show();
+}
+
+void TrayIcon::setBell(const QIcon& bell)
+{
+    bell_ = bell;
+    refresh();
 }
 
 void TrayIcon::setBadgeCount(qint64 count)
@@ -172,7 +156,7 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
 
 void TrayIcon::refresh()
 {
-    icon_->setIcon(bellIcon(count_));
+    icon_->setIcon(bell_.isNull() ? plainBell() : bell_);
     icon_->setToolTip(toolTip());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -23,9 +24,13 @@ public:
     static bool available();
 
     void show();
-    // 0 shows the plain bell; more adds the number (the tooltip always has the full number).
+    // The bell as the tray shows it (the application draws it from the inbox's state); until set,
+    // the plain bell.
+    void setBell(const QIcon& bell);
+    // The number of unread messages the tooltip tells; the bell itself shows no number.
     void setBadgeCount(qint64 count);
     qint64 badgeCount() const { return count_; }
+    const QIcon& bell() const { return bell_; }
     QString toolTip() const;
 
     // The small window a click on the bell shows and hides again (a popup-type window the tray
@@ -57,6 +62,7 @@ private:
     // that click must not open it again.
     QElapsedTimer popupHidden_;
     qint64 count_ = 0;
+    QIcon bell_;
 };
 
 } // namespace pelimo

@@ -1,5 +1,7 @@
 #include "app/shell/UpdateChecker.h"
 
+#include "app/shell/PelimoVersion.h"
+
 #include "core/api/HttpTransport.h"
 #include "core/settings/KeyValueStore.h"
 #include "core/update/UpdateFeed.h"
@@ -13,10 +15,6 @@
 
 #include <chrono>
 #include <cstdlib>
-
-#ifndef PELIMO_BUILD_NUMBER
-#define PELIMO_BUILD_NUMBER ""
-#endif
 
 namespace pelimo {
 
@@ -47,7 +45,7 @@ std::string UpdateChecker::feedUrlFromEnvironment()
 
 std::int64_t UpdateChecker::currentBuild()
 {
-    return UpdateFeed::parseBuildNumber(PELIMO_BUILD_NUMBER);
+    return BuildInfo::buildNumber;
 }
 
 void UpdateChecker::start()

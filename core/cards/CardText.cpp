@@ -78,4 +78,23 @@ MessageDraft makeDraft(const InboxItem& root, std::string id)
                         root.application.name, root.application.icon};
 }
 
+std::string wrappableText(std::string_view text, std::size_t maxRun)
+{
+    static constexpr std::string_view zeroWidthSpace = "\xE2\x80\x8B";
+    std::string shown;
+    shown.reserve(text.size());
+    std::size_t run = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool visibleAscii = byte > 0x20 && byte < 0x7F;
+        if (visibleAscii && run == maxRun && maxRun > 0) {
+            shown += zeroWidthSpace;
+            run = 0;
+        }
+        shown += c;
+        run = visibleAscii ? run + 1 : 0;
+    }
+    return shown;
+}
+
 } // namespace pelimo::CardText

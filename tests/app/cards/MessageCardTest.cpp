@@ -336,6 +336,22 @@ TEST_F(CardFixture, FollowUpsAddedToACardOnScreenAreShown)
     }
 }
 
+TEST_F(CardFixture, ALongUnbrokenWordWrapsInsideTheCard)
+{
+    items = {message("m1", "m1", 0)};
+    items[0].body = "안내문: https://school.example.kr/" + std::string(160, 'a') + "?page=2";
+    show();
+    card->resize(420, card->heightForWidth(420));
+    QLabel* body = card->bodyLabel();
+    const QRect lines = body->fontMetrics().boundingRect(QRect(0, 0, body->width(), 10000),
+                                                          Qt::TextWordWrap, body->text());
+    EXPECT_LE(lines.width(), body->width());
+    EXPECT_GE(body->height(), lines.height());
+    // The copied text is the message's own.
+    card->copyText();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString().find("\xE2\x80\x8B"), std::string::npos);
+}
+
 TEST_F(CardFixture, TheSendButtonStaysDrawnWhileTyping)
 {
     items = {askWith("m1", "m1", 0, std::nullopt)};

@@ -4,6 +4,7 @@
 #include "app/menubar/MenubarWindow.h"
 #include "app/style/Palette.h"
 #include "core/calendar/Calendar.h"
+#include "core/dday/DDay.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -106,6 +107,24 @@ TEST_F(Menubar, OpenAllLeavesTheSelectionAlone)
     window->findChild<QPushButton*>(QStringLiteral("openAll"))->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(controller->selection(), SidebarItem::dday());
+}
+
+TEST_F(Menubar, TheTrayBellFollowsUnreadAndTodaysDDay)
+{
+    const auto now = minutesAgo(0);
+    EXPECT_TRUE(MenubarBell::labelFor(*overview, now).isPlain());
+    seed({message("school", "a", minutesAgo(1), "공지", "")});
+    ASSERT_TRUE(waitFor([&] { return overview->unreadTotal() == 1; }));
+    EXPECT_EQ(MenubarBell::labelFor(*overview, now), (MenubarBellLabel{true, false}));
+    DDay today;
+    today.title = "생일";
+    today.date = now;
+    overview->setDDays({today});
+    EXPECT_EQ(MenubarBell::labelFor(*overview, now), (MenubarBellLabel{true, true}));
+    // The tray icon has every tray size, each drawn for itself.
+    const QIcon icon = MenubarBell::icon(MenubarBell::labelFor(*overview, now), Qt::black);
+    for (int size : {16, 22, 24})
+        EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size));
 }
 
 TEST(MenubarBellImage, KeepsItsColours)

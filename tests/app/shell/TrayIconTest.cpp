@@ -1,5 +1,6 @@
 #include "app/shell/TrayIcon.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,19 @@ TEST(TrayIcon, ThePopupSitsByTheBellInsideTheScreen)
 
     // A popup taller than the screen starts at its top.
     EXPECT_EQ(TrayIcon::popupPosition(QRect(), QPoint(500, 500), QSize(320, 2000), screen).y(), 0);
+}
+
+TEST(TrayIcon, TheBellIsTheApplicationsAndTheNumberOnlyInTheTooltip)
+{
+    TrayIcon tray;
+    const qint64 before = tray.bell().cacheKey();
+    tray.setBadgeCount(120);
+    EXPECT_EQ(tray.bell().cacheKey(), before); // no number drawn into the bell
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Pelimo · 읽지 않은 알림 120개"));
+    QPixmap dot(16, 16);
+    dot.fill(Qt::red);
+    tray.setBell(QIcon(dot));
+    EXPECT_FALSE(tray.bell().isNull());
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "app/shell/UpdateChecker.h"
+
+#include "app/shell/Application.h"
+#include "app/shell/PelimoVersion.h"
 #include "core/api/CurlTransport.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/support/StandInService.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -158,3 +162,20 @@ TEST(UpdateCheckerSetup, DownloadPageOnlyOverHttps)
 }
 
 } // namespace
+
+namespace pelimo {
+namespace {
+
+TEST(BuildInfo, TheRunningBuildIsCompiledInAndTheVersionIsTheApplications)
+{
+    // The build number reaches the compiler: a running build of 0 would announce itself as new.
+    EXPECT_GT(UpdateChecker::currentBuild(), 0);
+    EXPECT_EQ(UpdateChecker::currentBuild(), BuildInfo::buildNumber);
+    ASSERT_NE(QApplication::instance(), nullptr);
+    configureApplication(*qApp);
+    EXPECT_FALSE(QCoreApplication::applicationVersion().isEmpty());
+    EXPECT_EQ(QCoreApplication::applicationVersion().toStdString(), std::string(BuildInfo::version));
+}
+
+} // namespace
+} // namespace pelimo

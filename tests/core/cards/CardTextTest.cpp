@@ -100,3 +100,31 @@ TEST(CardText, DraftFromTheRootMessage)
 
 } // namespace
 } // namespace pelimo
+
+namespace pelimo {
+namespace {
+
+TEST(CardTextWrapping, LongRunsGetABreakOpportunityAndOtherTextStays)
+{
+    const std::string zw = "\xE2\x80\x8B";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t maxRun;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"short words", "a short line, 짧은 줄", 8, "a short line, 짧은 줄"},
+        {"a run of exactly the limit", "abcd efgh", 4, "abcd efgh"},
+        {"a long run", "abcdefghij", 4, "abcd" + zw + "efgh" + zw + "ij"},
+        {"an address", "https://x.kr/aaaa", 8, "https://" + zw + "x.kr/aaa" + zw + "a"},
+        {"Hangul and emoji are left alone", "가나다라마바사아자차 😀👍🏽🇰🇷", 4, "가나다라마바사아자차 😀👍🏽🇰🇷"},
+        {"a space or a line break ends a run", "abc\ndefg hij", 3, "abc\ndef" + zw + "g hij"},
+        {"empty", "", 4, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CardText::wrappableText(c.text, c.maxRun), c.expected) << c.name;
+}
+
+} // namespace
+} // namespace pelimo

@@ -9,6 +9,7 @@
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
 #include "app/style/Theme.h"
+#include "app/menubar/MenubarBell.h"
 #include "app/menubar/MenubarWindow.h"
 #include "app/shell/Application.h"
 #include "app/shell/UpdateChecker.h"
@@ -260,6 +261,22 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menubar));
     QTest::qWait(100);
     ASSERT_TRUE(menubar.grab().toImage().save(dir + QStringLiteral("/menubar-window%1.png").arg(scale)));
+
+    // The tray bell at the tray's sizes: unread, and unread with a D-Day today, on a dark panel.
+    QImage bells(3 * 40, 2 * 30, QImage::Format_ARGB32);
+    bells.fill(QColor(0x30, 0x30, 0x33));
+    {
+        QPainter painter(&bells);
+        int row = 0;
+        for (const MenubarBellLabel label : {MenubarBellLabel{true, false}, MenubarBellLabel{true, true}}) {
+            const QIcon icon = MenubarBell::icon(label, Qt::white);
+            int column = 0;
+            for (int size : {16, 22, 24})
+                painter.drawPixmap(column++ * 40 + 4, row * 30 + 3, icon.pixmap(size, size));
+            ++row;
+        }
+    }
+    ASSERT_TRUE(bells.save(dir + QStringLiteral("/tray-bell%1.png").arg(scale)));
 
     // Something was drawn: the picture is not one flat colour.
     bool varied = false;
