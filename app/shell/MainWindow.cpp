@@ -1,6 +1,9 @@
 #include "app/shell/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +20,18 @@ MainWindow::MainWindow(QWidget* parent)
     placeholder->setTextFormat(Qt::PlainText);
     setCentralWidget(placeholder);
     resize(960, 640);
+    // The desktop's standard keys: Ctrl+W closes the window (the application stays in the tray),
+    // Ctrl+Q quits.
+    auto* closeWindow = new QAction(QStringLiteral("창 닫기"), this);
+    closeWindow->setObjectName(QStringLiteral("closeWindow"));
+    closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
+    auto* quit = new QAction(QStringLiteral("종료"), this);
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    addAction(quit);
 }
 
 void MainWindow::setContent(QWidget* content)

@@ -327,6 +327,15 @@ TEST_F(CardFixture, FollowUpsAddedToACardOnScreenAreShown)
     EXPECT_TRUE(shown.contains(QStringLiteral("본문 f1"))) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("본문 f2"))) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("네"))) << shown.join(u'|').toStdString(); // the receiver's answer
+    // Another follow-up makes the rows again: each shows once, none is left behind on screen.
+    items.push_back(message("f3", "r", 3));
+    show();
+    QStringList again;
+    for (QLabel* label : bubbles->findChildren<QLabel*>())
+        if (label->isVisible())
+            again << label->text();
+    EXPECT_EQ(again.count(QStringLiteral("본문 f1")), 1) << again.join(u'|').toStdString();
+    EXPECT_EQ(again.count(QStringLiteral("본문 f3")), 1) << again.join(u'|').toStdString();
     // Every child inside the card, even after unfolding and folding again.
     for (QWidget* child : card->findChildren<QWidget*>()) {
         if (child->isVisible()) {

@@ -1,6 +1,7 @@
 #include "app/shell/Application.h"
 #include "app/shell/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
@@ -34,3 +35,22 @@ TEST(MainWindow, StartsShowsKoreanTextAndQuits)
 }
 
 } // namespace
+
+TEST(MainWindow, CtrlWClosesTheWindowAndCtrlQQuits)
+{
+    int argc = 1;
+    char name[] = "pelimo";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    pelimo::MainWindow window;
+    QAction* close = window.findChild<QAction*>(QStringLiteral("closeWindow"));
+    QAction* quit = window.findChild<QAction*>(QStringLiteral("quit"));
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(close->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_TRUE(window.actions().contains(close));
+    window.show();
+    close->trigger();
+    EXPECT_FALSE(window.isVisible());
+}
