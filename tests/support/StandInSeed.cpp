@@ -246,6 +246,27 @@ void Service::seedDemo(const std::string& consolePassword)
     addMessage(dinner);
     addMessage(notice(family, "할머니 생신", "이번 일요일은 할머니 생신입니다. 점심은 다 같이 먹어요! 🎂", start - minutes(30)));
 
+    // A conversation: the teacher's question with a long address, then two follow-ups in its thread
+    // (one with emoji, one asking again with choices).
+    Message supplies = notice(classroom, "현장 체험 학습 준비물",
+                          "준비물 목록과 동의서를 확인해 주세요: "
+                          "https://school.example.kr/notice/2026/fieldtrip/preparationlistandpermissionform?class=3-2",
+                          start - hours(4));
+    supplies = addMessage(supplies);
+    Message bus = notice(classroom, "", "버스는 8시 50분에 출발합니다. 늦지 않게 와 주세요 😀👍🏽🇰🇷", start - hours(3));
+    bus.title.reset();
+    bus.parentMessageId = supplies.id;
+    bus.threadId = supplies.id;
+    addMessage(bus);
+    Message medicine = notice(classroom, "", "멀미약이 필요한 학생이 있나요?", start - hours(2));
+    medicine.title.reset();
+    medicine.kind = "ask";
+    medicine.choices = std::vector<std::string>{"필요해요", "괜찮아요"};
+    medicine.expiresAt = start + hours(20);
+    medicine.parentMessageId = supplies.id;
+    medicine.threadId = supplies.id;
+    addMessage(medicine);
+
     withState([&](State& state) {
         if (Message* asked = state.message(question.id); asked && !asked->deliveries.empty()) {
             asked->deliveries.front().readAt = start - hours(5);
