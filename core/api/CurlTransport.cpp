@@ -238,10 +238,12 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    const long connect = static_cast<long>(request.connectTimeout.count());
+    if (connect > 0 || idle > 0)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connect > 0 && (idle <= 0 || connect < idle) ? connect : idle);
     if (idle > 0) {
-        // An idle limit, not a total one: connecting may take that long, and afterwards the
-        // exchange fails only when fewer than one byte a second moves for that long.
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, idle);
+        // An idle limit, not a total one: once connected, the exchange fails only when fewer than
+        // one byte a second moves for that long.
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, idle);
     }

@@ -20,6 +20,9 @@ struct HttpRequest {
     // Time allowed with no progress at all (connecting, or no byte moving); not a limit on the
     // whole exchange, so a slow but steady download is not cut.
     std::chrono::seconds idleTimeout{60};
+    // Time allowed to reach the host (name lookup, connection, TLS set-up); at most idleTimeout.
+    // An address that does not answer at all (a dropped network, a black-holed host) fails then.
+    std::chrono::seconds connectTimeout{10};
     // Time allowed for the whole exchange, redirects included; 0 means no bound. A service or an
     // image host that trickles bytes would otherwise hold the caller for as long as it likes.
     std::chrono::seconds totalTimeout{0};

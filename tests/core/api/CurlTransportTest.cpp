@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
 
 namespace pelimo {
@@ -311,6 +318,42 @@ TEST_F(CurlTransportTest, OutsideAddressesReachOnlyPublicHostsOrTheTrustedServic
     }
     // Only the trusted fetch and the two first hops reached the service.
     EXPECT_EQ(service.requestsTo("GET", "/image.png").size(), 1u);
+}
+
+// A host that takes no connection at all (its queue is full, so the handshake never completes):
+// the request fails after the connect limit, not after the much longer idle limit.
+TEST(CurlTransportConnect, AHostThatDoesNotAnswerFailsAfterTheConnectLimit)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) { // never accepted: they fill the queue
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/v1/inbox";
+    request.connectTimeout = std::chrono::seconds(1);
+    request.idleTimeout = std::chrono::seconds(60);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        CurlTransport().send(request);
+        ADD_FAILURE() << "a host that takes no connection answered";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::timedOut);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    for (int filler : fillers)
+        ::close(filler);
+    ::close(listener);
 }
 
 } // namespace
