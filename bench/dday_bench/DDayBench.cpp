@@ -1,11 +1,30 @@
 // Next occurrence and label for 1,000 mixed D-Days — what one redraw of the D-Day screen costs.
 // Target: 5 ms for the whole list.
+//
+// Then the store and the screen with the same 1,000 D-Days: loading the stored list (with its
+// first plan), a full re-plan, the screen's first paint and one search keystroke (the list
+// filtered, rebuilt and painted). Targets: 50 ms each, 16 ms for the keystroke.
 
+#include "app/inbox/ToolbarSearchField.h"
+#include "app/dday/DDayStoreModel.h"
+#include "app/dday/DDayView.h"
 #include "core/calendar/Calendar.h"
 #include "core/dday/DDayOccurrences.h"
 #include "core/dday/DDayReminders.h"
+#include "core/ddaystore/DDayStore.h"
+#include "core/notify/NotificationCenter.h"
+#include "core/personal/CloudKeyValueStore.h"
+#include "core/settings/InMemoryKeyValueStore.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
 
 #include <benchmark/benchmark.h>
+
+#include <unicode/locid.h>
+
+#include <map>
 
 #include <random>
 
@@ -94,6 +113,114 @@ void BM_PlannedReminders(benchmark::State& state) {
 }
 BENCHMARK(BM_PlannedReminders)->Unit(benchmark::kMillisecond);
 
+// A notification centre that keeps its requests, as the desktop one does, without the desktop.
+class KeepingCenter final : public NotificationCenter {
+public:
+  bool serviceAvailable() const override { return true; }
+  NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
+  void requestAuthorization() override {}
+  void add(const NotificationRequest& request) override { pending[request.identifier] = request; }
+  std::vector<NotificationRequest> pendingRequests() const override { return {}; }
+  std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
+  void removePendingRequests(const std::vector<std::string>& ids) override {
+    for (const auto& id : ids) pending.erase(id);
+  }
+  void removeDeliveredNotifications(const std::vector<std::string>&) override {}
+  std::map<std::string, NotificationRequest> pending;
+};
+
+struct StoreSetup {
+  StoreSetup() {
+    DDayEnvelope envelope;
+    envelope.items = mixedDDays(calendar, 1000);
+    defaults.setData("pel.ddays.v2", envelope.encode());
+  }
+  std::unique_ptr<DDayStore> open() {
+    auto store = std::make_unique<DDayStore>(
+        PersonalListServices{defaults, cloud, notifier, [this] { return now; }, [this] { return calendar; }});
+    store->start(false);
+    return store;
+  }
+  Calendar calendar = *Calendar::forTimeZone("Asia/Seoul");
+  Timestamp now = *calendar.wallTime(CivilDate{2025, 12, 13}, 15, 0);
+  InMemoryKeyValueStore defaults;
+  NullCloudKeyValueStore cloud;
+  KeepingCenter center;
+  UNNotifier notifier{center, TriggerCalendar::gregorian("Asia/Seoul")};
+};
+
+void BM_StoreLoad(benchmark::State& state) {
+  StoreSetup setup;
+  for (auto _ : state) {
+    auto store = setup.open();
+    benchmark::DoNotOptimize(store->items().size());
+  }
+  state.SetLabel("1000 D-Days: read, decode, migrate, first plan");
+}
+BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond);
+
+void BM_FullReplan(benchmark::State& state) {
+  StoreSetup setup;
+  auto store = setup.open();
+  for (auto _ : state) store->rescheduleReminders();
+  state.SetLabel("withdraw 24,000 identifiers, plan and register 60");
+}
+BENCHMARK(BM_FullReplan)->Unit(benchmark::kMillisecond);
+
+struct ScreenSetup : StoreSetup {
+  ScreenSetup() {
+    auto opened = open();
+    store = std::shared_ptr<DDayStore>(std::move(opened));
+    model = std::make_unique<DDayStoreModel>(store, [this] { return now; }, calendar, &notifier);
+  }
+  std::shared_ptr<DDayStore> store;
+  std::unique_ptr<DDayStoreModel> model;
+};
+
+void BM_ScreenFirstPaint(benchmark::State& state) {
+  ScreenSetup setup;
+  for (auto _ : state) {
+    DDayView view(setup.model.get(), nullptr);
+    view.resize(760, 640);
+    view.show();
+    // The list lays its rows out from the event loop; the paint follows the layout.
+    QCoreApplication::processEvents();
+    view.list()->viewport()->repaint();
+    benchmark::DoNotOptimize(view.rowKeys().size());
+  }
+  state.SetLabel("1000 D-Days: screen built, shown and its list painted");
+}
+BENCHMARK(BM_ScreenFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_SearchKeystroke(benchmark::State& state) {
+  ScreenSetup setup;
+  DDayView view(setup.model.get(), nullptr);
+  view.resize(760, 640);
+  view.show();
+  QCoreApplication::processEvents();
+  view.list()->viewport()->repaint();
+  bool longer = false;
+  for (auto _ : state) {
+    // Alternates between "D-Day 1" (111 matches) and "D-Day 12" (11), as typing and erasing does.
+    view.search()->setText(longer ? QStringLiteral("D-Day 12") : QStringLiteral("D-Day 1"));
+    QCoreApplication::processEvents();
+    view.list()->viewport()->repaint();
+    longer = !longer;
+  }
+  state.SetLabel("filter, rebuild and paint");
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("ko_KR"), status);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

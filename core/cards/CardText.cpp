@@ -2,6 +2,8 @@
 
 #include "core/calendar/Localized.h"
 #include "core/text/AsciiCase.h"
+#include "core/text/TextLines.h"
+#include "core/text/Whitespace.h"
 
 #include <algorithm>
 
@@ -74,8 +76,13 @@ double cardOpacity(const ThreadCard& card)
 
 MessageDraft makeDraft(const InboxItem& root, std::string id)
 {
-    return MessageDraft{std::move(id), root.title ? *root.title : root.body, root.application.id,
-                        root.application.name, root.application.icon};
+    // The title is one line in every list: the first line of the title (or, without one, of the
+    // body), cut to the longest title a backup keeps.
+    const std::string& source = root.title && !trimWhitespaceAndNewlines(*root.title).empty() ? *root.title : root.body;
+    std::string title = prefixGraphemes(trimWhitespaceAndNewlines(firstLine(trimWhitespaceAndNewlines(source))),
+                                        draftTitleLimit);
+    return MessageDraft{std::move(id), std::move(title), root.application.id, root.application.name,
+                        root.application.icon};
 }
 
 std::string wrappableText(std::string_view text, std::size_t maxRun)

@@ -49,7 +49,12 @@ double cardOpacity(const ThreadCard& card);
 // card wraps instead of running past its edge. Other text (spaces, Hangul, emoji) is unchanged.
 std::string wrappableText(std::string_view text, std::size_t maxRun = 24);
 
-// The draft a card's "디데이로 저장" / "할 일로 저장" hands on, from the card's root message.
+// The longest draft title, in user-perceived characters.
+inline constexpr std::size_t draftTitleLimit = 200;
+
+// The draft a card's "디데이로 저장" / "할 일로 저장" hands on, from the card's root message: its title
+// is the first line of the message's title (or, when it has none or a blank one, of its body),
+// trimmed and cut to draftTitleLimit.
 MessageDraft makeDraft(const InboxItem& root, std::string id);
 
 } // namespace CardText

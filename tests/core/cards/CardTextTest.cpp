@@ -98,6 +98,32 @@ TEST(CardText, DraftFromTheRootMessage)
     EXPECT_EQ(CardText::makeDraft(root, "id-2").title, "본문");
 }
 
+TEST(CardText, DraftTitleIsOneTrimmedLineOfAtMost200Characters)
+{
+    std::string longBody;
+    for (int i = 0; i < 230; ++i)
+        longBody += "👨‍👩‍👧"; // one family emoji: one character
+    struct Case {
+        std::optional<std::string> title;
+        std::string body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "\n  첫 줄 \n둘째 줄", "첫 줄"},
+        {std::nullopt, "한 줄\r\n다음", "한 줄"},
+        {std::string("  \n"), "본문 제목", "본문 제목"},
+        {std::string("제목\n부제"), "본문", "제목"},
+    };
+    for (const Case& c : cases) {
+        InboxItem root = notice("m1", "m1", t1, c.body);
+        root.title = c.title;
+        EXPECT_EQ(CardText::makeDraft(root, "id").title, c.expected) << c.body;
+    }
+    InboxItem root = notice("m1", "m1", t1, longBody);
+    const std::string title = CardText::makeDraft(root, "id").title;
+    EXPECT_EQ(title, longBody.substr(0, longBody.size() / 230 * 200));
+}
+
 } // namespace
 } // namespace pelimo
 

@@ -1,0 +1,96 @@
+#include "core/ddaystore/DDayStore.h"
+
+#include "core/dday/DDayReminders.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pelimo {
+
+PersonalListKeys DDayStore::defaultKeys()
+{
+    return {"pel.ddays.v2", "pel.ddays.envelope.v1", "pel.ddays.remindersShownUntil"};
+}
+
+DDayStore::DDayStore(PersonalListServices services, PersonalListKeys keys)
+    : PersonalListStore<DDay>(std::move(services), std::move(keys))
+{
+}
+
+std::optional<DDay> DDayStore::nextUpcoming() const
+{
+    auto parts = DDayCalc::partition(items(), now(), calendar());
+    if (parts.upcoming.empty())
+        return std::nullopt;
+    return std::move(parts.upcoming.front());
+}
+
+void DDayStore::load()
+{
+    const auto current = defaults().data(keys().key);
+    const auto legacy = defaults().data(legacyKey);
+    LoadedEnvelope<DDay> loaded = loadDDayEnvelope(current, legacy);
+    // Only the current key is ever written, so only its bytes need setting aside.
+    if (loaded.unreadable && current)
+        keepUnreadable(*loaded.unreadable, *current);
+
+    const Calendar cal = calendar();
+    std::vector<DDay> migrated;
+    migrated.reserve(loaded.envelope.items.size());
+    for (const DDay& dday : loaded.envelope.items)
+        migrated.push_back(DDayCalc::migrateLegacyReminder(dday, cal));
+    const bool rewritten = migrated != loaded.envelope.items;
+    setLoaded(std::move(migrated), std::move(loaded.envelope.tombstones));
+    if (rewritten)
+        persist(encodedEnvelope());
+    changed();
+}
+
+std::vector<std::string> DDayStore::reminderIdentifiers(const DDay& dday) const
+{
+    return DDayCalc::reminderIdentifiers(dday.id, reminderOccurrences);
+}
+
+void DDayStore::scheduleReminders(const std::vector<DDay>& items, Timestamp now, std::int64_t badgeBase,
+                                  const Calendar& calendar)
+{
+    const TriggerCalendar trigger = TriggerCalendar::gregorian(calendar.timeZoneId());
+    for (const DDayCalc::PlannedReminder& reminder :
+         DDayCalc::plannedReminders(items, now, reminderLimit, reminderOccurrences, badgeBase, calendar)) {
+        if (reminder.repeating && reminder.matching) {
+            DateComponents matching;
+            matching.hour = reminder.matching->hour;
+            matching.minute = reminder.matching->minute;
+            matching.weekday = reminder.matching->weekday;
+            matching.month = reminder.matching->month;
+            matching.day = reminder.matching->day;
+            notifier().scheduleRepeatingReminder(reminder.id, reminder.ddayId, reminder.title, reminder.body,
+                                                 reminder.badge, matching, trigger);
+        } else {
+            notifier().scheduleDDayReminder(reminder.id, reminder.ddayId, reminder.title, reminder.body,
+                                            reminder.badge, reminder.fireAt);
+        }
+    }
+}
+
+std::vector<DueReminder> DDayStore::remindersDue(const std::vector<DDay>& items, Timestamp after, Timestamp upTo,
+                                                 const Calendar& calendar) const
+{
+    // The plan as it stood at `after`: its firings up to `upTo` are the ones that were missed. A
+    // repeating request's time is its next firing from `after`'s day, which may lie before `after`.
+    std::vector<DueReminder> due;
+    for (const DDayCalc::PlannedReminder& reminder : DDayCalc::plannedReminders(
+             items, after, std::numeric_limits<int>::max(), reminderOccurrences, 0, calendar)) {
+        if (reminder.fireAt <= after || reminder.fireAt > upTo)
+            continue;
+        due.push_back({reminder.id, reminder.ddayId, reminder.title, reminder.body, reminder.fireAt});
+    }
+    return due; // the plan is already in firing order
+}
+
+void DDayStore::showMissedReminder(const DueReminder& reminder)
+{
+    notifier().showMissedDDayReminder(reminder.id, reminder.ownerId, reminder.title, reminder.body);
+}
+
+} // namespace pelimo

@@ -1,0 +1,70 @@
+#include "core/text/TextLines.h"
+
+#include "core/text/Graphemes.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace pelimo {
+
+std::string prefixGraphemes(std::string_view text, std::size_t limit)
+{
+    const auto bytes = graphemePrefixBytes(text, limit);
+    return std::string(bytes ? text.substr(0, *bytes) : text);
+}
+
+namespace {
+
+bool isLineBreak(UChar32 c)
+{
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isHorizontalSpace(UChar32 c)
+{
+    return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR;
+}
+
+} // namespace
+
+std::string_view firstLine(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c >= 0 && isLineBreak(c))
+            return text.substr(0, static_cast<std::size_t>(start));
+    }
+    return text;
+}
+
+std::string_view trimHorizontalSpace(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(s, next, length, c);
+        if (c < 0 || !isHorizontalSpace(c))
+            break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s, begin, previous, c);
+        if (c < 0 || !isHorizontalSpace(c))
+            break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+} // namespace pelimo

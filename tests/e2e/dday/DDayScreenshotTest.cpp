@@ -1,0 +1,231 @@
+// Renders the D-Day screen in the main window's content and the editor sheet in its three modes
+// into PNG files, with sample D-Days, for a reviewer to look at.
+
+#include "app/dday/DDayAddSheet.h"
+#include "app/dday/DDayView.h"
+#include "app/inbox/AvatarImages.h"
+#include "app/inbox/InboxFeedController.h"
+#include "app/inbox/InboxOverview.h"
+#include "app/inbox/InboxWindowContent.h"
+#include "app/shell/Application.h"
+#include "app/style/Theme.h"
+#include "core/inbox/InboxAccess.h"
+#include "core/store/LocalStore.h"
+#include "tests/app/dday/DDayFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unicode/locid.h>
+
+namespace pelimo {
+namespace {
+
+using std::chrono::hours;
+
+QString outputDir()
+{
+    const QByteArray dir = qgetenv("PELIMO_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
+}
+
+bool varied(const QImage& shot)
+{
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            if (shot.pixel(x, y) != shot.pixel(0, 0))
+                return true;
+    return false;
+}
+
+class DDayScreenshot : public ::testing::Test, public test::DDayFixture {
+protected:
+    // A day `days` from today, at the start of the day.
+    Timestamp day(int days) const { return test::seoul().startOfDay(now) + hours(24 * days); }
+
+    void addSamples()
+    {
+        DDay today;
+        today.title = "엄마 생신";
+        today.date = day(0);
+        today.symbol = "birthday.cake.fill";
+        today.createdAt = now;
+        ddays->upsert(today);
+
+        DDay trip;
+        trip.title = "제주도 여행";
+        trip.date = day(3);
+        trip.symbol = "airplane";
+        trip.reminderAt = *test::seoul().wallTime(test::seoul().date(day(3)), 9, 0);
+        trip.reminderLeadDays = std::vector<int>{0, 1, 7};
+        trip.createdAt = now;
+        ddays->upsert(trip);
+
+        DDay exam;
+        exam.title = "수학 단원평가";
+        exam.date = day(12);
+        exam.symbol = "graduationcap.fill";
+        exam.sourceAppName = "한빛초등학교";
+        exam.sourceAppId = "school";
+        exam.createdAt = now;
+        ddays->upsert(exam);
+
+        DDay seollal;
+        seollal.title = "설날";
+        seollal.calendarKind = DDayCalendarKind::lunar;
+        seollal.repeatRule = DDayRepeatRule::yearly;
+        seollal.lunarYear = 2020;
+        seollal.lunarMonth = 1;
+        seollal.lunarDay = 1;
+        seollal.isLeapMonth = false;
+        seollal.date = day(-2000);
+        seollal.symbol = "gift.fill";
+        seollal.createdAt = now;
+        ddays->upsert(seollal);
+
+        DDay weekly;
+        weekly.title = "피아노 레슨";
+        weekly.date = day(5);
+        weekly.repeatRule = DDayRepeatRule::weekly;
+        weekly.symbol = "star.fill";
+        weekly.createdAt = now;
+        ddays->upsert(weekly);
+
+        DDay card;
+        card.title = "카드 결제일";
+        card.date = day(0);
+        card.repeatRule = DDayRepeatRule::monthly;
+        card.monthlyLastDay = true;
+        card.symbol = "creditcard.fill";
+        card.createdAt = now;
+        ddays->upsert(card);
+
+        DDay passport;
+        passport.title = "여권 만료";
+        passport.date = day(-40);
+        passport.createdAt = now;
+        ddays->upsert(passport);
+
+        DDay moved;
+        moved.title = "이사";
+        moved.date = day(-1000);
+        moved.symbol = "house.fill";
+        moved.createdAt = now;
+        ddays->upsert(moved);
+    }
+};
+
+TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
+{
+    now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    addSamples();
+
+    auto local = LocalStore::openInMemory([](std::function<void()> delivery) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(delivery), Qt::QueuedConnection);
+    });
+    auto access = std::make_shared<LocalInboxAccess>(local);
+    InboxFeedController controller(access);
+    InboxOverview overview(access);
+    AvatarImages avatars;
+    std::vector<SubscriptionSummary> subscriptions(2);
+    subscriptions[0] = {"school", "sub1", "한빛초등학교", std::nullopt, std::string("3학년 2반 가정통신문"), "", false, {}, {}, {}};
+    subscriptions[1] = {"science", "sub2", "과학 동아리", std::nullopt, std::nullopt, "", false, {}, {}, {}};
+    overview.setSubscriptions(subscriptions);
+    overview.setDDays(ddays->items());
+    overview.start();
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Pelimo"));
+    auto* content = new InboxWindowContent({&controller, &overview, nullptr, &avatars, nullptr});
+    auto* view = new DDayView(ddays.get(), model.get());
+    content->setScreen(SidebarItem::Kind::dday, view);
+    window.setCentralWidget(content);
+    window.resize(1040, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    controller.setSelection(SidebarItem::dday());
+    QTest::qWait(200);
+    ASSERT_EQ(content->currentDetail(), view);
+
+    const QString dir = outputDir();
+    QDir().mkpath(dir);
+    const QImage screen = window.grab().toImage();
+    ASSERT_TRUE(screen.save(dir + QStringLiteral("/dday-screen.png")));
+    EXPECT_TRUE(varied(screen));
+
+    // A reminder click scrolls to its D-Day and outlines it.
+    model->setPendingDDayItemId(ddays->items()[7].id.text());
+    QTest::qWait(450);
+    ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/dday-screen-focus.png")));
+    view->list()->scrollToTop();
+
+    Theme::apply(ThemeMode::dark);
+    QTest::qWait(100);
+    ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/dday-screen-dark.png")));
+    Theme::apply(ThemeMode::light);
+    QTest::qWait(100);
+
+    // The editor: a new D-Day, a D-Day from a message, and an edited lunar D-Day with reminders.
+    const auto shoot = [&](const QString& name) {
+        DDayAddSheet* sheet = view->sheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        QTest::qWait(150);
+        const QImage shot = sheet->grab().toImage();
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(DDayAddSheet::width, DDayAddSheet::height));
+        EXPECT_TRUE(varied(shot));
+        ASSERT_TRUE(shot.save(dir + name + QStringLiteral(".png")));
+        // The lower half of the form: reminder, preview and the source note.
+        QScrollArea* form = sheet->findChild<QScrollArea*>();
+        ASSERT_TRUE(form);
+        form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        ASSERT_TRUE(sheet->grab().toImage().save(dir + name + QStringLiteral("-lower.png")));
+        sheet->reject();
+        ASSERT_TRUE(test::waitFor([&] { return !view->sheet(); }));
+    };
+    view->presentNew();
+    shoot(QStringLiteral("/dday-editor-new"));
+
+    view->presentDraft(MessageDraft{"draft", "학부모 상담 주간", "school", "한빛초등학교", std::nullopt});
+    view->sheet()->reminderToggle()->click();
+    shoot(QStringLiteral("/dday-editor-draft"));
+
+    DDay lunar = ddays->items()[3];
+    lunar.reminderAt = *test::seoul().wallTime(test::seoul().date(now), 8, 30);
+    lunar.reminderLeadDays = std::vector<int>{0, 3};
+    ddays->upsert(lunar);
+    view->presentEdit(ddays->items()[3]);
+    shoot(QStringLiteral("/dday-editor-edit"));
+
+    // The empty screen.
+    for (const DDay& dday : std::vector<DDay>(ddays->items()))
+        ddays->remove(dday);
+    QTest::qWait(100);
+    ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/dday-screen-empty.png")));
+}
+
+} // namespace
+} // namespace pelimo
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
+    QApplication app(argc, argv);
+    pelimo::configureApplication(app);
+    pelimo::Theme::apply(pelimo::ThemeMode::light);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
