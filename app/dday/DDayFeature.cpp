@@ -40,8 +40,10 @@ public:
         host_ = new PersonalListHost(*store_, context.services, QStringLiteral("D-Days"), model);
         ddays_ = new DDayStoreModel(store_, &systemTime, Calendar::system(), context.services.notifier.get(), model);
         ddays_->keepAlive(storage_);
-        // The backup sheets read and replace the list through it.
+        // The backup sheets read and replace the list through the store itself; the screens'
+        // model follows every change of it.
         context.registry.provide(ddays_.data());
+        context.registry.provide<PersonalListStore<DDay>>(store_.get());
 
         // The sidebar's and the tray's D-Day summary.
         InboxOverview* overview = model->overview();
