@@ -533,10 +533,10 @@ void AppModel::reveal(bool dday, std::string id)
 
 QCoro::Task<> AppModel::openOperatorResponse(const QString& channelId, const QString& messageId)
 {
-    // The operator's response screen arrives with the console; until then the click brings the
-    // window forward on the operated channel.
-    Q_UNUSED(messageId);
+    // The window comes forward on the operated channel; the console takes the request (and
+    // removes the channel's alert) before the selection loads the channel.
     Q_EMIT openInboxRequested();
+    Q_EMIT operatorResponseOpened(channelId, messageId);
     feed_->setSelection(SidebarItem::myChannel(channelId.toStdString()));
     co_return;
 }

@@ -192,6 +192,9 @@ Q_SIGNALS:
 
     // The main window should come forward (shown, restored, active).
     void openInboxRequested();
+    // The operator asked for the responses to one sent message of an operated channel (an alert,
+    // the sidebar or the tray); the console completes it once that channel is on screen.
+    void operatorResponseOpened(const QString& channelId, const QString& messageId);
     // A bootstrap sequence has ended.
     void bootstrapFinished();
     // The local calendar day changed (midnight, or a wake from sleep across it): day labels and

@@ -74,6 +74,8 @@ ConsoleLoginResult APIClient::postConsoleCredentials(const ApiPath& path, const 
     request.maxResponseBytes = limits_.maxAnswerBytes;
     request.body = dumpJson({{"email", email}, {"password", password}});
     request.headers.emplace_back("Content-Type", "application/json");
+    // The password goes to this address only; a redirect answers as a refusal.
+    request.followRedirects = false;
 
     const HttpResponse answer = transport_->send(request);
     if (!isSuccess(answer.status))
@@ -201,9 +203,9 @@ std::vector<ConsoleThreadSummary> APIClient::listThreads(const std::string& sess
 void APIClient::markThreadSeen(const std::string& session, const std::string& messageId,
                                const std::string& subscriptionId)
 {
-    using Answer = answer::One<std::string, "status">;
-    request<Answer>(ApiPath(messagePath(messageId)).then("/thread/seen"), "POST",
-                    consoleCall(session, encodeJson(ThreadSeenBody{subscriptionId})));
+    // Any success will do: nothing is read from the answer (a 204 has no body).
+    requestVoid(ApiPath(messagePath(messageId)).then("/thread/seen"), "POST",
+                consoleCall(session, encodeJson(ThreadSeenBody{subscriptionId})));
 }
 
 OperatorUnseen APIClient::fetchUnseenReplies(const std::string& session)
@@ -213,8 +215,7 @@ OperatorUnseen APIClient::fetchUnseenReplies(const std::string& session)
 
 void APIClient::ackResponses(const std::string& session, const std::string& messageId)
 {
-    using Answer = answer::One<std::string, "status">;
-    request<Answer>(ApiPath(messagePath(messageId)).then("/responses/ack"), "POST", consoleCall(session));
+    requestVoid(ApiPath(messagePath(messageId)).then("/responses/ack"), "POST", consoleCall(session));
 }
 
 std::vector<ScheduledMessage> APIClient::listScheduledMessages(const std::string& session, const std::string& channelId)

@@ -162,7 +162,7 @@ HttpResponse CurlTransport::send(const HttpRequest& request)
     if (!current.allowCredentials) {
         std::erase_if(current.headers, [](const auto& header) { return isCredentialHeader(header.first); });
     }
-    const bool followRedirects = !carriesCredentials(current);
+    const bool followRedirects = current.followRedirects && !carriesCredentials(current);
     using Clock = std::chrono::steady_clock;
     const bool bounded = current.totalTimeout.count() > 0;
     const Clock::time_point deadline = Clock::now() + current.totalTimeout;

@@ -34,6 +34,9 @@ struct HttpRequest {
     // checked again at the address actually connected to; plain http only to the service itself
     // when the service runs on this computer. Another address fails with refusedScheme.
     bool outsideAddress = false;
+    // Whether a redirect is followed. Off for a body that holds a credential (a console log-in's
+    // password): the redirect comes back as the answer instead of carrying it elsewhere.
+    bool followRedirects = true;
 };
 
 struct HttpResponse {

@@ -3,7 +3,11 @@
 
 #include "tests/support/StandInRouter.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace pelimo::standin {
@@ -13,6 +17,50 @@ namespace {
 std::string newSession()
 {
     return "s" + randomText("abcdefghijklmnopqrstuvwxyz0123456789", 32);
+}
+
+// User-perceived characters, as the client's sign-up sheet counts a password.
+std::size_t graphemes(const std::string& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::size_t count = 0;
+    if (U_SUCCESS(status) && it) {
+        it->setText(&ut, status);
+        it->first();
+        while (it->next() != icu::BreakIterator::DONE)
+            ++count;
+    }
+    utext_close(&ut);
+    return count;
+}
+
+// A reply the operator has looked at neither in its thread nor on the response screen.
+bool unseen(const Delivery& delivery)
+{
+    return delivery.reply && !delivery.reply->seenAt && !delivery.reply->ackAt;
+}
+
+// Refuses a send beyond the channel's daily allowance: the messages it sent and scheduled today.
+std::optional<Response> quotaRefusal(const State& state, const Channel& channel, Instant now)
+{
+    if (!channel.dailyQuota)
+        return std::nullopt;
+    const auto today = std::chrono::floor<std::chrono::days>(now);
+    std::int64_t used = 0;
+    for (const Message& message : state.messages) {
+        if (message.channelId == channel.id && std::chrono::floor<std::chrono::days>(message.createdAt) == today)
+            ++used;
+    }
+    for (const auto& [id, scheduled] : state.scheduled) {
+        if (scheduled.channelId == channel.id && scheduled.status == "scheduled")
+            ++used;
+    }
+    if (used < *channel.dailyQuota)
+        return std::nullopt;
+    return Response::error(429, "quota_exceeded", "daily sending limit reached");
 }
 
 Response signedIn(State& state, const ConsoleAccount& account, int status)
@@ -301,7 +349,7 @@ void addConsoleEndpoints(Router& router)
         const std::string password = call.text(body, "password");
         if (email.find('@') == std::string::npos)
             return Response::error(400, "invalid_email", "올바른 이메일 주소가 아닙니다.");
-        if (password.size() < 8)
+        if (graphemes(password) < 8)
             return Response::error(400, "weak_password", "비밀번호는 8자 이상이어야 합니다.");
         for (const auto& [id, account] : call.state.accounts) {
             if (account.email == email)
@@ -460,6 +508,8 @@ void addConsoleEndpoints(Router& router)
         if (const auto it = body.find("choices"); it != body.end() && it->is_array())
             choices = it->get<std::vector<std::string>>();
         const auto expiresAt = parseInstant(body, "expires_at");
+        if (auto refusal = quotaRefusal(call.state, channel, call.now))
+            return *refusal;
 
         if (const auto scheduledAt = parseInstant(body, "scheduled_at")) {
             ScheduledMessage scheduled{call.state.newId("sch"), channel.id, body, *scheduledAt, "scheduled", {}};
@@ -592,7 +642,7 @@ void addConsoleEndpoints(Router& router)
                     continue;
                 std::int64_t unseen = 0;
                 for (const Delivery& delivery : message.deliveries) {
-                    if (delivery.reply && !delivery.reply->seenAt) {
+                    if (standin::unseen(delivery)) {
                         ++unseen;
                         if (!latestAt || delivery.reply->createdAt > *latestAt) {
                             latestAt = delivery.reply->createdAt;
@@ -651,7 +701,9 @@ void addConsoleEndpoints(Router& router)
             putOptional(item, "parent_message_id", message.parentMessageId);
             items.push_back(item);
         }
-        nlohmann::json page = {{"messages", items}, {"total", static_cast<std::int64_t>(sent.size())}};
+        nlohmann::json page = {{"messages", items}};
+        if (!call.state.historyWithoutTotal)
+            page["total"] = static_cast<std::int64_t>(sent.size());
         if (offset + limit < sent.size())
             page["next_cursor"] = cursorFor('i', static_cast<std::int64_t>(offset + limit));
         return Response::json(page);

@@ -298,4 +298,67 @@ void Service::seedDemo(const std::string& consolePassword)
                 "application/json");
 }
 
+void Service::seedConsole(const std::string& consolePassword)
+{
+    seedDemo(consolePassword);
+    const Instant start = now();
+    // Answers the operator has not looked at: the class's question and the family's dinner.
+    withState([&](State& state) {
+        for (Message& message : state.messages) {
+            if (message.kind != "ask")
+                continue;
+            for (Delivery& delivery : message.deliveries) {
+                if (delivery.reply)
+                    continue;
+                delivery.readAt = start - minutes(20);
+                if (message.choices)
+                    delivery.reply = Reply{message.choices->back(), std::nullopt, start - minutes(15), std::nullopt, std::nullopt};
+                else
+                    delivery.reply = Reply{std::nullopt, std::string("김치찌개 어때요?"), start - minutes(10), std::nullopt, std::nullopt};
+            }
+        }
+    });
+}
+
+std::string Service::seedLarge(int members, const std::string& consolePassword)
+{
+    const Instant start = now();
+    const ConsoleAccount owner = addAccount("large@pelimo.app", consolePassword, false);
+    Channel school;
+    school.name = "전교생 알림";
+    school.subscribeCode = "SCHOOL1";
+    school.ownerAccountId = owner.id;
+    school = addChannel(school);
+    withState([&](State& state) {
+        for (int i = 0; i < members; ++i) {
+            Device device;
+            device.id = state.newId("dev");
+            device.token = state.newId("tok");
+            device.platform = i % 2 == 0 ? "ios" : "android";
+            device.identityId = device.id;
+            device.createdAt = start - hours(48);
+            state.devices[device.id] = device;
+            Subscription subscription;
+            subscription.id = state.newId("sub");
+            subscription.channelId = school.id;
+            subscription.deviceId = device.id;
+            subscription.ownerDisplayName = "학생 " + std::to_string(i + 1);
+            subscription.createdAt = start - hours(48) + std::chrono::seconds(i);
+            state.subscriptions[subscription.id] = subscription;
+        }
+    });
+    Message question = notice(school, "체험 학습 장소", "가고 싶은 곳을 골라 주세요.", start - hours(1));
+    question.kind = "ask";
+    question.choices = std::vector<std::string>{"과학관", "미술관"};
+    question.expiresAt = start + hours(24);
+    question = addMessage(question);
+    withState([&](State& state) {
+        Message* asked = state.message(question.id);
+        for (std::size_t i = 0; asked && i < asked->deliveries.size(); i += 2)
+            asked->deliveries[i].reply = Reply{(*question.choices)[i % 4 == 0 ? 0 : 1], std::nullopt, start - minutes(30),
+                                               std::nullopt, std::nullopt};
+    });
+    return school.id;
+}
+
 } // namespace pelimo::standin

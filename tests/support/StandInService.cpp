@@ -530,4 +530,20 @@ std::string Service::openSession(const std::string& accountId)
     return session;
 }
 
+void Service::expireSessions(const std::string& accountId)
+{
+    withState([&](State& state) {
+        std::erase_if(state.sessions, [&](const auto& entry) { return entry.second == accountId; });
+    });
+}
+
+void Service::removeChannel(const std::string& channelId)
+{
+    withState([&](State& state) {
+        state.channels.erase(channelId);
+        std::erase_if(state.subscriptions, [&](const auto& entry) { return entry.second.channelId == channelId; });
+        std::erase_if(state.messages, [&](const Message& message) { return message.channelId == channelId; });
+    });
+}
+
 } // namespace pelimo::standin

@@ -95,6 +95,9 @@ struct Channel {
     // Whether devices that register while State::enrollNewDevices is set join it; a channel left
     // out is one to subscribe to by its code.
     bool enrollsNewDevices = true;
+    // Messages the channel may send per day (now, scheduled, re-notify and follow-ups alike);
+    // beyond it a send is refused with "quota_exceeded". None: no limit.
+    std::optional<std::int64_t> dailyQuota{};
 };
 
 struct Subscription {
@@ -217,6 +220,8 @@ struct State {
     bool enrollNewDevices = false;
     // How long a pairing code issued to show stays redeemable.
     std::chrono::milliseconds pairingCodeLife = std::chrono::minutes(10);
+    // When set, history pages leave out "total", as a service that does not count them would.
+    bool historyWithoutTotal = false;
     std::int64_t nextNumber = 1;
 
     std::string newId(std::string_view prefix);
@@ -246,6 +251,12 @@ public:
     // (demo@pelimo.app with the given password), house ads and announcements; devices that
     // register later join every channel.
     void seedDemo(const std::string& consolePassword = "demo1234");
+    // The demo, plus members' answers the operator has not seen yet in two of its channels.
+    void seedConsole(const std::string& consolePassword = "demo1234");
+    // A console account (large@pelimo.app with the given password) operating one channel of
+    // `members` members and a question sent to all of them, half of whom answered; returns the
+    // channel's id.
+    std::string seedLarge(int members, const std::string& consolePassword = "demo1234");
     // Runs `change` with the state locked.
     void withState(const std::function<void(State&)>& change);
 
@@ -263,6 +274,10 @@ public:
     ConsoleAccount addAccount(std::string email, std::string password, bool isAdmin = false);
     // A signed-in session for an account, as log-in would give it.
     std::string openSession(const std::string& accountId);
+    // Ends every session of the account: its next console call is answered 401.
+    void expireSessions(const std::string& accountId);
+    // Removes a channel with its members and messages: its console calls are answered 404.
+    void removeChannel(const std::string& channelId);
 
     // ---- Extension points
     // Serves `route` for this method and path ("" for any method). A path ending in "/*" matches

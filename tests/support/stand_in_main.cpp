@@ -1,6 +1,10 @@
 // pelimo-stand-in: the stand-in service as a program, for script/run and manual trials.
 //
-//   pelimo-stand-in [--port N] [--seed demo] [--demo-password TEXT] [--pairing-ttl SECONDS]
+//   pelimo-stand-in [--port N] [--seed demo|console|large] [--members N] [--demo-password TEXT]
+//                   [--pairing-ttl SECONDS]
+//
+// "console" is the demo with members' answers the operator has not seen yet; "large" one
+// channel of --members members (default 5000) with a question to all of them.
 //
 // Listens on 127.0.0.1 only and runs until interrupted. Requests are printed one per line
 // (method, path and status); headers and bodies are not, so no token or password is shown.
@@ -24,7 +28,8 @@ void onSignal(int)
 
 int usage()
 {
-    std::cerr << "usage: pelimo-stand-in [--port N] [--seed demo] [--demo-password TEXT] [--pairing-ttl SECONDS]\n";
+    std::cerr << "usage: pelimo-stand-in [--port N] [--seed demo|console|large] [--members N] [--demo-password TEXT]"
+                 " [--pairing-ttl SECONDS]\n";
     return 2;
 }
 
@@ -36,6 +41,7 @@ int main(int argc, char** argv)
     std::string seed;
     std::string password = "demo1234";
     long pairingTtl = 0;
+    int members = 5000;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (i + 1 >= argc)
@@ -54,20 +60,30 @@ int main(int argc, char** argv)
             pairingTtl = std::strtol(value.c_str(), &end, 10);
             if (*end != '\0' || pairingTtl < 1 || pairingTtl > 86400)
                 return usage();
+        } else if (argument == "--members") {
+            char* end = nullptr;
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || number < 0 || number > 1000000)
+                return usage();
+            members = static_cast<int>(number);
         } else if (argument == "--demo-password") {
             password = value;
         } else {
             return usage();
         }
     }
-    if (!seed.empty() && seed != "demo") {
-        std::cerr << "pelimo-stand-in: unknown seed \"" << seed << "\" (known: demo)\n";
+    if (!seed.empty() && seed != "demo" && seed != "console" && seed != "large") {
+        std::cerr << "pelimo-stand-in: unknown seed \"" << seed << "\" (known: demo, console, large)\n";
         return 2;
     }
 
     pelimo::standin::Service service;
     if (seed == "demo")
         service.seedDemo(password);
+    else if (seed == "console")
+        service.seedConsole(password);
+    else if (seed == "large")
+        service.seedLarge(members, password);
     if (pairingTtl > 0)
         service.withState([&](pelimo::standin::State& state) { state.devicePairingTtl = std::chrono::seconds(pairingTtl); });
     try {

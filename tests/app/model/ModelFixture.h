@@ -41,6 +41,8 @@ public:
     void add(const NotificationRequest& request) override
     {
         added.push_back(request);
+        // As the centre does: a request takes the place of the one with its identifier.
+        std::erase_if(delivered, [&](const DeliveredNotification& d) { return d.request.identifier == request.identifier; });
         if (!request.trigger)
             delivered.push_back({request, {}});
     }

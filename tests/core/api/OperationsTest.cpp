@@ -613,3 +613,56 @@ TEST_F(RecipientsPagingTest, AFailingPageFailsTheWholeCall)
 
 } // namespace
 } // namespace pelimo::test
+
+namespace pelimo::test {
+namespace {
+
+class ConsoleCredentialsTest : public StandInFixture {};
+
+// A 307 or 308 keeps the method and the body: followed, it would hand the password to whatever
+// address the answer names. The redirect is the answer instead, and nothing goes on.
+TEST_F(ConsoleCredentialsTest, LogInAndSignUpNeverFollowARedirectWithThePassword)
+{
+    for (const int status : {307, 308}) {
+        for (const std::string path : {"/v1/console/login", "/v1/console/signup"}) {
+            SCOPED_TRACE(path + " " + std::to_string(status));
+            service.clearRequests();
+            standin::Response moved;
+            moved.status = status;
+            moved.headers.emplace_back("Location", service.baseUrl() + "/collect");
+            service.failNext("POST", path, 1, moved);
+            service.addRoute("", "/collect", [](const standin::RecordedRequest&) { return standin::Response::json({}); });
+            try {
+                if (path.ends_with("login"))
+                    client->consoleLogin("op@example.com", "secret-password");
+                else
+                    client->consoleSignup("op@example.com", "secret-password");
+                ADD_FAILURE() << "a redirect signed in";
+            } catch (const APIError& error) {
+                EXPECT_EQ(error.status(), status);
+            }
+            for (const standin::RecordedRequest& request : service.requests()) {
+                EXPECT_NE(request.path, "/collect");
+                EXPECT_EQ(request.body.find("secret-password") != std::string::npos, request.path == path);
+            }
+        }
+    }
+}
+
+TEST_F(ConsoleCredentialsTest, AcknowledgementsAcceptAnAnswerWithoutBody)
+{
+    const standin::ConsoleAccount account = service.addAccount("op@example.com", "password1");
+    const std::string session = service.openSession(account.id);
+    const standin::Channel channel = service.addChannel({.name = "반", .ownerAccountId = account.id});
+    const standin::Message ask = service.addMessage({.channelId = channel.id, .kind = "ask", .body = "질문"});
+    const std::string base = "/v1/console/messages/" + ask.id;
+    service.failNext("POST", base + "/responses/ack", 1, standin::Response::empty(204));
+    service.failNext("POST", base + "/thread/seen", 1, standin::Response::empty(204));
+    EXPECT_NO_THROW(client->ackResponses(session, ask.id));
+    EXPECT_NO_THROW(client->markThreadSeen(session, ask.id, "sub-1"));
+    // The stand-in's own answers carry a body, which is not read either.
+    EXPECT_NO_THROW(client->ackResponses(session, ask.id));
+}
+
+} // namespace
+} // namespace pelimo::test

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the console's sheets check before they ask the account store: the log-in and sign-up
+// fields (sent exactly as typed, never trimmed) and the new channel's name and description.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelimo::ConsoleInput {
+
+inline constexpr std::size_t minimumPasswordLength = 8;
+inline constexpr const char* passwordMismatch = "비밀번호가 일치하지 않습니다.";
+
+// User-perceived characters (grapheme clusters) of UTF-8 text, counting no further than `limit`
+// when one is given.
+std::size_t graphemeCount(std::string_view text, std::optional<std::size_t> limit = std::nullopt);
+// The first `count` user-perceived characters of UTF-8 text.
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// The log-in may be sent: both fields filled and no log-in running.
+bool canLogin(const std::string& email, const std::string& password, bool busy);
+
+// The sign-up's passwords disagree: a confirmation was typed and differs from the password.
+bool passwordsDisagree(const std::string& password, const std::string& confirm);
+// The sign-up may be sent: an e-mail address, a password of 8 or more characters, a matching
+// confirmation, and no sign-up running.
+bool canSignup(const std::string& email, const std::string& password, const std::string& confirm, bool busy);
+// The one message line of the sign-up sheet: the mismatch, else the store's text, else none.
+std::optional<std::string> signupMessage(const std::string& password, const std::string& confirm,
+                                         const std::optional<std::string>& storeMessage);
+
+// Spaces (of every width) and tabs removed at both ends; line breaks stay.
+std::string trimSpacesAndTabs(std::string_view text);
+
+// The channel-creation input as the store receives it; none when the trimmed name is empty.
+struct NewChannel {
+    std::string name;
+    std::optional<std::string> description; // none when empty after trimming
+
+    friend bool operator==(const NewChannel&, const NewChannel&) = default;
+};
+std::optional<NewChannel> newChannel(std::string_view name, std::string_view description);
+
+} // namespace pelimo::ConsoleInput
