@@ -1,0 +1,281 @@
+#include "app/consolescreens/ConsolePane.h"
+
+#include "app/consolescreens/ConsoleParts.h"
+#include "app/consolescreens/DashboardView.h"
+#include "app/consolescreens/HistoryRow.h"
+#include "app/consolescreens/HistoryView.h"
+#include "app/consolescreens/MembersView.h"
+#include "app/consolescreens/SettingsView.h"
+#include "app/inbox/InboxPainting.h"
+#include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
+#include "core/consolescreens/ConsoleScreenRules.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pelimo {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+Timestamp currentTime()
+{
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
+QWidget* placeholderScreen(const QString& text, QWidget* parent)
+{
+    return new EmptyState("bubble.left.and.bubble.right.fill", text, QString(), parent);
+}
+
+} // namespace
+
+ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLoader* images, QWidget* parent)
+    : QWidget(parent)
+    , actions_(actions)
+{
+    setObjectName(QStringLiteral("consolePane"));
+    thumbnails_ = new ThumbnailCache(images, this);
+
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("consoleToolbar"));
+    toolbarLayout_ = new QHBoxLayout(toolbar_);
+    toolbarLayout_->setContentsMargins(12, 8, 12, 8);
+    toolbarLayout_->setSpacing(6);
+    title_ = ConsoleParts::plainLabel(QStringLiteral("내 채널"), 14, QFont::Bold, this);
+    title_->setObjectName(QStringLiteral("consoleTitle"));
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    InboxPainting::makeSeparator(divider);
+
+    stack_ = new QStackedWidget(this);
+    dashboard_ = new DashboardView(actions_, thumbnails_, stack_);
+    members_ = new MembersView(actions_, avatars, stack_);
+    history_ = new HistoryView(actions_, thumbnails_, stack_);
+    settings_ = new SettingsView(actions_, avatars, stack_);
+    response_ = placeholderScreen(QStringLiteral("응답 현황"), stack_);
+    thread_ = placeholderScreen(QStringLiteral("대화"), stack_);
+    for (QWidget* screen : {static_cast<QWidget*>(dashboard_), static_cast<QWidget*>(members_),
+                            static_cast<QWidget*>(history_), static_cast<QWidget*>(settings_), response_, thread_})
+        stack_->addWidget(screen);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar_);
+    layout->addWidget(divider);
+    layout->addWidget(stack_, 1);
+
+    toast_ = new ToastLabel(this);
+    rebuildToolbar();
+}
+
+ConsolePane::~ConsolePane() = default;
+
+void ConsolePane::setResponseScreen(QWidget* screen)
+{
+    const int index = stack_->indexOf(response_);
+    stack_->removeWidget(response_);
+    response_->deleteLater();
+    response_ = screen;
+    stack_->insertWidget(index, screen);
+    showScreen();
+}
+
+void ConsolePane::setThreadScreen(QWidget* screen)
+{
+    const int index = stack_->indexOf(thread_);
+    stack_->removeWidget(thread_);
+    thread_->deleteLater();
+    thread_ = screen;
+    stack_->insertWidget(index, screen);
+    showScreen();
+}
+
+QPushButton* ConsolePane::toolbarButton(const QString& objectName) const
+{
+    return toolbar_->findChild<QPushButton*>(objectName);
+}
+
+void ConsolePane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (toast_->isVisible())
+        toast_->place();
+}
+
+void ConsolePane::setState(const ConsoleViewState& state)
+{
+    const ConsoleViewState previous = std::move(state_);
+    state_ = state;
+    const Timestamp now = currentTime();
+
+    const bool toolbarChanged = firstState_ || previous.screen != state_.screen
+                                || previous.mineThreadIds != state_.mineThreadIds
+                                || previous.membersRevision != state_.membersRevision
+                                || previous.threadTurns != state_.threadTurns
+                                || previous.responseDetail.has_value() != state_.responseDetail.has_value()
+                                || (state_.responseDetail && previous.responseDetail
+                                    && (previous.responseDetail->title != state_.responseDetail->title
+                                        || previous.responseDetail->body != state_.responseDetail->body));
+    title_->setText(state_.channel ? qs(state_.channel->name) : QStringLiteral("내 채널"));
+    if (toolbarChanged)
+        rebuildToolbar();
+
+    dashboard_->setState(state_, now);
+    history_->setState(state_, now);
+    if (firstState_ || previous.membersRevision != state_.membersRevision)
+        members_->setMembers(state_.subscribers, state_.membersTruncated);
+    members_->setReleaseRequests(state_.releaseRequests);
+    members_->setSelection(state_.selecting, state_.selectedSubs);
+    members_->setChannel(state_.channel);
+    settings_->setChannel(state_.channel);
+    if (firstState_ || previous.errorMessage != state_.errorMessage) {
+        settings_->setErrorMessage(state_.errorMessage);
+        members_->setErrorText(state_.errorMessage ? qs(*state_.errorMessage) : QString());
+    }
+    toast_->showText(state_.toast ? qs(*state_.toast) : QString());
+
+    const bool screenChanged = firstState_ || previous.screen.kind != state_.screen.kind;
+    firstState_ = false;
+    showScreen();
+    if (screenChanged && state_.screen.kind == ConsoleScreen::Kind::history)
+        history_->loadOnShow();
+}
+
+void ConsolePane::showScreen()
+{
+    switch (state_.screen.kind) {
+    case ConsoleScreen::Kind::dashboard: stack_->setCurrentWidget(dashboard_); break;
+    case ConsoleScreen::Kind::members: stack_->setCurrentWidget(members_); break;
+    case ConsoleScreen::Kind::history: stack_->setCurrentWidget(history_); break;
+    case ConsoleScreen::Kind::settings: stack_->setCurrentWidget(settings_); break;
+    case ConsoleScreen::Kind::response: stack_->setCurrentWidget(response_); break;
+    case ConsoleScreen::Kind::thread: stack_->setCurrentWidget(thread_); break;
+    }
+}
+
+void ConsolePane::rebuildToolbar()
+{
+    toolbarLayout_->removeWidget(title_); // kept across rebuilds
+    ConsoleParts::discardItems(toolbarLayout_);
+    back_ = nullptr;
+    const QColor text = palette().color(QPalette::ButtonText);
+    auto makeButton = [&](const QString& name, const QString& label, const char* symbol, const QString& tip) {
+        auto* button = new QPushButton(label, toolbar_);
+        button->setObjectName(name);
+        button->setFlat(true);
+        button->setFont(InboxPainting::font(12));
+        button->setToolTip(tip);
+        if (symbol)
+            button->setIcon(SymbolIcons::icon(symbol, text));
+        return button;
+    };
+    const ConsoleScreen screen = state_.screen;
+
+    if (screen.kind == ConsoleScreen::Kind::thread) {
+        back_ = makeButton(QStringLiteral("toolbarBackToResponse"), QStringLiteral("응답 현황"), "chevron.backward",
+                           QStringLiteral("응답 현황으로 돌아가기"));
+        connect(back_, &QPushButton::clicked, this, [this, messageId = screen.messageId] {
+            if (actions_ && actions_->setScreen)
+                actions_->setScreen(ConsoleScreen::response(messageId));
+        });
+        toolbarLayout_->addWidget(back_);
+        toolbarLayout_->addStretch(1);
+        // Centre: whose thread, and of which message.
+        title_->hide();
+        auto* threadTitle = ConsoleParts::plainLabel(qs(ConsoleScreenRules::threadTitle(screen, state_.subscribers)),
+                                                     12.5, QFont::Bold, toolbar_);
+        threadTitle->setObjectName(QStringLiteral("threadTitle"));
+        toolbarLayout_->addWidget(threadTitle);
+        if (const auto subtitle = ConsoleScreenRules::threadSubtitle(state_.responseDetail, state_.threadTurns.value_or(0))) {
+            auto* sub = ConsoleParts::plainLabel(qs(*subtitle), 11, QFont::Normal, toolbar_);
+            sub->setObjectName(QStringLiteral("threadSubtitle"));
+            InboxPainting::makeSecondary(sub);
+            toolbarLayout_->addWidget(sub);
+        }
+        toolbarLayout_->addStretch(1);
+        // Trailing: step between the threads waiting for the operator.
+        auto* nav = new QWidget(toolbar_);
+        nav->setObjectName(QStringLiteral("threadMineNav"));
+        nav->setToolTip(QStringLiteral("내 차례인 다음 수신자로 이동"));
+        auto* navLayout = new QHBoxLayout(nav);
+        navLayout->setContentsMargins(0, 0, 0, 0);
+        navLayout->setSpacing(6);
+        const bool canStep = state_.mineThreadIds.size() >= 2;
+        auto* previous = makeButton(QStringLiteral("mineBack"), QString(), "chevron.left",
+                                    QStringLiteral("내 차례인 다음 수신자로 이동"));
+        auto* next = makeButton(QStringLiteral("mineNext"), QString(), "chevron.right",
+                                QStringLiteral("내 차례인 다음 수신자로 이동"));
+        previous->setEnabled(canStep);
+        next->setEnabled(canStep);
+        auto* position = ConsoleParts::plainLabel(qs(ConsoleScreenRules::mineNavText(screen, state_.mineThreadIds)), 11,
+                                                  QFont::Normal, nav);
+        position->setObjectName(QStringLiteral("minePosition"));
+        InboxPainting::makeSecondary(position);
+        connect(previous, &QPushButton::clicked, this, [this] {
+            if (actions_ && actions_->stepMineThread)
+                actions_->stepMineThread(-1);
+        });
+        connect(next, &QPushButton::clicked, this, [this] {
+            if (actions_ && actions_->stepMineThread)
+                actions_->stepMineThread(1);
+        });
+        navLayout->addWidget(previous);
+        navLayout->addWidget(position);
+        navLayout->addWidget(next);
+        toolbarLayout_->addWidget(nav);
+        return;
+    }
+
+    title_->show();
+    if (screen.kind != ConsoleScreen::Kind::dashboard) {
+        back_ = makeButton(QStringLiteral("toolbarDashboard"), QStringLiteral("대시보드"), "chevron.backward",
+                           QStringLiteral("대시보드로 돌아가기"));
+        connect(back_, &QPushButton::clicked, this, [this] {
+            if (actions_ && actions_->setScreen)
+                actions_->setScreen(ConsoleScreen::dashboard());
+        });
+        toolbarLayout_->addWidget(back_);
+    }
+    toolbarLayout_->addWidget(title_, 1);
+    auto* members = makeButton(QStringLiteral("toolbarMembers"), QStringLiteral("구성원"), "person.2",
+                               QStringLiteral("구성원 명단 — 이름·메모, 선택해서 보내기"));
+    connect(members, &QPushButton::clicked, this, [this] {
+        if (actions_ && actions_->setScreen)
+            actions_->setScreen(ConsoleScreen::members());
+        // On every press, also when the list is already shown.
+        if (actions_ && actions_->markDashboardSeen)
+            actions_->markDashboardSeen();
+    });
+    auto* history = makeButton(QStringLiteral("toolbarHistory"), QStringLiteral("보낸 메시지"), "tray.full",
+                               QStringLiteral("보낸 메시지 — 응답 현황 확인"));
+    connect(history, &QPushButton::clicked, this, [this] {
+        if (actions_ && actions_->setScreen)
+            actions_->setScreen(ConsoleScreen::history());
+    });
+    auto* settings = makeButton(QStringLiteral("toolbarSettings"), QStringLiteral("채널 설정"), "gearshape",
+                                QStringLiteral("채널 설정 — 이름·환영 메시지·구독 코드"));
+    connect(settings, &QPushButton::clicked, this, [this] {
+        if (actions_ && actions_->setScreen)
+            actions_->setScreen(ConsoleScreen::settings());
+    });
+    auto* compose = ConsoleParts::accentButton(QStringLiteral("새 메시지"), "paperplane.fill", toolbar_);
+    compose->setObjectName(QStringLiteral("toolbarCompose"));
+    compose->setToolTip(QStringLiteral("새 메시지 보내기"));
+    compose->setFont(InboxPainting::font(12));
+    connect(compose, &QPushButton::clicked, this, [this] {
+        if (actions_ && actions_->compose)
+            actions_->compose(std::nullopt);
+    });
+    for (QPushButton* button : {members, history, settings, compose})
+        toolbarLayout_->addWidget(button);
+}
+
+} // namespace pelimo

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/consolescreens/ConsoleActions.h"
+#include "app/consolescreens/ConsoleViewState.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace pelimo {
+
+class AvatarImages;
+class DashboardView;
+class HistoryView;
+class ImageLoader;
+class MembersView;
+class SettingsView;
+class ThumbnailCache;
+class ToastLabel;
+
+// The detail area of an operated channel: a toolbar row (back navigation, the screen switches and
+// "새 메시지", or the thread's navigation on a thread screen), the screen the store names, and the
+// store's toast near the bottom edge.
+class ConsolePane : public QWidget {
+    Q_OBJECT
+public:
+    ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLoader* images, QWidget* parent = nullptr);
+    ~ConsolePane() override;
+
+    void setState(const ConsoleViewState& state);
+    const ConsoleViewState& state() const { return state_; }
+
+    // Where the response and thread screens go; a plain placeholder until they are set.
+    void setResponseScreen(QWidget* screen);
+    void setThreadScreen(QWidget* screen);
+
+    QLabel* titleLabel() const { return title_; }
+    DashboardView* dashboard() const { return dashboard_; }
+    MembersView* members() const { return members_; }
+    HistoryView* history() const { return history_; }
+    SettingsView* settings() const { return settings_; }
+    ToastLabel* toast() const { return toast_; }
+    QPushButton* backButton() const { return back_; }
+    QPushButton* toolbarButton(const QString& objectName) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildToolbar();
+    void showScreen();
+
+    ConsoleActions* actions_;
+    ConsoleViewState state_;
+    bool firstState_ = true;
+    ThumbnailCache* thumbnails_;
+    QWidget* toolbar_;
+    QHBoxLayout* toolbarLayout_;
+    QLabel* title_;
+    QPushButton* back_ = nullptr;
+    QStackedWidget* stack_;
+    DashboardView* dashboard_;
+    MembersView* members_;
+    HistoryView* history_;
+    SettingsView* settings_;
+    QWidget* response_;
+    QWidget* thread_;
+    ToastLabel* toast_;
+    ConsoleScreen::Kind shownKind_ = ConsoleScreen::Kind::dashboard;
+    bool toolbarForThread_ = false;
+    bool toolbarBuilt_ = false;
+};
+
+} // namespace pelimo
