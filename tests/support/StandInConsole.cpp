@@ -853,4 +853,67 @@ void addConsoleEndpoints(Router& router)
     });
 }
 
+// Sends the scheduled messages whose time has come, as the service's scheduler would: a channel
+// over its daily allowance or without members marks the message failed with the reason and keeps
+// it listed; a sent one leaves the list.
+int Service::fireDue(Instant at)
+{
+    int sent = 0;
+    withState([&](State& state) {
+        for (auto it = state.scheduled.begin(); it != state.scheduled.end();) {
+            ScheduledMessage& scheduled = it->second;
+            if (scheduled.status != "scheduled" || scheduled.scheduledAt > at) {
+                ++it;
+                continue;
+            }
+            const auto channel = state.channels.find(scheduled.channelId);
+            if (channel == state.channels.end()) {
+                it = state.scheduled.erase(it);
+                continue;
+            }
+            const nlohmann::json& body = scheduled.sendBody;
+            if (channel->second.dailyQuota) {
+                const auto today = std::chrono::floor<std::chrono::days>(at);
+                const auto used = std::count_if(state.messages.begin(), state.messages.end(), [&](const Message& m) {
+                    return m.channelId == channel->second.id && std::chrono::floor<std::chrono::days>(m.createdAt) == today;
+                });
+                if (used >= *channel->second.dailyQuota) {
+                    scheduled.status = "failed";
+                    scheduled.failReason = "quota_exceeded";
+                    ++it;
+                    continue;
+                }
+            }
+            const std::vector<std::string> recipients =
+                recipientsOf(state, channel->second, body.value("to", nlohmann::json("broadcast")));
+            if (recipients.empty()) {
+                scheduled.status = "failed";
+                scheduled.failReason = "no_recipients";
+                ++it;
+                continue;
+            }
+            Message message;
+            message.id = state.newId("msg");
+            message.sequence = state.nextNumber++;
+            message.channelId = channel->second.id;
+            message.kind = body.value("kind", "notify");
+            message.title = optionalText(body, "title");
+            message.body = body.value("body", "");
+            message.image = optionalText(body, "image");
+            if (const auto choices = body.find("choices"); choices != body.end() && choices->is_array())
+                message.choices = choices->get<std::vector<std::string>>();
+            message.expiresAt = parseInstant(body, "expires_at");
+            message.createdAt = at;
+            message.target = targetText(body.value("to", nlohmann::json("broadcast")));
+            message.threadId = message.id;
+            for (const std::string& id : recipients)
+                message.deliveries.push_back(Delivery::to(id));
+            state.messages.push_back(std::move(message));
+            it = state.scheduled.erase(it);
+            ++sent;
+        }
+    });
+    return sent;
+}
+
 } // namespace pelimo::standin

@@ -128,6 +128,29 @@ Message notice(const Channel& channel, std::string title, std::string body, Inst
     return message;
 }
 
+// A small photo (48 × 48 JPEG) the console seed's messages show.
+const std::string& seedPhoto()
+{
+    static const std::string bytes(
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43"
+    "\x00\x0a\x07\x07\x08\x07\x06\x0a\x08\x08\x08\x0b\x0a\x0a\x0b\x0e\x18\x10\x0e\x0d\x0d\x0e\x1d\x15"
+    "\x16\x11\x18\x23\x1f\x25\x24\x22\x1f\x22\x21\x26\x2b\x37\x2f\x26\x29\x34\x29\x21\x22\x30\x41\x31"
+    "\x34\x39\x3b\x3e\x3e\x3e\x25\x2e\x44\x49\x43\x3c\x48\x37\x3d\x3e\x3b\xff\xdb\x00\x43\x01\x0a\x0b"
+    "\x0b\x0e\x0d\x0e\x1c\x10\x10\x1c\x3b\x28\x22\x28\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b"
+    "\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b"
+    "\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\x3b\xff\xc0\x00\x11\x08\x00\x30\x00\x30\x03"
+    "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xc4\x00\x16\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x03\x05\xff\xc4\x00\x15\x10\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x12\xff\xc4\x00\x16\x01\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x05\x06\xff\xc4\x00\x16\x11\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x13\x14\xff\xda\x00\x0c\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00\xde\xa2"
+    "\x93\xa2\x92\xf3\xb4\xd7\x52\x8a\x4e\x8a\x33\x97\x52\x8a\x4e\x8a\x33\x97\x4e\x8a\x4e\x8a\x5d\xce"
+    "\x8b\x75\x28\xa4\xe8\xa3\x39\x75\x28\xa4\xe8\xa3\x39\x74\xe8\xa4\xa8\xa5\xec\xe8\xb7\x56\x8a\x4a"
+    "\x8a\x33\x97\x56\x8a\x4a\x8a\x33\x97\x7f\xff\xd9",
+        348);
+    return bytes;
+}
+
 } // namespace
 
 void Service::seedDemo(const std::string& consolePassword)
@@ -317,6 +340,78 @@ void Service::seedConsole(const std::string& consolePassword)
                     delivery.reply = Reply{std::nullopt, std::string("김치찌개 어때요?"), start - minutes(10), std::nullopt, std::nullopt};
             }
         }
+    });
+
+    // The class channel's console paths: members of every kind, a release request, images, a
+    // follow-up question and scheduled messages that wait or failed.
+    std::optional<Channel> classroom;
+    withState([&](State& state) {
+        if (const Channel* channel = state.channelByCode("CLASS32"))
+            classroom = *channel;
+    });
+    if (!classroom)
+        return;
+    const Device hajun = addDevice("android", "하준 아빠의 Galaxy");
+    Subscription noted = subscribe(hajun.id, classroom->id, std::string("하준"));
+    const Device quiet = addDevice("ios", "서연 엄마의 iPhone");
+    Subscription emptyName = subscribe(quiet.id, classroom->id, std::string("서연"));
+    const Device anonymous = addDevice("ios");
+    Subscription nameless = subscribe(anonymous.id, classroom->id, std::nullopt);
+    withState([&](State& state) {
+        auto& withNote = state.subscriptions[noted.id];
+        withNote.ownerDisplayName = "하준 아빠";
+        withNote.ownerNote = "회비 담당";
+        withNote.createdAt = start - hours(2);
+        state.subscriptions[emptyName.id].ownerDisplayName = "";
+        state.subscriptions[emptyName.id].pushEnabled = false;
+        state.subscriptions[nameless.id].createdAt = start - minutes(40);
+        // Another device asks for the identifier 하준 holds.
+        ReleaseRequest request;
+        request.id = state.newId("rel");
+        request.channelId = classroom->id;
+        request.externalId = "하준";
+        request.platform = "ios";
+        request.requesterDeviceId = anonymous.id;
+        request.createdAt = start - minutes(25);
+        state.releaseRequests[request.id] = request;
+        state.media["class-photo.jpg"] = seedPhoto();
+    });
+
+    Message photo = notice(*classroom, "오늘의 활동 사진", "미술 시간에 만든 작품입니다.", start - hours(3));
+    photo.image = std::string(mediaPlaceholder) + "/media/class-photo.jpg";
+    addMessage(photo);
+    Message question;
+    withState([&](State& state) {
+        for (const Message& message : state.messages)
+            if (message.channelId == classroom->id && message.kind == "ask")
+                question = message;
+    });
+    if (!question.id.empty()) {
+        Message followUp = notice(*classroom, "상담 시간 확인", "수요일 오후 4시 괜찮으신가요?", start - minutes(5));
+        followUp.kind = "ask";
+        followUp.choices = std::vector<std::string>{"네", "다른 시간"};
+        followUp.parentMessageId = question.id;
+        followUp.threadId = question.threadId;
+        followUp.target = "subs";
+        if (!question.deliveries.empty())
+            followUp.deliveries = {Delivery::to(question.deliveries.front().subscriptionId)};
+        addMessage(followUp);
+    }
+
+    withState([&](State& state) {
+        auto scheduled = [&](std::string kind, std::optional<std::string> title, std::string body, Instant at,
+                             std::string status, std::optional<std::string> reason) {
+            nlohmann::json send = {{"to", "broadcast"}, {"kind", kind}, {"body", body}};
+            if (title)
+                send["title"] = *title;
+            if (kind == "ask")
+                send["choices"] = {"참석", "불참"};
+            ScheduledMessage message{state.newId("sch"), classroom->id, send, at, std::move(status), std::move(reason)};
+            state.scheduled[message.id] = message;
+        };
+        scheduled("notify", std::string("준비물 안내"), "내일 색연필을 챙겨 주세요.", start + hours(14), "scheduled", std::nullopt);
+        scheduled("ask", std::nullopt, "운동회 참석 여부를 알려 주세요.", start - hours(1), "failed", std::string("quota_exceeded"));
+        scheduled("notify", std::string("방학 안내"), "방학식은 금요일입니다.", start - hours(26), "failed", std::string("no_recipients"));
     });
 }
 

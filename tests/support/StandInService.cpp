@@ -349,6 +349,13 @@ void Service::start(int port)
     }
     if (impl_->port <= 0)
         throw std::runtime_error("stand-in cannot listen on 127.0.0.1");
+    // Seeded image addresses name this service, whose port is known only now.
+    withState([&](State& state) {
+        for (Message& message : state.messages) {
+            if (message.image && message.image->rfind(mediaPlaceholder, 0) == 0)
+                message.image = baseUrl() + message.image->substr(mediaPlaceholder.size());
+        }
+    });
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     // The socket listens from bind on, so connections made before the accept loop runs wait in
     // the queue; waiting here only keeps stop() from racing the start of the loop.

@@ -70,6 +70,9 @@ struct Response {
 
 using Route = std::function<Response(const RecordedRequest&)>;
 
+// Seeded image addresses start with this; start() puts the service's own address in its place.
+inline constexpr std::string_view mediaPlaceholder = "{stand-in}";
+
 // ---- State ------------------------------------------------------------------------------------
 
 struct Device {
@@ -251,12 +254,19 @@ public:
     // (demo@pelimo.app with the given password), house ads and announcements; devices that
     // register later join every channel.
     void seedDemo(const std::string& consolePassword = "demo1234");
-    // The demo, plus members' answers the operator has not seen yet in two of its channels.
+    // The demo, plus members' answers the operator has not seen yet in two of its channels, and
+    // in the class channel: a pending release request, a member with a note, one with an empty
+    // name and one with neither name nor identifier, sent messages with an image and a
+    // follow-up question, and scheduled messages (one waiting, one failed over the allowance,
+    // one failed without recipients).
     void seedConsole(const std::string& consolePassword = "demo1234");
     // A console account (large@pelimo.app with the given password) operating one channel of
     // `members` members and a question sent to all of them, half of whom answered; returns the
     // channel's id.
     std::string seedLarge(int members, const std::string& consolePassword = "demo1234");
+    // Sends the scheduled messages due at `at` (or marks them failed: "quota_exceeded" over the
+    // daily allowance, "no_recipients" without members); returns how many went out.
+    int fireDue(Instant at);
     // Runs `change` with the state locked.
     void withState(const std::function<void(State&)>& change);
 
