@@ -38,7 +38,7 @@ QWidget* placeholderScreen(const QString& text, QWidget* parent)
 
 ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLoader* images, QWidget* parent)
     : QWidget(parent)
-    , actions_(actions)
+    , actions_(actions ? actions : &ownActions_)
 {
     setObjectName(QStringLiteral("consolePane"));
     thumbnails_ = new ThumbnailCache(images, this);

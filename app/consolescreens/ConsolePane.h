@@ -30,11 +30,13 @@ class ToastLabel;
 class ConsolePane : public QWidget {
     Q_OBJECT
 public:
+    // Without `actions` the pane keeps its own, for its owner to fill in (actions()).
     ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLoader* images, QWidget* parent = nullptr);
     ~ConsolePane() override;
 
     void setState(const ConsoleViewState& state);
     const ConsoleViewState& state() const { return state_; }
+    ConsoleActions* actions() const { return actions_; }
 
     // Where the response and thread screens go; a plain placeholder until they are set.
     void setResponseScreen(QWidget* screen);
@@ -56,6 +58,7 @@ private:
     void rebuildToolbar();
     void showScreen();
 
+    ConsoleActions ownActions_;
     ConsoleActions* actions_;
     ConsoleViewState state_;
     bool firstState_ = true;
