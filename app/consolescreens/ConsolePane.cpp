@@ -1,5 +1,6 @@
 #include "app/consolescreens/ConsolePane.h"
 
+#include "app/common/LayoutItems.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/DashboardView.h"
 #include "app/consolescreens/HistoryRow.h"
@@ -231,6 +232,7 @@ void ConsolePane::rebuildToolbar()
         navLayout->addWidget(position);
         navLayout->addWidget(next);
         toolbarLayout_->addWidget(nav);
+        showAddedChildren(*toolbar_);
         return;
     }
 
@@ -276,6 +278,7 @@ void ConsolePane::rebuildToolbar()
     });
     for (QPushButton* button : {members, history, settings, compose})
         toolbarLayout_->addWidget(button);
+    showAddedChildren(*toolbar_);
 }
 
 } // namespace pelimo

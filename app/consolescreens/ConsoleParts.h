@@ -19,9 +19,8 @@ namespace ConsoleParts {
 QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight = QFont::Normal, QWidget* parent = nullptr);
 // A push button tinted with the accent (the prominent action of a row).
 QPushButton* accentButton(const QString& text, const char* symbol, QWidget* parent = nullptr);
-// Empties a layout that is rebuilt: its widgets leave their parent at once (so they are neither
-// drawn nor found any more) and are deleted later (one of them may be running the click that
-// asked for the rebuild).
+// Empties a layout that is rebuilt, like clearLayout, and also takes its widgets from their parent
+// at once, so that a lookup by name (findChild) finds only the rebuilt ones.
 void discardItems(QLayout* layout);
 // Orange, green and red as the console's figures use them.
 QColor orange();

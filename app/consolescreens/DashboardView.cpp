@@ -2,6 +2,7 @@
 
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/HistoryPagerBar.h"
+#include "app/common/LayoutItems.h"
 #include "app/consolescreens/HistoryRow.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
@@ -133,6 +134,7 @@ void DashboardView::rebuild()
             columnLayout_->addWidget(recentCard());
     }
     columnLayout_->addStretch(1);
+    showAddedChildren(*column_);
 }
 
 QWidget* DashboardView::figureStrip()

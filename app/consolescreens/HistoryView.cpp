@@ -2,6 +2,7 @@
 
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/HistoryPagerBar.h"
+#include "app/common/LayoutItems.h"
 #include "app/consolescreens/HistoryRow.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
@@ -223,6 +224,7 @@ void HistoryView::rebuild()
         listLayout_->addWidget(row);
     }
     listLayout_->addStretch(1);
+    showAddedChildren(*list_);
 }
 
 } // namespace pelimo
