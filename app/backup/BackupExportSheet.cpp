@@ -28,12 +28,6 @@ namespace pelimo {
 
 namespace {
 
-// A secondary line that wraps, in plain text.
-QLabel* note(const QString& text, QWidget* parent, qreal size = 12)
-{
-    return SheetParts::caption(text, size, parent);
-}
-
 QString q(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -74,7 +68,7 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
     column->addWidget(SheetParts::label(QStringLiteral("내보내기"), 15, QFont::Bold, this));
-    column->addWidget(note(QStringLiteral("고른 종류를 파일 한 장(.pelimo)으로 저장합니다."), this));
+    column->addWidget(SheetParts::caption(QStringLiteral("고른 종류를 파일 한 장(.pelimo)으로 저장합니다."), 12, this));
     column->addSpacing(6);
 
     for (BackupSectionKind kind : BackupSectionKinds::allCases) {
@@ -82,7 +76,7 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
         auto* toggle = new QCheckBox(q(std::string(BackupSectionKinds::title(kind))), this);
         toggle->setChecked(true);
         toggle->setFont(InboxPainting::font(13));
-        auto* count = note(QString(), this);
+        auto* count = SheetParts::caption(QString(), 12, this);
         count->setWordWrap(false);
         row->addWidget(toggle);
         row->addStretch(1);
@@ -99,20 +93,18 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
     auto* triangle = new QLabel(this);
     triangle->setPixmap(SymbolIcons::pixmap("exclamationmark.triangle.fill", 13, QColor(255, 149, 0), devicePixelRatioF()));
     warning->addWidget(triangle, 0, Qt::AlignTop);
-    warning->addWidget(note(
-                           QStringLiteral("이 파일은 암호화되지 않습니다. 구독 코드와 내 아이디(이메일 등)가 담기므로 "
-                                          "다른 사람과 공유하지 마십시오."),
-                           this),
+    warning->addWidget(SheetParts::caption(QStringLiteral("이 파일은 암호화되지 않습니다. 구독 코드와 내 아이디(이메일 등)가 담기므로 "
+                                          "다른 사람과 공유하지 마십시오."), 12, this),
                        1);
     column->addLayout(warning);
 
-    error_ = note(QString(), this);
+    error_ = SheetParts::caption(QString(), 12, this);
     error_->setStyleSheet(QStringLiteral("color: #d70015;"));
     error_->setObjectName(QStringLiteral("exportError"));
-    saved_ = note(QString(), this);
+    saved_ = SheetParts::caption(QString(), 12, this);
     saved_->setWordWrap(false);
     saved_->setObjectName(QStringLiteral("exportSaved"));
-    notice_ = note(QString(), this);
+    notice_ = SheetParts::caption(QString(), 12, this);
     notice_->setObjectName(QStringLiteral("exportNotice"));
     column->addWidget(error_);
     column->addWidget(saved_);

@@ -36,12 +36,6 @@ namespace pelimo {
 
 namespace {
 
-// A secondary line that wraps, in plain text.
-QLabel* note(const QString& text, QWidget* parent, qreal size = 12)
-{
-    return SheetParts::caption(text, size, parent);
-}
-
 QString q(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -147,7 +141,7 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     column->addWidget(SheetParts::label(QStringLiteral("가져오기"), 15, QFont::Bold, this));
-    subtitle_ = note(QString(), this);
+    subtitle_ = SheetParts::caption(QString(), 12, this);
     subtitle_->setWordWrap(false);
     column->addWidget(subtitle_);
 
@@ -162,7 +156,7 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     emptyIcon_ = new QLabel(emptyPage_);
     emptyIcon_->setPixmap(SymbolIcons::pixmap("exclamationmark.triangle.fill", 22, orange, devicePixelRatioF()));
     emptyIcon_->setAlignment(Qt::AlignCenter);
-    emptyText_ = note(QString(), emptyPage_);
+    emptyText_ = SheetParts::caption(QString(), 12, emptyPage_);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setObjectName(QStringLiteral("importError"));
     auto* pick = new QPushButton(QStringLiteral("파일 고르기…"), emptyPage_);
@@ -177,13 +171,13 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     reviewPage_ = new QWidget(stages_);
     auto* review = new QVBoxLayout(reviewPage_);
     review->setContentsMargins(0, 0, 0, 0);
-    auto* kindsTitle = note(QStringLiteral("가져올 종류"), reviewPage_);
+    auto* kindsTitle = SheetParts::caption(QStringLiteral("가져올 종류"), 12, reviewPage_);
     review->addWidget(kindsTitle);
     for (BackupSectionKind kind : BackupSectionKinds::allCases) {
         auto* row = new QHBoxLayout;
         auto* toggle = new QCheckBox(q(BackupSectionKinds::title(kind)), reviewPage_);
         toggle->setFont(InboxPainting::font(13));
-        auto* count = note(QString(), reviewPage_);
+        auto* count = SheetParts::caption(QString(), 12, reviewPage_);
         count->setWordWrap(false);
         row->addWidget(toggle);
         row->addStretch(1);
@@ -194,7 +188,7 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
         connect(toggle, &QCheckBox::toggled, this, [this, kind](bool on) { setSelected(kind, on); });
     }
     review->addSpacing(8);
-    review->addWidget(note(QStringLiteral("방식"), reviewPage_));
+    review->addWidget(SheetParts::caption(QStringLiteral("방식"), 12, reviewPage_));
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
     mergeButton_ = new QPushButton(QStringLiteral("병합"), reviewPage_);
@@ -210,11 +204,10 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     review->addLayout(modes);
     connect(mergeButton_, &QPushButton::clicked, this, [this] { setMode(BackupApply::Mode::merge); });
     connect(replaceButton_, &QPushButton::clicked, this, [this] { setMode(BackupApply::Mode::replace); });
-    modeNote_ = note(QString(), reviewPage_);
+    modeNote_ = SheetParts::caption(QString(), 12, reviewPage_);
     review->addWidget(modeNote_);
-    review->addWidget(note(
-        QStringLiteral("구독 채널은 이 기기에 새로 등록합니다. 이미 구독 중인 채널은 건너뜁니다."), reviewPage_));
-    channelList_ = note(QString(), reviewPage_, 11);
+    review->addWidget(SheetParts::caption(QStringLiteral("구독 채널은 이 기기에 새로 등록합니다. 이미 구독 중인 채널은 건너뜁니다."), 12, reviewPage_));
+    channelList_ = SheetParts::caption(QString(), 11, reviewPage_);
     channelList_->setObjectName(QStringLiteral("importChannels"));
     review->addWidget(channelList_);
     review->addStretch(1);
@@ -706,7 +699,7 @@ void BackupImportSheet::rebuildRows()
     }
     auto* parent = resultsColumn_->parentWidget();
     if (results_.empty() && subRows_.empty())
-        resultsColumn_->addWidget(note(QStringLiteral("적용된 항목이 없습니다."), parent, 13));
+        resultsColumn_->addWidget(SheetParts::caption(QStringLiteral("적용된 항목이 없습니다."), 13, parent));
     std::int64_t deleted = 0;
     for (const auto& result : results_) {
         deleted += result.counts.deleted;
@@ -717,7 +710,7 @@ void BackupImportSheet::rebuildRows()
         title->setTextFormat(Qt::PlainText);
         row->addWidget(title);
         row->addStretch(1);
-        row->addWidget(note(q(BackupController::resultSummary(result.counts)), line));
+        row->addWidget(SheetParts::caption(q(BackupController::resultSummary(result.counts)), 12, line));
         resultsColumn_->addWidget(line);
     }
     if (snapshot_ && (canUndo() || undone_)) {
@@ -727,12 +720,12 @@ void BackupImportSheet::rebuildRows()
         row->setContentsMargins(0, 0, 0, 0);
         QLabel* text;
         if (undone_) {
-            text = note(QStringLiteral("가져오기를 되돌렸습니다."), line);
+            text = SheetParts::caption(QStringLiteral("가져오기를 되돌렸습니다."), 12, line);
         } else if (deleted > 0) {
-            text = note(QStringLiteral("%1개가 삭제되었습니다.").arg(deleted), line);
+            text = SheetParts::caption(QStringLiteral("%1개가 삭제되었습니다.").arg(deleted), 12, line);
             text->setStyleSheet(QStringLiteral("color: %1;").arg(orange.name()));
         } else {
-            text = note(QStringLiteral("가져오기 전 상태로 되돌릴 수 있습니다."), line);
+            text = SheetParts::caption(QStringLiteral("가져오기 전 상태로 되돌릴 수 있습니다."), 12, line);
         }
         auto* undoButton = new QPushButton(QStringLiteral("되돌리기"), line);
         undoButton->setAutoDefault(false);
@@ -744,7 +737,7 @@ void BackupImportSheet::rebuildRows()
         resultsColumn_->addWidget(line);
     }
     if (subscriptionsStopped_)
-        resultsColumn_->addWidget(note(QStringLiteral("구독 채널 가져오기를 중단했습니다."), parent));
+        resultsColumn_->addWidget(SheetParts::caption(QStringLiteral("구독 채널 가져오기를 중단했습니다."), 12, parent));
     if (!subRows_.empty()) {
         auto* header = new QLabel(QStringLiteral("구독 채널"), parent);
         header->setTextFormat(Qt::PlainText);
@@ -752,10 +745,8 @@ void BackupImportSheet::rebuildRows()
         resultsColumn_->addWidget(header);
         for (std::size_t i = 0; i < subRows_.size(); ++i)
             resultsColumn_->addWidget(makeRow(i));
-        resultsColumn_->addWidget(note(
-            QStringLiteral("기존 구독은 해지하지 않으며, 이미 구독 중인 채널의 아이디도 그대로 둡니다. 아이디가 필요한 채널은 "
-                           "파일의 아이디를 쓰고, 없으면 설정의 「내 아이디」를 씁니다."),
-            parent, 11));
+        resultsColumn_->addWidget(SheetParts::caption(QStringLiteral("기존 구독은 해지하지 않으며, 이미 구독 중인 채널의 아이디도 그대로 둡니다. 아이디가 필요한 채널은 "
+                           "파일의 아이디를 쓰고, 없으면 설정의 「내 아이디」를 씁니다."), 11, parent));
     }
     resultsColumn_->addStretch(1);
 }
@@ -800,8 +791,7 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
     column->addLayout(header);
 
     if (subRow.usedSettingsID)
-        column->addWidget(note(
-            QStringLiteral("파일에 아이디가 없어 설정의 「내 아이디」로 구독했습니다."), widget, 11));
+        column->addWidget(SheetParts::caption(QStringLiteral("파일에 아이디가 없어 설정의 「내 아이디」로 구독했습니다."), 11, widget));
 
     if (editingRow_ == index) {
         auto* entry = new QHBoxLayout;
@@ -823,11 +813,9 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
         entry->addWidget(field, 1);
         entry->addWidget(again);
         column->addLayout(entry);
-        column->addWidget(note(
-            subRow.outcome == SubscriptionImportOutcome::duplicateID
+        column->addWidget(SheetParts::caption(subRow.outcome == SubscriptionImportOutcome::duplicateID
                 ? QStringLiteral("이미 등록된 아이디입니다. 이전 기기에서 구독을 해제하거나 운영자에게 해제를 요청하십시오.")
-                : QStringLiteral("이 채널은 아이디 입력이 필요합니다."),
-            widget, 11));
+                : QStringLiteral("이 채널은 아이디 입력이 필요합니다."), 11, widget));
         if (SubscriptionImportOutcomes::needsRelease(subRow.outcome)) {
             auto* release = new QHBoxLayout;
             auto* ask = new QPushButton(QStringLiteral("해제 요청"), widget);
@@ -838,7 +826,7 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
             connect(ask, &QPushButton::clicked, this, [this, field, index] { requestRelease(index, field->text()); });
             release->addWidget(ask);
             if (subRow.releaseNotice)
-                release->addWidget(note(QString::fromStdString(*subRow.releaseNotice), widget, 11), 1);
+                release->addWidget(SheetParts::caption(QString::fromStdString(*subRow.releaseNotice), 11, widget), 1);
             release->addStretch(1);
             column->addLayout(release);
         }
