@@ -73,7 +73,9 @@ QWidget* makeEmptyState(QWidget* parent, QPushButton** addButton)
     description->setTextFormat(Qt::PlainText);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignHCenter);
-    description->setMaximumWidth(420);
+    // A fixed width: a centred wrapped label is given its hint's width, and the height the layout keeps
+    // for it must be the height at that width, or its second line is cut off.
+    description->setFixedWidth(420);
     description->setFont(InboxPainting::font(13));
     InboxPainting::makeSecondary(description);
     auto* add = new QPushButton(tr8("디데이 추가"), page);
