@@ -5,6 +5,7 @@
 #include "core/console/HistoryPaging.h"
 #include "core/console/MyChannelLogic.h"
 #include "core/console/OperatorAlert.h"
+#include "core/text/TextLines.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -24,7 +25,6 @@ const std::string& orEmpty(const std::optional<std::string>& text)
     return text ? *text : empty;
 }
 
-bool isSpaceOrTab(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
 
 } // namespace
 
@@ -171,27 +171,7 @@ SettingsForm settingsForm(const ConsoleAppDetail& channel)
 
 std::string trimSpaces(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !isSpaceOrTab(c))
-            break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, begin, previous, c);
-        if (c < 0 || !isSpaceOrTab(c))
-            break;
-        end = previous;
-    }
-    return std::string(text.substr(begin, end - begin));
+    return std::string(trimHorizontalSpace(text));
 }
 
 std::vector<std::pair<std::string, std::string>> changedFields(const SettingsForm& form, const ConsoleAppDetail& channel)

@@ -1,6 +1,7 @@
 #include "core/text/TextLines.h"
 
 #include "core/text/Graphemes.h"
+#include "core/text/Whitespace.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -44,27 +45,7 @@ std::string_view firstLine(std::string_view text)
 
 std::string_view trimHorizontalSpace(std::string_view text)
 {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(s, next, length, c);
-        if (c < 0 || !isHorizontalSpace(c))
-            break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(s, begin, previous, c);
-        if (c < 0 || !isHorizontalSpace(c))
-            break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+    return trimCodePoints(text, [](char32_t c) { return isHorizontalSpace(static_cast<UChar32>(c)); });
 }
 
 } // namespace pelimo

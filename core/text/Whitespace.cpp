@@ -5,7 +5,7 @@
 
 namespace pelimo {
 
-std::string_view trimWhitespaceAndNewlines(std::string_view text)
+std::string_view trimCodePoints(std::string_view text, bool (*trimmed)(char32_t))
 {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
@@ -15,7 +15,7 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text)
         int32_t next = begin;
         UChar32 c;
         U8_NEXT(s, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
+        if (c < 0 || !trimmed(static_cast<char32_t>(c)))
             break;
         begin = next;
     }
@@ -24,11 +24,16 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text)
         int32_t previous = end;
         UChar32 c;
         U8_PREV(s, begin, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
+        if (c < 0 || !trimmed(static_cast<char32_t>(c)))
             break;
         end = previous;
     }
     return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+std::string_view trimWhitespaceAndNewlines(std::string_view text)
+{
+    return trimCodePoints(text, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
 }
 
 } // namespace pelimo

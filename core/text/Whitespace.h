@@ -10,4 +10,8 @@ namespace pelimo {
 // space and stay. Trimming stops at invalid UTF-8, which is left as it stands.
 std::string_view trimWhitespaceAndNewlines(std::string_view text);
 
+// The UTF-8 text without the code points `trimmed` accepts at either end; trimming stops at invalid
+// UTF-8. The one loop behind every trimming rule of the text module.
+std::string_view trimCodePoints(std::string_view text, bool (*trimmed)(char32_t));
+
 } // namespace pelimo

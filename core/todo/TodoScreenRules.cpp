@@ -1,5 +1,6 @@
 #include "core/todo/TodoScreenRules.h"
 
+#include "core/text/TextLines.h"
 #include "core/text/Whitespace.h"
 #include "core/todo/TodoSections.h"
 
@@ -9,11 +10,6 @@
 
 namespace pelimo::TodoScreen {
 namespace {
-
-bool isBlank(UChar32 c)
-{
-    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
-}
 
 icu::UnicodeString folded(std::string_view text)
 {
@@ -31,27 +27,7 @@ bool containsFolded(std::string_view text, const icu::UnicodeString& needle)
 
 std::string_view trimmedQuery(std::string_view query)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(query.data());
-    const auto length = static_cast<int32_t>(query.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !isBlank(c))
-            break;
-        start = next;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !isBlank(c))
-            break;
-        end = previous;
-    }
-    return query.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    return trimHorizontalSpace(query);
 }
 
 bool matches(const Todo& todo, std::string_view query)
