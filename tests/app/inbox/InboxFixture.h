@@ -69,7 +69,10 @@ public:
                              std::function<void(std::vector<InboxItem>)> onItems,
                              std::function<void(const DatabaseError&)> onError) const override
     {
-        lastLimit = limit.value_or(-1);
+        // The feed's window: the overview's observation of recent messages (no channel) starts on
+        // the pool and may come later, so it is not counted.
+        if (appId)
+            lastLimit = limit.value_or(-1);
         return local.observeItems(std::move(appId), limit, std::move(onItems), std::move(onError));
     }
     Observation observeUnread(std::function<void(UnreadSnapshot)> onSnapshot,
