@@ -249,12 +249,11 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup, const Mo
     QObject::connect(content, &InboxWindowContent::windowActiveChanged, model,
                      [model, watcher](bool active) { model->setWindowActive(active && watcher->onScreen()); });
     // The modules' launch hooks run once the window is on screen and the start-up has finished.
-    QObject::connect(model, &AppModel::bootstrapFinished, model, [model, watcher, features] {
+    QObject::connect(model, &AppModel::bootstrapFinished, model, [watcher, features] {
         if (!watcher->onScreen())
             return;
         for (const auto& module : features->modules)
             module->windowReady();
-        (void)model;
     });
     QObject::connect(model, &AppModel::openInboxRequested, &shell, &ApplicationShell::showMainWindow);
     if (navigator->handles(Navigator::Route::backup)) {

@@ -800,10 +800,9 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
         field->setMaxLength(512);
         field->setObjectName(QStringLiteral("idField"));
         auto* again = SheetParts::prominentButton(QStringLiteral("다시 시도"), widget);
-        const auto update = [this, again, field, index] {
+        const auto update = [this, again, field] {
             idInput_ = field->text();
             again->setEnabled(!trimmed(field->text()).empty() && busyRows_.empty());
-            (void)index;
         };
         update();
         connect(field, &QLineEdit::textChanged, this, update);

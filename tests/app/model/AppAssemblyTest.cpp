@@ -236,7 +236,6 @@ TEST_F(AppAssemblyTest, EveryShownControlReachesItsHandler)
         }
     }
     EXPECT_EQ(reached[Navigator::Route::backup], 1);
-    (void)windowReady;
 }
 
 // With no module at all, none of those controls is shown.

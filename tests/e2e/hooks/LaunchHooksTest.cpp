@@ -144,9 +144,9 @@ struct IssuingDevice {
 TEST_F(LaunchHooks, SubscribeWithACode)
 {
     service.withState([](standin::State& state) { state.enrollNewDevices = false; });
-    const auto open = service.addChannel({.name = "동네 축구회", .subscribeCode = "FOOTBALL7"});
-    const auto required = service.addChannel({.name = "학부모회", .subscribeCode = "PARENTS12",
-                                              .externalIdMode = "required", .externalIdPrompt = "학번"});
+    service.addChannel({.name = "동네 축구회", .subscribeCode = "FOOTBALL7"});
+    service.addChannel({.name = "학부모회", .subscribeCode = "PARENTS12", .externalIdMode = "required",
+                        .externalIdPrompt = "학번"});
     IssuingDevice other(service);
     other.api.subscribe("FOOTBALL7", std::nullopt, false);
     const std::string pairingCode = other.api.createPairingCode().code;
@@ -184,8 +184,6 @@ TEST_F(LaunchHooks, SubscribeWithACode)
                 << line.toStdString() << "\n" << app.outputLines().join('\n').toStdString();
         }
     }
-    (void)open;
-    (void)required;
 }
 
 TEST_F(LaunchHooks, PairingAsTheJoiningDeviceEndsApprovedAndListsBothDevices)
