@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fstream>
 #include <sys/stat.h>
 
@@ -32,11 +34,14 @@ using testing::TodoApp;
 
 Timestamp nowMs() { return time_point_cast<milliseconds>(system_clock::now()); }
 
+// Each one made a millisecond after the previous, so "newest first" never meets a tie.
 Todo todo(std::string title, std::optional<std::string> notes = std::nullopt)
 {
+    static int made = 0;
     Todo t;
     t.title = std::move(title);
     t.notes = std::move(notes);
+    t.createdAt += std::chrono::milliseconds(++made);
     return t;
 }
 
