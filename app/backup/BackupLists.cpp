@@ -60,11 +60,12 @@ void BackupLists::saveExternalId(const std::string& id) const
 
 BackupController::Snapshot BackupLists::snapshot(const std::set<BackupSectionKind>& sections) const
 {
+    // Only the chosen lists are copied.
     std::optional<DDayEnvelope> ddayEnvelope;
     std::optional<TodoEnvelope> todoEnvelope;
-    if (ddays())
+    if (ddays() && sections.contains(BackupSectionKind::ddays))
         ddayEnvelope = ddays()->envelope();
-    if (todos())
+    if (todos() && sections.contains(BackupSectionKind::todos))
         todoEnvelope = todos()->envelope();
     return BackupController::takeSnapshot(sections, ddayEnvelope ? &*ddayEnvelope : nullptr,
                                           todoEnvelope ? &*todoEnvelope : nullptr);
