@@ -2,6 +2,7 @@
 
 #include "app/console/AccountStore.h"
 #include "app/console/ConsoleHub.h"
+#include "app/console/MyChannelStore.h"
 #include "app/inbox/InboxFeedController.h"
 
 #include <QLabel>
@@ -38,6 +39,11 @@ ChannelConsolePane::ChannelConsolePane(ConsoleHub* hub, InboxFeedController* fee
 
     connect(feed_, &InboxFeedController::selectionChanged, this, &ChannelConsolePane::update);
     connect(hub_->account(), &AccountStore::channelsChanged, this, &ChannelConsolePane::update);
+    if (MyChannelStore* store = hub_->channel()) {
+        for (auto signal : {&MyChannelStore::appIdChanged, &MyChannelStore::channelChanged,
+                            &MyChannelStore::loadingChanged, &MyChannelStore::errorMessageChanged})
+            connect(store, signal, this, &ChannelConsolePane::update);
+    }
     update();
 }
 
@@ -52,8 +58,18 @@ void ChannelConsolePane::update()
     const auto& channels = hub_->account()->channels();
     const auto it = std::find_if(channels.begin(), channels.end(),
                                  [&](const ConsoleChannel& channel) { return channel.id == selection->id; });
-    title_->setText(it != channels.end() ? QString::fromStdString(it->name) : QStringLiteral("내 채널"));
-    status_->setText(QStringLiteral("채널 콘솔"));
+    const MyChannelStore* store = hub_->channel();
+    const bool held = store && store->appId() == selection->id;
+    if (held && store->channel())
+        title_->setText(QString::fromStdString(store->channel()->name));
+    else
+        title_->setText(it != channels.end() ? QString::fromStdString(it->name) : QStringLiteral("내 채널"));
+    if (held && store->loading())
+        status_->setText(QStringLiteral("불러오는 중…"));
+    else if (held && store->errorMessage())
+        status_->setText(QString::fromStdString(*store->errorMessage()));
+    else
+        status_->setText(QStringLiteral("채널 콘솔"));
 }
 
 } // namespace pelimo

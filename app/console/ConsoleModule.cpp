@@ -4,6 +4,7 @@
 #include "app/console/AccountStore.h"
 #include "app/console/ChannelConsolePane.h"
 #include "app/console/ConsoleHub.h"
+#include "app/console/MyChannelStore.h"
 #include "app/console/OperatorPoller.h"
 #include "app/feature/Navigator.h"
 #include "app/inbox/InboxFeedController.h"
@@ -13,6 +14,7 @@
 #include "app/shell/MainWindow.h"
 #include "core/console/OperatorAlert.h"
 #include "core/notify/NotificationCenter.h"
+#include "platform/images/QtImageCodec.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -38,6 +40,7 @@ public:
 private:
     void handleLoggedIn();
     void handleLoggedOut();
+    void handleChannelGone(const std::string& channelId);
     void clearOperatorState();
     void applyCounts(const std::vector<OperatorUnseenChannel>& channels, std::int64_t total);
     void postAlerts(const std::vector<OperatorUnseenChannel>& channels);
@@ -51,6 +54,8 @@ private:
     AppServices* services_ = nullptr;
     QPointer<AccountStore> account_;
     QPointer<OperatorPoller> poller_;
+    QPointer<MyChannelStore> channel_;
+    bool windowActive_ = true;
     QPointer<ConsoleHub> hub_;
     QPointer<QWidget> window_;
     QPointer<QDialog> loginSheet_;
@@ -69,12 +74,38 @@ void ConsoleModule::attach(FeatureContext& context)
     poller_ = new OperatorPoller(
         services_->api, [account = account_] { return account ? account->session() : std::nullopt; }, services_->pool,
         model);
-    hub_ = new ConsoleHub(account_, nullptr, poller_, model);
+    MyChannelStore::Setup channelSetup;
+    channelSetup.api = services_->api;
+    channelSetup.account = account_;
+    channelSetup.pool = services_->pool;
+    channelSetup.defaults = services_->defaults;
+    channelSetup.environment = services_->environment;
+    channelSetup.codec = std::make_shared<const QtImageCodec>();
+    channel_ = new MyChannelStore(std::move(channelSetup), model);
+    hub_ = new ConsoleHub(account_, channel_, poller_, model);
     hub_->setObjectName(QStringLiteral("consoleHub"));
     // The console's screens and other modules find the stores here.
     context.registry.provide(hub_.data());
     context.registry.provide(account_.data());
     context.registry.provide(poller_.data());
+    context.registry.provide(channel_.data());
+
+    // The console store reports to the model: acknowledged answers (one more poll), saved
+    // settings (the subscriptions again), and a channel that no longer exists.
+    channel_->setOnAckChanged([poller = poller_] {
+        if (poller)
+            poller->pollOnce();
+    });
+    channel_->setOnChannelUpdated([model = QPointer<AppModel>(model)] {
+        if (model)
+            model->refreshSubscriptions();
+    });
+    channel_->setOnChannelGone([this](const std::string& channelId) { handleChannelGone(channelId); });
+    QObject::connect(model->feed(), &InboxFeedController::operatedChannelSelected, channel_,
+                     [channel = channel_](const std::string& channelId) {
+                         if (channel)
+                             channel->load(channelId);
+                     });
 
     // The sidebar shows what the account knows.
     InboxOverview* overview = model->overview();
@@ -186,8 +217,14 @@ QCoro::Task<> ConsoleModule::bootstrap()
 
 void ConsoleModule::windowActiveChanged(bool active)
 {
-    if (!poller_)
+    if (!poller_ || !channel_)
         return;
+    const bool cameBack = active && !windowActive_;
+    windowActive_ = active;
+    channel_->setWindowActive(active);
+    // Back in the window: the console on show catches up, members and history included.
+    if (cameBack && channel_->autoRefreshStarted())
+        channel_->refresh(AutoRefresh::RefreshScope::focus);
     poller_->setWindowVisible(active);
     if (active)
         poller_->pollOnce();
@@ -211,6 +248,19 @@ void ConsoleModule::handleLoggedOut()
         feed->setSelection(std::nullopt);
         feed->setDetailNotice(DetailNoticeKind::loggedOut());
     }
+}
+
+void ConsoleModule::handleChannelGone(const std::string& channelId)
+{
+    if (!model_)
+        return;
+    InboxFeedController* feed = model_->feed();
+    if (feed->selection() == SidebarItem::myChannel(channelId)) {
+        feed->setSelection(std::nullopt);
+        feed->setDetailNotice(DetailNoticeKind::channelGone());
+    }
+    if (account_)
+        account_->refresh();
 }
 
 void ConsoleModule::clearOperatorState()

@@ -1,0 +1,63 @@
+#include "app/console/ConsolePaging.h"
+
+#include "core/api/APIClient.h"
+
+#include <algorithm>
+#include <set>
+
+namespace pelimo::ConsolePaging {
+
+namespace {
+
+// Follows `fetch(cursor)` -> (items, next cursor) to the end, the ceiling or a cycle.
+template <class T, class Fetch>
+PagedList<T> follow(std::size_t ceiling, Fetch fetch)
+{
+    PagedList<T> list;
+    std::optional<std::string> cursor;
+    std::set<std::string> seen;
+    while (true) {
+        auto [items, next] = fetch(cursor);
+        const bool empty = items.empty();
+        list.items.insert(list.items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        if (!next)
+            return list;
+        if (list.items.size() >= ceiling || empty || !seen.insert(*next).second) {
+            list.truncated = true;
+            return list;
+        }
+        cursor = std::move(next);
+    }
+}
+
+} // namespace
+
+PagedList<ConsoleSubscriber> allMembers(APIClient& api, const std::string& session, const std::string& channelId,
+                                        std::size_t ceiling)
+{
+    return follow<ConsoleSubscriber>(ceiling, [&](const std::optional<std::string>& cursor) {
+        ConsoleSubscriberPage page = api.listSubscribers(session, channelId, cursor);
+        return std::pair{std::move(page.subscribers), std::move(page.nextCursor)};
+    });
+}
+
+PagedList<ConsoleRecipient> allRecipients(APIClient& api, const std::string& session, const std::string& messageId,
+                                          const std::optional<std::string>& filter, std::size_t ceiling)
+{
+    const ApiPath path = ApiPath("/v1/console/messages").segment(messageId).then("/recipients");
+    return follow<ConsoleRecipient>(ceiling, [&](const std::optional<std::string>& cursor) {
+        RequestOptions options;
+        options.auth = false;
+        options.retryOn401 = false;
+        options.sessionCookie = session;
+        options.query.push_back({"limit", "200"});
+        if (filter)
+            options.query.push_back({"response", *filter});
+        if (cursor)
+            options.query.push_back({"cursor", *cursor});
+        ConsoleRecipientPage page = api.request<ConsoleRecipientPage>(path, "GET", options);
+        return std::pair{std::move(page.recipients), std::move(page.nextCursor)};
+    });
+}
+
+} // namespace pelimo::ConsolePaging

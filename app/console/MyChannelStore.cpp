@@ -1,0 +1,1200 @@
+#include "app/console/MyChannelStore.h"
+
+#include "app/console/AccountStore.h"
+#include "app/console/ConsoleCall.h"
+#include "app/console/ConsolePaging.h"
+#include "core/api/APIClient.h"
+#include "core/api/Url.h"
+#include "core/calendar/Calendar.h"
+#include "core/calendar/DateFormatting.h"
+#include "core/console/ComposerValidation.h"
+#include "core/console/ConsoleTexts.h"
+#include "core/console/MyChannelLogic.h"
+#include "core/model/DateCoding.h"
+#include "core/settings/KeyValueStore.h"
+#include "core/threads/ThreadRefresh.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace pelimo {
+
+namespace {
+
+Timestamp systemNow()
+{
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
+template <class T>
+std::optional<T> valueOf(ConsoleOutcome<T>&& outcome)
+{
+    return std::move(outcome.value);
+}
+
+} // namespace
+
+MyChannelStore::MyChannelStore(Setup setup, QObject* parent)
+    : QObject(parent)
+    , api_(std::move(setup.api))
+    , account_(setup.account)
+    , pool_(setup.pool ? setup.pool : QThreadPool::globalInstance())
+    , defaults_(setup.defaults)
+    , environment_(std::move(setup.environment))
+    , clock_(systemNow)
+{
+    if (setup.codec) {
+        preparer_ = [codec = setup.codec](const std::string& data, const std::string& name) {
+            return ImageAttachment::prepare(*codec, data, name);
+        };
+    }
+    dashboardPager_ = new HistoryPager(api_, dashboardPageSize, pool_, this);
+    historyPager_ = new HistoryPager(api_, historyPageSize, pool_, this);
+    autoRefreshTimer_.setInterval(std::chrono::seconds(AutoRefresh::intervalSeconds));
+    connect(&autoRefreshTimer_, &QTimer::timeout, this, &MyChannelStore::autoRefreshTick);
+}
+
+MyChannelStore::~MyChannelStore() = default;
+
+std::optional<std::string> MyChannelStore::session() const
+{
+    return account_ ? account_->session() : std::nullopt;
+}
+
+void MyChannelStore::setOnChannelUpdated(Callback callback)
+{
+    onChannelUpdated_ = std::move(callback);
+    Q_EMIT onChannelUpdatedChanged();
+}
+
+void MyChannelStore::setOnChannelGone(ChannelCallback callback)
+{
+    onChannelGone_ = std::move(callback);
+    Q_EMIT onChannelGoneChanged();
+}
+
+void MyChannelStore::setOnAckChanged(Callback callback)
+{
+    onAckChanged_ = std::move(callback);
+    Q_EMIT onAckChangedChanged();
+}
+
+void MyChannelStore::ackChanged()
+{
+    if (onAckChanged_)
+        onAckChanged_();
+}
+
+void MyChannelStore::setScreen(ConsoleScreen screen)
+{
+    const bool changed = screen_.set(std::move(screen));
+    // A screen that is on show is kept up to date: back on the dashboard, the loop starts again.
+    if (changed && screen_.get().kind == ConsoleScreen::Kind::dashboard && autoRefreshStarted_ && appId())
+        startAutoRefresh();
+}
+
+void MyChannelStore::setAttachment(AttachmentState value)
+{
+    ++uploadGeneration_;
+    attachment_.set(std::move(value));
+}
+
+QCoro::Task<> MyChannelStore::signOut()
+{
+    if (!account_)
+        co_return;
+    auto signingOut = account_->logout();
+    co_await signingOut;
+}
+
+// ---- Last seen ----------------------------------------------------------------------------------
+
+std::string MyChannelStore::lastSeenKey() const
+{
+    // QSettings reads "/" as a group separator: the id goes in encoded.
+    return lastSeenPrefix + (appId() ? percentEncode(*appId()) : std::string());
+}
+
+std::optional<Timestamp> MyChannelStore::lastSeenDate() const
+{
+    if (!defaults_ || !appId())
+        return std::nullopt;
+    const auto text = defaults_->string(lastSeenKey());
+    return text ? parseInternetDateTime(*text) : std::nullopt;
+}
+
+void MyChannelStore::markDashboardSeen()
+{
+    if (defaults_ && appId())
+        defaults_->setValue(lastSeenKey(), formatInternetDateTime(now(), true));
+    newMemberCount_.set(0);
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+void MyChannelStore::switchChannel(const std::string& appId)
+{
+    ++channelGeneration_;
+    // What was shown or on its way for the previous channel is out of date.
+    ++responseGeneration_;
+    ++remindGeneration_;
+    ++threadGeneration_;
+    ++uploadGeneration_;
+    appId_.set(appId);
+    screen_.set(ConsoleScreen::dashboard());
+    channel_.set(std::nullopt);
+    subscribers_.set({});
+    subscribersTruncated_.set(false);
+    history_.set({});
+    releaseRequests_.set({});
+    activeAskId_.set(std::nullopt);
+    askDetails_.set({});
+    askStats_.set({});
+    selecting_.set(false);
+    selectedSubs_.set({});
+    // Nothing of the previous channel may be sent to, or shown under, this one.
+    composerOpen_.set(false);
+    composerPrefill_.set(std::nullopt);
+    attachment_.set(AttachmentState{});
+    remindOpen_.set(false);
+    remindMessageId_.set(std::nullopt);
+    remindDetail_.set(std::nullopt);
+    remindTargets_.set({});
+    remindLoading_.set(false);
+    remindLoadFailed_.set(false);
+    responseDetail_.set(std::nullopt);
+    responseStats_.set(std::nullopt);
+    responseLoadFailed_.set(false);
+    recipients_.set({});
+    recipientsTruncated_.set(false);
+    recipientsError_.set(std::nullopt);
+    unseenRecipients_.set({});
+    threadTurns_.set({});
+    threadSummaries_.set({});
+    threadSummariesError_.set(std::nullopt);
+    threadLoading_.set(false);
+    threadLoadFailed_.set(false);
+    scheduled_.set({});
+    scheduledError_.set(std::nullopt);
+    weeklySent_.set(0);
+    avgReadRate_.set(std::nullopt);
+    newMemberCount_.set(0);
+    errorMessage_.set(std::nullopt);
+    autoRefreshTimer_.stop();
+    autoRefreshStarted_ = false;
+    dashboardPager_->reset();
+    historyPager_->reset();
+}
+
+void MyChannelStore::channelGoneReset(const std::string& appId)
+{
+    channel_.set(std::nullopt);
+    subscribers_.set({});
+    history_.set({});
+    releaseRequests_.set({});
+    activeAskId_.set(std::nullopt);
+    askDetails_.set({});
+    askStats_.set({});
+    autoRefreshTimer_.stop();
+    autoRefreshStarted_ = false;
+    if (onChannelGone_)
+        onChannelGone_(appId);
+}
+
+QCoro::Task<> MyChannelStore::load(std::string appId)
+{
+    QPointer<MyChannelStore> self(this);
+    if (!this->appId() || *this->appId() != appId)
+        switchChannel(appId);
+    const auto session = this->session();
+    if (!session)
+        co_return;
+    const std::uint64_t generation = ++loadGeneration_;
+    // Applied only while this is the newest load and its channel is on screen.
+    const auto current = [&] { return self && generation == loadGeneration_ && this->appId() == appId; };
+    loading_.set(true);
+    errorMessage_.set(std::nullopt);
+
+    const std::string s = *session;
+    auto channelFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->fetchChannel(s, appId); });
+    auto membersFuture = runConsoleCall(pool_, [api = api_, s, appId] { return ConsolePaging::allMembers(*api, s, appId); });
+    auto historyFuture = runConsoleCall(pool_, [api = api_, s, appId] {
+        return api->fetchHistory(s, appId, std::nullopt, recentHistoryLimit);
+    });
+    auto requestsFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->listReleaseRequests(s, appId); });
+    auto usageFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->fetchUsage(s, appId); });
+    auto outcomesFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->fetchOutcomes(s, appId); });
+    auto dashboardPage = dashboardPager_->load(HistoryPager::Direction::first, s, appId);
+
+    std::optional<APIError> failure;
+    bool failed = false;
+    const auto take = [&](auto& outcome) {
+        if (!outcome.ok()) {
+            failed = true;
+            failure = outcome.error;
+        }
+        return outcome.ok();
+    };
+
+    auto channel = co_await channelFuture;
+    if (!current())
+        co_return;
+    if (take(channel))
+        channel_.set(std::move(*channel.value));
+    if (!failed) {
+        auto members = co_await membersFuture;
+        if (!current())
+            co_return;
+        if (take(members)) {
+            subscribers_.set(std::move(members.value->items));
+            subscribersTruncated_.set(members.value->truncated);
+        }
+    }
+    if (!failed) {
+        auto recent = co_await historyFuture;
+        if (!current())
+            co_return;
+        if (take(recent))
+            history_.set(std::move(recent.value->messages));
+    }
+    if (!failed) {
+        auto requests = co_await requestsFuture;
+        if (!current())
+            co_return;
+        if (take(requests))
+            releaseRequests_.set(std::move(*requests.value));
+    }
+    if (!failed) {
+        co_await dashboardPage;
+        if (!current())
+            co_return;
+        auto usage = co_await usageFuture;
+        if (!current())
+            co_return;
+        if (take(usage))
+            weeklySent_.set(MyChannelLogic::weeklySent(*usage.value, now(), Calendar::system()));
+    }
+    if (!failed) {
+        auto outcomes = co_await outcomesFuture;
+        if (!current())
+            co_return;
+        if (take(outcomes))
+            avgReadRate_.set(MyChannelLogic::avgReadRate(*outcomes.value));
+    }
+
+    if (failed) {
+        if (failure && failure->status() == 401) {
+            auto signingOut = signOut();
+            co_await signingOut;
+        } else if (failure && failure->status() == 404) {
+            channelGoneReset(appId);
+        } else {
+            errorMessage_.set(ConsoleTexts::errorText(failure));
+        }
+        if (self && generation == loadGeneration_)
+            loading_.set(false);
+        co_return;
+    }
+
+    newMemberCount_.set(MyChannelLogic::newMemberCount(subscribers(), lastSeenDate()));
+
+    // Question details, one at a time, cached for the channel.
+    const std::vector<ConsoleHistoryItem> items = history();
+    for (const ConsoleHistoryItem& item : items) {
+        if (item.kind != "ask" || askDetails().count(item.messageId))
+            continue;
+        auto fetching = runConsoleCall(pool_, [api = api_, s, id = item.messageId] { return api->fetchMessageDetail(s, id); });
+        auto detail = co_await fetching;
+        if (!current())
+            co_return;
+        if (detail.ok())
+            askDetails_.edit([&](auto& map) { map[item.messageId] = std::move(*detail.value); });
+    }
+    activeAskId_.set(MyChannelLogic::activeAskId(history(), askDetails(), now()));
+    if (const auto open = activeAskId()) {
+        auto fetching = runConsoleCall(pool_, [api = api_, s, id = *open] { return api->fetchResponseStats(s, id); });
+        auto stats = co_await fetching;
+        if (!current())
+            co_return;
+        if (stats.ok())
+            askStats_.edit([&](auto& map) { map[*open] = std::move(*stats.value); });
+        else
+            askStats_.edit([&](auto& map) { map.erase(*open); });
+    }
+    startAutoRefresh();
+    auto hook = runOpenHook();
+    co_await hook;
+    if (current())
+        loading_.set(false);
+}
+
+// ---- Operations ---------------------------------------------------------------------------------
+
+QCoro::Task<> MyChannelStore::approveReleaseRequest(ReleaseRequest request)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s)
+        co_return;
+    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = request.id] { api->approveReleaseRequest(s, id); });
+    auto answer = co_await sending;
+    if (!self)
+        co_return;
+    if (!answer.ok()) {
+        errorMessage_.set(ConsoleTexts::errorText(answer.error));
+        co_return;
+    }
+    if (const auto id = appId()) {
+        auto reloading = load(*id);
+        co_await reloading;
+    }
+}
+
+QCoro::Task<> MyChannelStore::dismissReleaseRequest(ReleaseRequest request)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s)
+        co_return;
+    const std::uint64_t channel = channelGeneration_;
+    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = request.id] { api->dismissReleaseRequest(s, id); });
+    auto answer = co_await sending;
+    if (!self || channel != channelGeneration_)
+        co_return;
+    if (!answer.ok()) {
+        errorMessage_.set(ConsoleTexts::errorText(answer.error));
+        co_return;
+    }
+    releaseRequests_.edit([&](auto& list) { std::erase_if(list, [&](const ReleaseRequest& r) { return r.id == request.id; }); });
+}
+
+std::optional<ReleaseRequest> MyChannelStore::findReleaseRequest(const ConsoleSubscriber& member) const
+{
+    if (!member.externalId)
+        return std::nullopt;
+    for (const ReleaseRequest& request : releaseRequests()) {
+        if (request.externalId == *member.externalId)
+            return request;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> MyChannelStore::updateMember(ConsoleSubscriber member, std::optional<std::string> displayName,
+                                           std::optional<std::string> note)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s)
+        co_return;
+    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = member.subscriptionId, displayName, note] {
+        api->updateSubscriber(s, id, displayName, note);
+    });
+    auto answer = co_await sending;
+    if (!self)
+        co_return;
+    if (!answer.ok()) {
+        errorMessage_.set(ConsoleTexts::errorText(answer.error));
+        co_return;
+    }
+    if (const auto id = appId()) {
+        auto reloading = load(*id);
+        co_await reloading;
+    }
+}
+
+QCoro::Task<> MyChannelStore::removeMember(ConsoleSubscriber member)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s)
+        co_return;
+    const std::uint64_t channel = channelGeneration_;
+    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = member.subscriptionId] { api->removeSubscriber(s, id); });
+    auto answer = co_await sending;
+    if (!self || channel != channelGeneration_)
+        co_return;
+    if (!answer.ok()) {
+        errorMessage_.set(ConsoleTexts::errorText(answer.error));
+        co_return;
+    }
+    subscribers_.edit([&](auto& list) {
+        std::erase_if(list, [&](const ConsoleSubscriber& m) { return m.subscriptionId == member.subscriptionId; });
+    });
+}
+
+QCoro::Task<bool> MyChannelStore::saveSettings(std::map<std::string, std::optional<std::string>> fields)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    const auto id = appId();
+    if (!s || !id)
+        co_return false;
+    auto saving = runConsoleCall(pool_, [api = api_, s = *s, id = *id, fields = std::move(fields)] {
+        return api->updateChannel(s, id, fields);
+    });
+    auto answer = co_await saving;
+    if (!self)
+        co_return false;
+    if (!answer.ok()) {
+        errorMessage_.set(ConsoleTexts::errorText(answer.error));
+        co_return false;
+    }
+    // The operator may have moved to another channel meanwhile: its settings stay its own.
+    if (appId() == id)
+        channel_.set(std::move(*answer.value));
+    if (account_) {
+        auto reloading = account_->reloadChannels();
+        co_await reloading;
+        if (!self)
+            co_return true;
+    }
+    if (onChannelUpdated_)
+        onChannelUpdated_();
+    co_return true;
+}
+
+QCoro::Task<> MyChannelStore::loadScheduled()
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    const auto id = appId();
+    if (!s || !id)
+        co_return;
+    auto listing = runConsoleCall(pool_, [api = api_, s = *s, id = *id] { return api->listScheduledMessages(s, id); });
+    auto answer = co_await listing;
+    if (!self || appId() != id)
+        co_return;
+    if (answer.ok()) {
+        scheduled_.set(std::move(*answer.value));
+        scheduledError_.set(std::nullopt);
+    } else {
+        // The list keeps what it showed: a failed load is not an empty schedule.
+        scheduledError_.set(ConsoleTexts::errorText(answer.error));
+    }
+}
+
+QCoro::Task<std::optional<std::string>> MyChannelStore::cancelScheduled(std::string scheduledId)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s)
+        co_return std::string(ConsoleTexts::loginRequired);
+    auto cancelling = runConsoleCall(pool_, [api = api_, s = *s, scheduledId] { api->cancelScheduledMessage(s, scheduledId); });
+    auto answer = co_await cancelling;
+    if (!answer.ok())
+        co_return ConsoleTexts::errorText(answer.error);
+    if (self)
+        scheduled_.edit([&](auto& list) { std::erase_if(list, [&](const ScheduledMessage& m) { return m.id == scheduledId; }); });
+    co_return std::nullopt;
+}
+
+QCoro::Task<> MyChannelStore::loadHistoryPage(HistoryPager* pager, HistoryPager::Direction direction)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    const auto id = appId();
+    if (!s || !id || !pager)
+        co_return;
+    auto loading = pager->load(direction, *s, *id);
+    const auto text = co_await loading;
+    if (self && text)
+        showToast(*text);
+}
+
+void MyChannelStore::showToast(std::string text)
+{
+    toastGen_.edit([](std::int64_t& gen) { ++gen; });
+    toast_.set(std::move(text));
+    const std::int64_t generation = toastGen();
+    QTimer::singleShot(toastTime, this, [this, generation] {
+        if (toastGen() == generation)
+            toast_.set(std::nullopt);
+    });
+}
+
+QCoro::Task<> MyChannelStore::uploadImage(std::string data, std::string displayName)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    const auto id = appId();
+    if (!s || !id)
+        co_return;
+    // This intake's token: a later intake, a cleared attachment or another channel makes its
+    // answer stale.
+    const std::uint64_t intake = ++uploadGeneration_;
+    attachment_.set(AttachmentState::preparing());
+    auto preparing = QtConcurrent::run(pool_, [preparer = preparer_, data = std::move(data), displayName] {
+        return preparer ? preparer(data, displayName) : std::optional<Prepared>();
+    });
+    std::optional<Prepared> prepared = co_await preparing;
+    if (!self || intake != uploadGeneration_)
+        co_return;
+    if (!prepared) {
+        attachment_.set(AttachmentState::failed("이미지를 읽을 수 없습니다."));
+        co_return;
+    }
+    attachment_.set(AttachmentState::uploading(*prepared));
+    auto uploading = runConsoleCall(pool_, [api = api_, s = *s, id = *id, jpeg = prepared->jpeg] {
+        return api->uploadImage(s, id, jpeg);
+    });
+    auto answer = co_await uploading;
+    if (!self || intake != uploadGeneration_)
+        co_return;
+    if (answer.ok())
+        attachment_.set(AttachmentState::ready(*prepared, answer.value->url));
+    else
+        attachment_.set(AttachmentState::failed(answer.error ? answer.error->message() : std::string("이미지를 올리지 못했습니다.")));
+}
+
+QCoro::Task<std::optional<std::string>> MyChannelStore::send(std::string kind, std::optional<std::string> title,
+                                                             std::string body,
+                                                             std::optional<std::vector<std::string>> choices,
+                                                             std::optional<Timestamp> deadline)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    const auto id = appId();
+    if (!s || !id)
+        co_return std::string(ConsoleTexts::loginRequired);
+    ConsoleSendBody message = composedBody(std::move(kind), std::move(title), std::move(body), std::move(choices), deadline);
+    const std::uint64_t channel = channelGeneration_;
+    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = *id, message = std::move(message)] {
+        return api->sendMessage(s, id, message);
+    });
+    auto answer = co_await sending;
+    if (!answer.ok())
+        co_return ConsoleTexts::sendErrorText(answer.error);
+    if (!self)
+        co_return std::nullopt;
+    if (channel == channelGeneration_) {
+        selecting_.set(false);
+        selectedSubs_.set({});
+        setAttachment(AttachmentState{});
+        // The history, figures and open question follow behind; the composer closes now.
+        reloadInBackground(*id);
+    }
+    co_return std::nullopt;
+}
+
+ConsoleSendBody MyChannelStore::composedBody(std::string kind, std::optional<std::string> title, std::string body,
+                                             std::optional<std::vector<std::string>> choices,
+                                             std::optional<Timestamp> deadline) const
+{
+    ConsoleSendBody message;
+    // An empty prefill is the members screen's empty choice, never "everyone".
+    message.to = composerPrefill() ? SendTarget::subs(subscriptionIds(*composerPrefill())) : SendTarget::broadcast();
+    message.kind = std::move(kind);
+    message.title = std::move(title);
+    message.body = std::move(body);
+    message.choices = std::move(choices);
+    message.expiresAt = deadline;
+    message.image = attachment().url();
+    return message;
+}
+
+QCoro::Task<std::optional<std::string>> MyChannelStore::schedule(std::string kind, std::optional<std::string> title,
+                                                                 std::string body,
+                                                                 std::optional<std::vector<std::string>> choices,
+                                                                 std::optional<Timestamp> deadline, Timestamp at)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    const auto id = appId();
+    if (!s || !id)
+        co_return std::string(ConsoleTexts::loginRequired);
+    ConsoleSendBody message = composedBody(std::move(kind), std::move(title), std::move(body), std::move(choices), deadline);
+    const std::uint64_t channel = channelGeneration_;
+    auto scheduling = runConsoleCall(pool_, [api = api_, s = *s, id = *id, message = std::move(message), at] {
+        return api->scheduleMessage(s, id, message, at);
+    });
+    auto answer = co_await scheduling;
+    if (!answer.ok())
+        co_return ConsoleTexts::sendErrorText(answer.error);
+    if (!self || channel != channelGeneration_)
+        co_return std::nullopt;
+    selecting_.set(false);
+    selectedSubs_.set({});
+    setAttachment(AttachmentState{});
+    showToast(MyChannelLogic::scheduledSendLine(at, Calendar::system(), currentLocaleId()));
+    auto listing = loadScheduled();
+    co_await listing;
+    co_return std::nullopt;
+}
+
+QCoro::Task<MyChannelStore::Uploaded> MyChannelStore::upload(std::string jpeg)
+{
+    const auto s = session();
+    const auto id = appId();
+    if (!s || !id)
+        co_return Uploaded{std::nullopt, std::string(ConsoleTexts::loginRequired)};
+    auto uploading = runConsoleCall(pool_, [api = api_, s = *s, id = *id, jpeg = std::move(jpeg)] {
+        return api->uploadImage(s, id, jpeg);
+    });
+    auto answer = co_await uploading;
+    if (answer.ok())
+        co_return Uploaded{answer.value->url, std::nullopt};
+    co_return Uploaded{std::nullopt, answer.error ? answer.error->message() : std::string("이미지를 올리지 못했습니다.")};
+}
+
+QCoro::Task<> MyChannelStore::reloadInBackground(std::string appId)
+{
+    auto reloading = load(std::move(appId));
+    co_await reloading;
+}
+
+std::vector<std::string> MyChannelStore::subscriptionIds(const std::vector<ConsoleSubscriber>& members)
+{
+    std::vector<std::string> ids;
+    for (const ConsoleSubscriber& member : members)
+        ids.push_back(member.subscriptionId);
+    return ids;
+}
+
+void MyChannelStore::clearSelection()
+{
+    selectedSubs_.set({});
+}
+
+void MyChannelStore::openRemind(std::string messageId)
+{
+    const std::uint64_t generation = ++remindGeneration_;
+    remindMessageId_.set(messageId);
+    std::optional<ConsoleMessageDetail> detail;
+    if (const auto it = askDetails().find(messageId); it != askDetails().end())
+        detail = it->second;
+    else if (responseDetail() && responseDetail()->id == messageId)
+        detail = responseDetail();
+    remindDetail_.set(std::move(detail));
+    remindTargets_.set({});
+    remindLoading_.set(true);
+    remindLoadFailed_.set(false);
+    remindOpen_.set(true);
+    remindLoad(std::move(messageId), generation);
+}
+
+QCoro::Task<> MyChannelStore::remindLoad(std::string messageId, std::uint64_t generation)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s) {
+        remindLoading_.set(false);
+        co_return;
+    }
+    const auto stale = [&] { return !self || generation != remindGeneration_ || remindMessageId() != messageId; };
+    if (!remindDetail()) {
+        auto fetching = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchMessageDetail(s, messageId); });
+        auto detail = co_await fetching;
+        if (stale())
+            co_return;
+        if (!detail.ok()) {
+            remindLoadFailed_.set(true);
+            remindLoading_.set(false);
+            co_return;
+        }
+        remindDetail_.set(std::move(*detail.value));
+    }
+    auto listing = runConsoleCall(pool_, [api = api_, s = *s, messageId] {
+        return ConsolePaging::allRecipients(*api, s, messageId, std::string("none"));
+    });
+    auto recipients = co_await listing;
+    if (stale())
+        co_return;
+    if (recipients.ok())
+        remindTargets_.set(MyChannelLogic::remindTargetIds(recipients.value->items));
+    else
+        remindLoadFailed_.set(true);
+    remindLoading_.set(false);
+}
+
+QCoro::Task<std::optional<std::string>> MyChannelStore::sendReminder(std::string title, std::string body)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    const auto id = appId();
+    if (!s || !id)
+        co_return std::string(ConsoleTexts::loginRequired);
+    if (auto invalid = ComposerValidation::validateContent("notify", body, std::nullopt, std::nullopt, false, now()))
+        co_return invalid;
+    const std::vector<std::string> targets = remindTargets();
+    // An empty list would be a send to nobody reported as done.
+    if (targets.empty())
+        co_return std::string("다시 알릴 구성원이 없습니다.");
+    ConsoleSendBody message;
+    message.to = SendTarget::subs(targets);
+    message.kind = "notify";
+    if (!title.empty())
+        message.title = std::move(title);
+    message.body = std::move(body);
+    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = *id, message = std::move(message)] {
+        return api->sendMessage(s, id, message);
+    });
+    auto answer = co_await sending;
+    if (!answer.ok())
+        co_return ConsoleTexts::sendErrorText(answer.error);
+    if (self) {
+        remindOpen_.set(false);
+        showToast("미응답 " + std::to_string(targets.size()) + "명에게 다시 알렸습니다");
+    }
+    co_return std::nullopt;
+}
+
+std::optional<ConsoleThreadSummary> MyChannelStore::findThreadSummary(const std::optional<std::string>& subscriptionId) const
+{
+    if (!subscriptionId)
+        return std::nullopt;
+    for (const ConsoleThreadSummary& summary : threadSummaries()) {
+        if (summary.subscriptionId == *subscriptionId)
+            return summary;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> MyChannelStore::mineThreadIds() const
+{
+    std::vector<std::string> ids;
+    for (const ConsoleThreadSummary& summary : threadSummaries()) {
+        if (summary.state == "mine")
+            ids.push_back(summary.subscriptionId);
+    }
+    return ids;
+}
+
+void MyChannelStore::stepMineThread(int offset)
+{
+    if (screen().kind != ConsoleScreen::Kind::thread)
+        return;
+    const std::vector<std::string> ids = mineThreadIds();
+    if (ids.empty())
+        return;
+    const auto found = std::find(ids.begin(), ids.end(), screen().subscriptionId);
+    const long count = long(ids.size());
+    const long i = found == ids.end() ? 0 : long(found - ids.begin());
+    const long j = ((i + offset) % count + count) % count;
+    openThread(screen().messageId, ids[std::size_t(j)]);
+}
+
+// ---- Responses and threads ----------------------------------------------------------------------
+
+QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s)
+        co_return;
+    const std::uint64_t generation = ++responseGeneration_;
+    // Applied only while this load is the newest and its message's screen is on show.
+    const auto current = [&] { return self && generation == responseGeneration_ && screen().isResponse(messageId); };
+    responseDetail_.set(std::nullopt);
+    responseStats_.set(std::nullopt);
+    recipients_.set({});
+    unseenRecipients_.set({});
+    responseLoadFailed_.set(false);
+    recipientsTruncated_.set(false);
+    recipientsError_.set(std::nullopt);
+    auto detailFuture = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchMessageDetail(s, messageId); });
+    auto statsFuture = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchResponseStats(s, messageId); });
+    auto detail = co_await detailFuture;
+    if (!current())
+        co_return;
+    if (!detail.ok()) {
+        errorMessage_.set(ConsoleTexts::errorText(detail.error));
+        responseLoadFailed_.set(true);
+        co_return;
+    }
+    responseDetail_.set(std::move(*detail.value));
+    auto stats = co_await statsFuture;
+    if (!current())
+        co_return;
+    if (!stats.ok()) {
+        errorMessage_.set(ConsoleTexts::errorText(stats.error));
+        responseLoadFailed_.set(true);
+        co_return;
+    }
+    responseStats_.set(std::move(*stats.value));
+    auto listing = runConsoleCall(pool_, [api = api_, s = *s, messageId, filter = recipientFilter()] {
+        return ConsolePaging::allRecipients(*api, s, messageId, filter);
+    });
+    auto list = co_await listing;
+    if (!current())
+        co_return;
+    if (!list.ok()) {
+        errorMessage_.set(ConsoleTexts::errorText(list.error));
+        recipientsError_.set(ConsoleTexts::errorText(list.error));
+        responseLoadFailed_.set(true);
+        co_return;
+    }
+    recipients_.set(std::move(list.value->items));
+    recipientsTruncated_.set(list.value->truncated);
+    // Taken before the acknowledgement, so the answers it acknowledges stay marked as new here.
+    unseenRecipients_.set(UnseenReplySnapshot::unseenRecipientIds(unseenRecipients(), recipients()));
+    auto acknowledging = runConsoleCall(pool_, [api = api_, s = *s, messageId] { api->ackResponses(s, messageId); });
+    co_await acknowledging;
+    if (self)
+        ackChanged();
+}
+
+QCoro::Task<> MyChannelStore::loadRecipients(std::optional<std::string> filter)
+{
+    QPointer<MyChannelStore> self(this);
+    recipientFilter_.set(filter);
+    const auto s = session();
+    if (!s || screen().kind != ConsoleScreen::Kind::response)
+        co_return;
+    const ConsoleScreen shown = screen();
+    const std::uint64_t generation = responseGeneration_;
+    auto listing = runConsoleCall(pool_, [api = api_, s = *s, messageId = shown.messageId, filter] {
+        return ConsolePaging::allRecipients(*api, s, messageId, filter);
+    });
+    auto list = co_await listing;
+    if (!self || screen() != shown || generation != responseGeneration_ || recipientFilter() != filter)
+        co_return;
+    if (list.ok()) {
+        recipients_.set(std::move(list.value->items));
+        recipientsTruncated_.set(list.value->truncated);
+        recipientsError_.set(std::nullopt);
+    } else {
+        recipientsError_.set(ConsoleTexts::errorText(list.error));
+    }
+}
+
+std::optional<std::string> MyChannelStore::responseReadSummary() const
+{
+    if (!responseDetail() || !responseStats())
+        return std::nullopt;
+    const DeliveryCounts& d = responseStats()->deliveries;
+    return MyChannelLogic::readLine(responseDetail()->title, responseDetail()->body, responseDetail()->kind,
+                                    *responseStats(), d.queued + d.sent + d.failed);
+}
+
+QCoro::Task<std::optional<std::string>> MyChannelStore::fetchRecipientsCSV(std::string messageId)
+{
+    const auto s = session();
+    if (!s)
+        co_return std::nullopt;
+    auto downloading = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->downloadRecipientsCSV(s, messageId); });
+    auto csv = co_await downloading;
+    co_return valueOf(std::move(csv));
+}
+
+QCoro::Task<> MyChannelStore::loadThreadSummaries(std::string messageId)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s)
+        co_return;
+    const std::uint64_t channel = channelGeneration_;
+    auto listing = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->listThreads(s, messageId); });
+    auto list = co_await listing;
+    if (!self || channel != channelGeneration_)
+        co_return;
+    if (list.ok()) {
+        threadSummaries_.set(std::move(*list.value));
+        threadSummariesError_.set(std::nullopt);
+    } else {
+        threadSummariesError_.set(ConsoleTexts::errorText(list.error));
+    }
+}
+
+void MyChannelStore::openThread(std::string messageId, std::string subscriptionId)
+{
+    screen_.set(ConsoleScreen::thread(messageId, subscriptionId));
+    unseenRecipients_.edit([&](auto& set) { set.erase(subscriptionId); });
+    loadThread(messageId, subscriptionId);
+    startAutoRefresh();
+}
+
+QCoro::Task<> MyChannelStore::loadThread(std::string messageId, std::string subscriptionId)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    if (!s)
+        co_return;
+    const std::uint64_t generation = ++threadGeneration_;
+    threadLoading_.set(true);
+    threadLoadFailed_.set(false);
+    threadTurns_.set({});
+    auto fetching = runConsoleCall(pool_, [api = api_, s = *s, messageId, subscriptionId] {
+        return api->fetchThread(s, messageId, subscriptionId);
+    });
+    auto page = co_await fetching;
+    if (!self)
+        co_return;
+    const bool onScreen = screen().isThread(messageId, subscriptionId);
+    const bool newest = generation == threadGeneration_;
+    if (page.ok()) {
+        if (onScreen) {
+            threadTurns_.set(std::move(page.value->turns));
+            auto marking = runConsoleCall(pool_, [api = api_, s = *s, messageId, subscriptionId] {
+                api->markThreadSeen(s, messageId, subscriptionId);
+            });
+            co_await marking;
+            if (!self)
+                co_return;
+            ackChanged();
+        }
+    } else if (page.hasStatus(401)) {
+        auto signingOut = signOut();
+        co_await signingOut;
+        if (!self)
+            co_return;
+    } else if (onScreen && newest) {
+        threadLoadFailed_.set(true);
+    }
+    if (generation == threadGeneration_)
+        threadLoading_.set(false);
+}
+
+QCoro::Task<std::optional<std::string>> MyChannelStore::sendFollowUp(std::string kind, std::string body,
+                                                                     std::optional<std::vector<std::string>> choices)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto s = session();
+    const auto id = appId();
+    const ConsoleScreen shown = screen();
+    if (!s || !id || shown.kind != ConsoleScreen::Kind::thread)
+        co_return std::string(ConsoleTexts::loginRequired);
+    if (auto invalid = ComposerValidation::validateContent(kind, body, choices, std::nullopt, true, now()))
+        co_return invalid;
+    ConsoleSendBody message;
+    message.to = SendTarget::subs({shown.subscriptionId});
+    message.kind = std::move(kind);
+    message.body = std::move(body);
+    message.choices = std::move(choices);
+    message.parentMessageId = shown.messageId;
+    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = *id, message = std::move(message)] {
+        return api->sendMessage(s, id, message);
+    });
+    auto answer = co_await sending;
+    if (!answer.ok())
+        co_return ConsoleTexts::sendErrorText(answer.error);
+    if (!self)
+        co_return std::nullopt;
+    auto reloading = loadThread(shown.messageId, shown.subscriptionId);
+    co_await reloading;
+    if (!self)
+        co_return std::nullopt;
+    auto listing = loadThreadSummaries(shown.messageId);
+    co_await listing;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> MyChannelStore::runOpenHook()
+{
+    const auto it = environment_.find("PELIMO_OPEN");
+    if (it == environment_.end() || it->second != "thread" || !activeAskId())
+        co_return;
+    QPointer<MyChannelStore> self(this);
+    const std::string ask = *activeAskId();
+    auto listing = loadThreadSummaries(ask);
+    co_await listing;
+    if (self && !threadSummaries().empty())
+        openThread(ask, threadSummaries().front().subscriptionId);
+}
+
+// ---- Auto-refresh -------------------------------------------------------------------------------
+
+void MyChannelStore::startAutoRefresh()
+{
+    autoRefreshScreen_ = screen();
+    autoRefreshAppId_ = appId();
+    autoRefreshStarted_ = true;
+    autoRefreshTimer_.start();
+}
+
+void MyChannelStore::autoRefreshTick()
+{
+    if (screen() != autoRefreshScreen_ || appId() != autoRefreshAppId_) {
+        autoRefreshTimer_.stop();
+        return;
+    }
+    if (windowActive_ && !refreshing_)
+        refresh(AutoRefresh::RefreshScope::periodic);
+}
+
+QCoro::Task<> MyChannelStore::refresh(AutoRefresh::RefreshScope scope)
+{
+    if (!AutoRefresh::shouldRefresh(screen().kind, scope))
+        co_return;
+    const auto s = session();
+    if (!s)
+        co_return;
+    QPointer<MyChannelStore> self(this);
+    refreshing_ = true;
+    const ConsoleScreen shown = screen();
+    QCoro::Task<> work = [&]() -> QCoro::Task<> { co_return; }();
+    switch (shown.kind) {
+    case ConsoleScreen::Kind::response:
+        work = refreshResponse(*s, shown.messageId);
+        break;
+    case ConsoleScreen::Kind::thread:
+        work = refreshThread(*s, shown.messageId, shown.subscriptionId);
+        break;
+    case ConsoleScreen::Kind::dashboard:
+        work = refreshDashboard(*s);
+        break;
+    case ConsoleScreen::Kind::members:
+        work = refreshMembers(*s);
+        break;
+    case ConsoleScreen::Kind::history:
+        work = refreshHistory(*s);
+        break;
+    case ConsoleScreen::Kind::settings:
+        break;
+    }
+    co_await work;
+    if (self)
+        refreshing_ = false;
+}
+
+QCoro::Task<> MyChannelStore::refreshDashboard(std::string s)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto id = appId();
+    if (!id || screen().kind != ConsoleScreen::Kind::dashboard)
+        co_return;
+    const auto current = [&] { return self && screen().kind == ConsoleScreen::Kind::dashboard && appId() == id; };
+    auto fetching = runConsoleCall(pool_, [api = api_, s, id = *id] {
+        return api->fetchHistory(s, id, std::nullopt, recentHistoryLimit);
+    });
+    auto page = co_await fetching;
+    if (!current())
+        co_return;
+    if (!page.ok()) {
+        if (page.error && AutoRefresh::isChannelGone(page.error->status()))
+            channelGoneReset(*id);
+        co_return;
+    }
+    std::optional<std::vector<ConsoleHistoryItem>> fetched = std::move(page.value->messages);
+    if (AutoRefresh::hasChanged(std::optional(history()), fetched)) {
+        history_.set(*fetched);
+        for (const ConsoleHistoryItem& item : *fetched) {
+            if (item.kind != "ask" || item.parentMessageId || askDetails().count(item.messageId))
+                continue;
+            auto detailing = runConsoleCall(pool_, [api = api_, s, mid = item.messageId] { return api->fetchMessageDetail(s, mid); });
+            auto detail = co_await detailing;
+            if (!current())
+                co_return;
+            if (detail.ok())
+                askDetails_.edit([&](auto& map) { map[item.messageId] = std::move(*detail.value); });
+        }
+    }
+    // Every refresh: a question whose deadline passed is no longer featured.
+    activeAskId_.set(MyChannelLogic::activeAskId(history(), askDetails(), now()));
+    if (const auto open = activeAskId()) {
+        auto counting = runConsoleCall(pool_, [api = api_, s, mid = *open] { return api->fetchResponseStats(s, mid); });
+        auto stats = co_await counting;
+        if (!current())
+            co_return;
+        const auto known = askStats().find(*open);
+        const std::optional<ResponseStats> old = known == askStats().end() ? std::nullopt : std::optional(known->second);
+        std::optional<ResponseStats> fresh = valueOf(std::move(stats));
+        if (AutoRefresh::hasChanged(old, fresh))
+            askStats_.edit([&](auto& map) { map[*open] = std::move(*fresh); });
+    }
+    auto paging = dashboardPager_->refreshFirstPage(s, *id);
+    co_await paging;
+}
+
+QCoro::Task<> MyChannelStore::refreshResponse(std::string s, std::string messageId)
+{
+    QPointer<MyChannelStore> self(this);
+    if (!screen().isResponse(messageId))
+        co_return;
+    const std::uint64_t generation = responseGeneration_;
+    const auto current = [&] { return self && generation == responseGeneration_ && screen().isResponse(messageId); };
+    // An idle screen costs two requests: the statistics and the threads. The message and its
+    // recipients (possibly thousands) are fetched again only when those moved.
+    auto counting = runConsoleCall(pool_, [api = api_, s, messageId] { return api->fetchResponseStats(s, messageId); });
+    auto threading = runConsoleCall(pool_, [api = api_, s, messageId] { return api->listThreads(s, messageId); });
+    auto stats = co_await counting;
+    auto threads = co_await threading;
+    if (!current())
+        co_return;
+    const bool statsMoved = AutoRefresh::hasChanged(responseStats(), stats.value);
+    const bool threadsMoved = AutoRefresh::hasChanged(std::optional(threadSummaries()), threads.value);
+    if (threadsMoved)
+        threadSummaries_.set(std::move(*threads.value));
+    if (!statsMoved && !threadsMoved && responseDetail())
+        co_return;
+    if (statsMoved)
+        responseStats_.set(std::move(*stats.value));
+    auto detailing = runConsoleCall(pool_, [api = api_, s, messageId] { return api->fetchMessageDetail(s, messageId); });
+    auto detail = co_await detailing;
+    if (!current())
+        co_return;
+    if (AutoRefresh::hasChanged(responseDetail(), detail.value))
+        responseDetail_.set(std::move(*detail.value));
+    auto listing = runConsoleCall(pool_, [api = api_, s, messageId, filter = recipientFilter()] {
+        return ConsolePaging::allRecipients(*api, s, messageId, filter);
+    });
+    auto list = co_await listing;
+    if (!current() || !list.ok())
+        co_return; // nothing shown that was not there before: nothing to acknowledge
+    if (AutoRefresh::hasChanged(std::optional(recipients()), std::optional(list.value->items)))
+        recipients_.set(list.value->items);
+    recipientsTruncated_.set(list.value->truncated);
+    recipientsError_.set(std::nullopt);
+    unseenRecipients_.set(UnseenReplySnapshot::unseenRecipientIds(unseenRecipients(), list.value->items));
+    // Acknowledged only now that the answers are on screen.
+    auto acknowledging = runConsoleCall(pool_, [api = api_, s, messageId] { api->ackResponses(s, messageId); });
+    co_await acknowledging;
+    if (self)
+        ackChanged();
+}
+
+QCoro::Task<> MyChannelStore::refreshThread(std::string s, std::string messageId, std::string subscriptionId)
+{
+    QPointer<MyChannelStore> self(this);
+    if (!screen().isThread(messageId, subscriptionId))
+        co_return;
+    auto fetching = runConsoleCall(pool_, [api = api_, s, messageId, subscriptionId] {
+        return api->fetchThread(s, messageId, subscriptionId);
+    });
+    auto page = co_await fetching;
+    if (!self || !page.ok() || !screen().isThread(messageId, subscriptionId))
+        co_return;
+    if (!ThreadRefresh::checkTurnsChanged(threadTurns(), page.value->turns))
+        co_return;
+    threadTurns_.set(std::move(page.value->turns));
+    auto marking = runConsoleCall(pool_, [api = api_, s, messageId, subscriptionId] {
+        api->markThreadSeen(s, messageId, subscriptionId);
+    });
+    co_await marking;
+    if (self)
+        ackChanged();
+}
+
+QCoro::Task<> MyChannelStore::refreshMembers(std::string s)
+{
+    QPointer<MyChannelStore> self(this);
+    const auto id = appId();
+    if (!id || screen().kind != ConsoleScreen::Kind::members)
+        co_return;
+    auto listing = runConsoleCall(pool_, [api = api_, s, id = *id] { return ConsolePaging::allMembers(*api, s, id); });
+    auto members = co_await listing;
+    if (!self || screen().kind != ConsoleScreen::Kind::members || appId() != id)
+        co_return;
+    if (!members.ok()) {
+        if (members.error && AutoRefresh::isChannelGone(members.error->status()))
+            channelGoneReset(*id);
+        co_return;
+    }
+    if (AutoRefresh::hasChanged(std::optional(subscribers()), std::optional(members.value->items))) {
+        subscribers_.set(std::move(members.value->items));
+        newMemberCount_.set(MyChannelLogic::newMemberCount(subscribers(), lastSeenDate()));
+    }
+    subscribersTruncated_.set(members.value->truncated);
+}
+
+QCoro::Task<> MyChannelStore::refreshHistory(std::string s)
+{
+    const auto id = appId();
+    if (!id || screen().kind != ConsoleScreen::Kind::history)
+        co_return;
+    auto paging = historyPager_->refreshFirstPage(s, *id);
+    co_await paging;
+}
+
+} // namespace pelimo

@@ -1,0 +1,278 @@
+#include "app/console/MyChannelStore.h"
+#include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/app/console/ConsoleFixture.h"
+
+#include <QSignalSpy>
+
+namespace pelimo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ConsoleFixture;
+using testing::waitFor;
+
+class MyChannelStoreTest : public ConsoleFixture {
+protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        owner = makeAccount();
+        ASSERT_TRUE(wait(owner->login("op@example.com", "password1")));
+        MyChannelStore::Setup setup;
+        setup.api = api;
+        setup.account = owner.get();
+        setup.pool = &pool;
+        setup.defaults = &defaults;
+        store = std::make_unique<MyChannelStore>(setup);
+        store->setOnAckChanged([this] { ++acks; });
+        store->setOnChannelGone([this](const std::string& id) { gone.push_back(id); });
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        ConsoleFixture::TearDown();
+    }
+
+    std::size_t requestsTo(const std::string& method, const std::string& path) const
+    {
+        return service.requestsTo(method, path).size();
+    }
+
+    std::unique_ptr<AccountStore> owner;
+    InMemoryKeyValueStore defaults;
+    std::unique_ptr<MyChannelStore> store;
+    int acks = 0;
+    std::vector<std::string> gone;
+};
+
+TEST_F(MyChannelStoreTest, LoadFillsTheDashboard)
+{
+    const standin::Message ask = askAndAnswer(classroom);
+    wait(store->load(classroom.id));
+    EXPECT_FALSE(store->loading());
+    EXPECT_FALSE(store->errorMessage());
+    ASSERT_TRUE(store->channel());
+    EXPECT_EQ(store->channel()->name, "3학년 2반");
+    EXPECT_EQ(store->subscribers().size(), 1u);
+    ASSERT_EQ(store->history().size(), 1u);
+    EXPECT_EQ(store->weeklySent(), 1);
+    EXPECT_EQ(store->activeAskId(), ask.id);
+    EXPECT_EQ(store->askStats().count(ask.id), 1u);
+    EXPECT_EQ(store->dashboardPager()->items().size(), 1u);
+    EXPECT_TRUE(store->autoRefreshRunning());
+
+    // A second load of the same channel asks only for details it lacks.
+    service.clearRequests();
+    wait(store->load(classroom.id));
+    EXPECT_EQ(requestsTo("GET", "/v1/console/messages/" + ask.id), 0u);
+}
+
+// The first channel's answers arrive after the operator moved on: nothing of them shows.
+TEST_F(MyChannelStoreTest, ASlowLoadOvertakenByAnotherChannelShowsNothingOfIt)
+{
+    askAndAnswer(classroom);
+    service.delayNext("GET", "/v1/console/applications/" + classroom.id, 1, 600ms);
+    service.delayNext("GET", "/v1/console/applications/" + classroom.id + "/subscribers", 1, 600ms);
+    auto first = store->load(classroom.id);
+    QThread::msleep(50);
+    wait(store->load(club.id));
+    wait(std::move(first));
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->appId(), club.id);
+    ASSERT_TRUE(store->channel());
+    EXPECT_EQ(store->channel()->name, "축구회");
+    ASSERT_EQ(store->subscribers().size(), 1u);
+    EXPECT_EQ(store->subscribers()[0].subscriptionId, clubMember.id);
+    EXPECT_TRUE(store->history().empty());
+    EXPECT_FALSE(store->activeAskId());
+    EXPECT_FALSE(store->loading());
+}
+
+TEST_F(MyChannelStoreTest, AChangeOfChannelClosesWhatBelongedToThePreviousOne)
+{
+    wait(store->load(classroom.id));
+    store->setScreen(ConsoleScreen::members());
+    store->setSelecting(true);
+    store->setComposerOpen(true);
+    store->setComposerPrefill(store->subscribers());
+    store->setAttachment(AttachmentState::linked("https://example.com/a.jpg"));
+    wait(store->load(club.id));
+    EXPECT_EQ(store->screen(), ConsoleScreen::dashboard());
+    EXPECT_FALSE(store->selecting());
+    EXPECT_FALSE(store->composerOpen());
+    EXPECT_FALSE(store->composerPrefill());
+    EXPECT_TRUE(store->attachment().isEmpty());
+}
+
+TEST_F(MyChannelStoreTest, AChannelThatIsGoneIsReportedOnce)
+{
+    wait(store->load(classroom.id));
+    service.removeChannel(classroom.id);
+    wait(store->load(classroom.id));
+    EXPECT_EQ(gone, std::vector<std::string>{classroom.id});
+    EXPECT_FALSE(store->channel());
+    EXPECT_TRUE(store->subscribers().empty());
+    EXPECT_FALSE(store->errorMessage());
+    EXPECT_FALSE(store->loading());
+    EXPECT_FALSE(store->autoRefreshRunning());
+}
+
+TEST_F(MyChannelStoreTest, AnExpiredSessionSignsOut)
+{
+    service.expireSessions(account.id);
+    wait(store->load(classroom.id));
+    EXPECT_FALSE(owner->loggedIn());
+    EXPECT_FALSE(owner->session());
+    EXPECT_FALSE(store->errorMessage());
+    EXPECT_FALSE(store->loading());
+    // Without a session a load only switches the channel.
+    pool.waitForDone();
+    service.clearRequests();
+    wait(store->load(club.id));
+    EXPECT_EQ(store->appId(), club.id);
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(MyChannelStoreTest, OtherFailuresKeepWhatLoadedAndSayWhy)
+{
+    service.failNext("GET", "/v1/console/applications/" + classroom.id + "/external-release-requests", 1,
+                     standin::Response::error(500, "boom", "잠시 후 다시 시도해 주세요"));
+    wait(store->load(classroom.id));
+    EXPECT_TRUE(store->channel());
+    EXPECT_EQ(store->subscribers().size(), 1u);
+    EXPECT_EQ(store->errorMessage(), "잠시 후 다시 시도해 주세요");
+    EXPECT_FALSE(store->loading());
+    EXPECT_FALSE(store->autoRefreshRunning());
+}
+
+// Services that answer acknowledgements with 204 and no body are understood.
+TEST_F(MyChannelStoreTest, ResponsesAndThreadsAcceptEmptyAcknowledgements)
+{
+    const standin::Message ask = askAndAnswer(classroom);
+    wait(store->load(classroom.id));
+    service.failNext("POST", "/v1/console/messages/" + ask.id + "/responses/ack", 1, standin::Response::empty(204));
+    service.failNext("POST", "/v1/console/messages/" + ask.id + "/thread/seen", 1, standin::Response::empty(204));
+    store->setScreen(ConsoleScreen::response(ask.id));
+    wait(store->loadResponse(ask.id));
+    EXPECT_FALSE(store->errorMessage());
+    ASSERT_TRUE(store->responseDetail());
+    EXPECT_EQ(store->recipients().size(), 1u);
+    EXPECT_EQ(store->unseenRecipients(), std::set<std::string>{classroomMember.id});
+    EXPECT_EQ(acks, 1);
+
+    store->openThread(ask.id, classroomMember.id);
+    EXPECT_TRUE(store->unseenRecipients().empty());
+    ASSERT_TRUE(waitFor([&] { return acks == 2; }));
+    EXPECT_FALSE(store->threadLoadFailed());
+    EXPECT_FALSE(store->threadTurns().empty());
+}
+
+TEST_F(MyChannelStoreTest, AResponseForAScreenNoLongerShownIsDropped)
+{
+    const standin::Message ask = askAndAnswer(classroom);
+    wait(store->load(classroom.id));
+    store->setScreen(ConsoleScreen::response(ask.id));
+    service.delayNext("GET", "/v1/console/messages/" + ask.id, 1, 400ms);
+    auto loading = store->loadResponse(ask.id);
+    store->setScreen(ConsoleScreen::dashboard());
+    wait(std::move(loading));
+    EXPECT_FALSE(store->responseDetail());
+    EXPECT_EQ(acks, 0);
+    EXPECT_EQ(requestsTo("POST", "/v1/console/messages/" + ask.id + "/responses/ack"), 0u);
+}
+
+TEST_F(MyChannelStoreTest, AnIdleResponseRefreshCostsTwoRequests)
+{
+    const standin::Message ask = askAndAnswer(classroom);
+    wait(store->load(classroom.id));
+    store->setScreen(ConsoleScreen::response(ask.id));
+    wait(store->loadResponse(ask.id));
+    wait(store->refresh(AutoRefresh::RefreshScope::periodic)); // threads arrive: a change
+    service.clearRequests();
+    wait(store->refresh(AutoRefresh::RefreshScope::periodic));
+    EXPECT_EQ(service.requests().size(), 2u);
+    // A new answer moves the statistics: the list follows and is acknowledged.
+    service.withState([&](standin::State& state) {
+        state.message(ask.id)->deliveries.front().reply->choice = "아니오";
+    });
+    service.clearRequests();
+    wait(store->refresh(AutoRefresh::RefreshScope::periodic));
+    EXPECT_EQ(requestsTo("POST", "/v1/console/messages/" + ask.id + "/responses/ack"), 1u);
+}
+
+TEST_F(MyChannelStoreTest, SendingAndItsFailures)
+{
+    wait(store->load(classroom.id));
+    service.withState([&](standin::State& state) { state.channels[classroom.id].dailyQuota = 1; });
+    EXPECT_EQ(wait(store->send("notify", std::nullopt, "첫 알림", std::nullopt, std::nullopt)), std::nullopt);
+    EXPECT_EQ(wait(store->send("notify", std::nullopt, "둘째 알림", std::nullopt, std::nullopt)),
+              "오늘 보낼 수 있는 알림을 다 썼습니다. 내일 다시 시도해 주세요.");
+    // An empty re-notify list is refused rather than reported as sent.
+    EXPECT_EQ(wait(store->sendReminder("", "다시 알려 드립니다")), "다시 알릴 구성원이 없습니다.");
+    EXPECT_EQ(wait(store->sendReminder("", "  ")), "내용을 입력해 주세요.");
+}
+
+TEST_F(MyChannelStoreTest, LargeChannelIsReadWhole)
+{
+    const std::string school = service.seedLarge(5000);
+    ASSERT_TRUE(wait(owner->login("large@pelimo.app", "demo1234")));
+    wait(store->load(school));
+    EXPECT_EQ(store->subscribers().size(), 5000u);
+    EXPECT_FALSE(store->subscribersTruncated());
+    ASSERT_TRUE(store->activeAskId());
+    store->setScreen(ConsoleScreen::response(*store->activeAskId()));
+    wait(store->loadResponse(*store->activeAskId()));
+    EXPECT_EQ(store->recipients().size(), 5000u);
+    EXPECT_EQ(store->unseenRecipients().size(), 2500u);
+    ASSERT_TRUE(store->responseStats());
+    EXPECT_EQ(store->responseStats()->deliveries.queued + store->responseStats()->deliveries.sent +
+                  store->responseStats()->deliveries.failed,
+              5000);
+}
+
+TEST_F(MyChannelStoreTest, PagerMovesAndKeepsAnUnknownTotal)
+{
+    for (int i = 0; i < 12; ++i)
+        service.addMessage({.channelId = classroom.id, .body = "알림 " + std::to_string(i)});
+    wait(store->load(classroom.id));
+    HistoryPager* pager = store->dashboardPager();
+    EXPECT_EQ(pager->pageCount(), 3);
+    wait(store->loadHistoryPage(pager, HistoryPager::Direction::next));
+    wait(store->loadHistoryPage(pager, HistoryPager::Direction::next));
+    EXPECT_EQ(pager->pageIndex(), 3);
+    EXPECT_EQ(pager->cursorStack().size(), 3u);
+    EXPECT_FALSE(pager->canGoForward());
+    service.withState([](standin::State& state) { state.historyWithoutTotal = true; });
+    wait(store->loadHistoryPage(pager, HistoryPager::Direction::prev));
+    EXPECT_EQ(pager->pageIndex(), 2);
+    EXPECT_EQ(pager->pageCount(), 3);
+
+    // An answer of a reset pager changes nothing, not even its loading flag.
+    service.delayNext("GET", "/v1/console/applications/" + classroom.id + "/history", 1, 300ms);
+    auto moving = pager->load(HistoryPager::Direction::first, *owner->session(), classroom.id);
+    pager->reset();
+    EXPECT_EQ(wait(std::move(moving)), std::nullopt);
+    EXPECT_TRUE(pager->items().empty());
+    EXPECT_EQ(pager->pageIndex(), 1);
+}
+
+TEST_F(MyChannelStoreTest, MarkingTheDashboardSeenCountsNewMembersFromThen)
+{
+    wait(store->load(classroom.id));
+    EXPECT_EQ(store->newMemberCount(), 0);
+    store->markDashboardSeen();
+    EXPECT_EQ(store->lastSeenKey(), "pel.mychannel.lastseen." + classroom.id);
+    // The service dates members to the second: the newcomer joins a few seconds later.
+    const standin::Device newcomer = service.addDevice("ios", "새 멤버");
+    const standin::Subscription joined = service.subscribe(newcomer.id, classroom.id);
+    service.withState([&](standin::State& state) {
+        state.subscriptions[joined.id].createdAt = standin::now() + 3s;
+    });
+    wait(store->load(classroom.id));
+    EXPECT_EQ(store->newMemberCount(), 1);
+}
+
+} // namespace
+} // namespace pelimo
