@@ -1,6 +1,7 @@
 #include "app/backup/BackupExportSheet.h"
 
 #include "app/backup/BackupLists.h"
+#include "app/common/QtText.h"
 #include "app/sheets/SheetParts.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxPainting.h"
@@ -27,11 +28,6 @@
 namespace pelimo {
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 Timestamp currentTime()
 {
@@ -73,7 +69,7 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
 
     for (BackupSectionKind kind : BackupSectionKinds::allCases) {
         auto* row = new QHBoxLayout;
-        auto* toggle = new QCheckBox(q(std::string(BackupSectionKinds::title(kind))), this);
+        auto* toggle = new QCheckBox(qString(std::string(BackupSectionKinds::title(kind))), this);
         toggle->setChecked(true);
         toggle->setFont(InboxPainting::font(13));
         auto* count = SheetParts::caption(QString(), 12, this);

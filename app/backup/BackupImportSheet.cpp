@@ -1,6 +1,7 @@
 #include "app/backup/BackupImportSheet.h"
 
 #include "app/backup/BackupLists.h"
+#include "app/common/QtText.h"
 #include "app/sheets/SheetParts.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxPainting.h"
@@ -35,11 +36,6 @@
 namespace pelimo {
 
 namespace {
-
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 Timestamp currentTime()
 {
@@ -175,7 +171,7 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     review->addWidget(kindsTitle);
     for (BackupSectionKind kind : BackupSectionKinds::allCases) {
         auto* row = new QHBoxLayout;
-        auto* toggle = new QCheckBox(q(BackupSectionKinds::title(kind)), reviewPage_);
+        auto* toggle = new QCheckBox(qString(BackupSectionKinds::title(kind)), reviewPage_);
         toggle->setFont(InboxPainting::font(13));
         auto* count = SheetParts::caption(QString(), 12, reviewPage_);
         count->setWordWrap(false);
@@ -328,7 +324,7 @@ QCoro::Task<> BackupImportSheet::loadChosenFile(QString path)
         adoptFile(std::move(*loaded), path);
     } else {
         file_.reset();
-        errorMessage_ = q(BackupController::decodeErrorMessage(error));
+        errorMessage_ = qString(BackupController::decodeErrorMessage(error));
         refresh();
         Q_EMIT fileChanged();
     }
@@ -610,8 +606,8 @@ void BackupImportSheet::refresh()
         const Calendar calendar = Calendar::system();
         subtitle_->setText(subtitle_->fontMetrics().elidedText(
             fileName_ + QStringLiteral(" · ") +
-                q(BackupController::exportDateText(file_->exportedAt, calendar, currentLocaleId())) +
-                QStringLiteral(" · ") + q(BackupController::sourceText(file_->source)),
+                qString(BackupController::exportDateText(file_->exportedAt, calendar, currentLocaleId())) +
+                QStringLiteral(" · ") + qString(BackupController::sourceText(file_->source)),
             Qt::ElideMiddle, 420));
     } else {
         subtitle_->setText(QStringLiteral("백업 파일(.pelimo)을 고르십시오."));
@@ -706,11 +702,11 @@ void BackupImportSheet::rebuildRows()
         auto* line = new QWidget(parent);
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* title = new QLabel(q(BackupSectionKinds::title(result.section)), line);
+        auto* title = new QLabel(qString(BackupSectionKinds::title(result.section)), line);
         title->setTextFormat(Qt::PlainText);
         row->addWidget(title);
         row->addStretch(1);
-        row->addWidget(SheetParts::caption(q(BackupController::resultSummary(result.counts)), 12, line));
+        row->addWidget(SheetParts::caption(qString(BackupController::resultSummary(result.counts)), 12, line));
         resultsColumn_->addWidget(line);
     }
     if (snapshot_ && (canUndo() || undone_)) {
@@ -765,7 +761,7 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
     auto* name = new QLabel(QString::fromStdString(subRow.name), widget);
     name->setTextFormat(Qt::PlainText);
     name->setFont(InboxPainting::font(13));
-    auto* status = new QLabel(q(statusText(subRow.outcome)), widget);
+    auto* status = new QLabel(qString(statusText(subRow.outcome)), widget);
     status->setTextFormat(Qt::PlainText);
     status->setFont(InboxPainting::font(12));
     status->setObjectName(QStringLiteral("status"));

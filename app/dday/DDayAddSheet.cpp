@@ -1,12 +1,12 @@
 #include "app/dday/DDayAddSheet.h"
 
+#include "app/common/QtText.h"
 #include "app/dday/DDayPickers.h"
 #include "app/dday/DDayStoreModel.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
 #include "core/calendar/DateFormatting.h"
-#include "core/calendar/Localized.h"
 #include "core/dday/LunarConversion.h"
 #include "core/text/TextLines.h"
 
@@ -27,16 +27,6 @@
 namespace pelimo {
 
 namespace {
-
-QString text(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-QString tr8(std::string_view korean)
-{
-    return QString::fromStdString(localized(korean));
-}
 
 QFrame* divider(QWidget* parent)
 {
@@ -106,8 +96,8 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     InboxPainting::makeSecondary(captionLabel);
     title_ = new QLineEdit(header);
     title_->setObjectName(QStringLiteral("ddayTitle"));
-    title_->setAccessibleName(tr8("제목"));
-    title_->setPlaceholderText(tr8("예: 여권 만료"));
+    title_->setAccessibleName(localizedText("제목"));
+    title_->setPlaceholderText(localizedText("예: 여권 만료"));
     title_->setFrame(false);
     title_->setFont(InboxPainting::font(21, QFont::DemiBold));
     title_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
@@ -120,21 +110,21 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     formLayout->setContentsMargins(16, 12, 16, 12);
     formLayout->setSpacing(12);
 
-    auto* iconSection = section(tr8("아이콘"), form);
+    auto* iconSection = section(localizedText("아이콘"), form);
     auto* iconLayout = new QVBoxLayout(iconSection);
     icons_ = new DDayIconPicker(iconSection);
     iconLayout->addWidget(icons_, 0, Qt::AlignHCenter);
     formLayout->addWidget(iconSection);
 
-    auto* kindSection = section(tr8("달력 · 반복"), form);
+    auto* kindSection = section(localizedText("달력 · 반복"), form);
     auto* kindLayout = new QFormLayout(kindSection);
     calendarKind_ = new SegmentedChoice(kindSection);
     calendarKind_->setObjectName(QStringLiteral("calendarKind"));
-    calendarKind_->setOptions({tr8("양력"), tr8("음력")});
+    calendarKind_->setOptions({localizedText("양력"), localizedText("음력")});
     repeat_ = new SegmentedChoice(kindSection);
     repeat_->setObjectName(QStringLiteral("repeatRule"));
-    kindLayout->addRow(tr8("달력"), calendarKind_);
-    kindLayout->addRow(tr8("반복"), repeat_);
+    kindLayout->addRow(localizedText("달력"), calendarKind_);
+    kindLayout->addRow(localizedText("반복"), repeat_);
     formLayout->addWidget(kindSection);
 
     solarSection_ = section(QString(), form);
@@ -145,13 +135,13 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     date_->setDisplayFormat(QStringLiteral("yyyy. M. d."));
     date_->setMinimumDate(QDate(1000, 1, 1));
     date_->setMaximumDate(QDate(9999, 12, 31));
-    monthLast_ = new QCheckBox(tr8("매월 말일 (마지막 날)"), solarSection_);
+    monthLast_ = new QCheckBox(localizedText("매월 말일 (마지막 날)"), solarSection_);
     monthLast_->setObjectName(QStringLiteral("monthLast"));
-    solarLayout->addRow(tr8("날짜"), date_);
+    solarLayout->addRow(localizedText("날짜"), date_);
     solarLayout->addRow(monthLast_);
     formLayout->addWidget(solarSection_);
 
-    lunarSection_ = section(tr8("음력 날짜"), form);
+    lunarSection_ = section(localizedText("음력 날짜"), form);
     auto* lunarLayout = new QVBoxLayout(lunarSection_);
     lunar_ = new LunarDatePicker(LunarDatePicker::yearsAround(started, calendar), calendar, lunarSection_);
     lunarFooter_ = footerLabel(QString(), lunarSection_);
@@ -160,15 +150,15 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     lunarLayout->addWidget(lunarFooter_);
     formLayout->addWidget(lunarSection_);
 
-    auto* reminderSection = section(tr8("알림"), form);
+    auto* reminderSection = section(localizedText("알림"), form);
     auto* reminderLayout = new QVBoxLayout(reminderSection);
-    reminderOn_ = new QCheckBox(tr8("알림"), reminderSection);
+    reminderOn_ = new QCheckBox(localizedText("알림"), reminderSection);
     reminderOn_->setObjectName(QStringLiteral("reminderOn"));
     reminderDetails_ = new QWidget(reminderSection);
     auto* detailsLayout = new QVBoxLayout(reminderDetails_);
     detailsLayout->setContentsMargins(0, 0, 0, 0);
     detailsLayout->setSpacing(6);
-    auto* leadCaption = new QLabel(tr8("알림 시점"), reminderDetails_);
+    auto* leadCaption = new QLabel(localizedText("알림 시점"), reminderDetails_);
     leadCaption->setFont(InboxPainting::font(11.5));
     InboxPainting::makeSecondary(leadCaption);
     leads_ = new ReminderLeadChips(reminderDetails_);
@@ -176,7 +166,7 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     time_ = new QTimeEdit(reminderDetails_);
     time_->setObjectName(QStringLiteral("reminderTime"));
     time_->setDisplayFormat(QStringLiteral("HH:mm"));
-    timeRow->addRow(tr8("알림 시각"), time_);
+    timeRow->addRow(localizedText("알림 시각"), time_);
     detailsLayout->addWidget(leadCaption);
     detailsLayout->addWidget(leads_);
     detailsLayout->addLayout(timeRow);
@@ -184,12 +174,12 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     reminderLayout->addWidget(reminderDetails_);
     // Reminders come from this program, so they fire only while it runs.
     reminderLayout->addWidget(footerLabel(
-        tr8("Pelimo가 실행 중일 때(로그인 시 자동 실행 포함) 지정한 시각에 이 기기에서 알림이 울립니다. "
+        localizedText("Pelimo가 실행 중일 때(로그인 시 자동 실행 포함) 지정한 시각에 이 기기에서 알림이 울립니다. "
             "꺼져 있던 동안 지난 알림은 다음에 실행할 때 보여 줍니다."),
         reminderSection));
     formLayout->addWidget(reminderSection);
 
-    auto* previewSection = section(tr8("미리보기"), form);
+    auto* previewSection = section(localizedText("미리보기"), form);
     auto* previewLayout = new QVBoxLayout(previewSection);
     preview_ = new DDaySummaryRow(previewSection);
     previewLayout->addWidget(preview_);
@@ -208,7 +198,7 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
             icon->setPixmap(SymbolIcons::pixmap("tray.full", 13, InboxPainting::secondary(icon->palette()),
                                                 icon->devicePixelRatioF()));
         });
-        sourceNote_ = new QLabel(text(*sourceName) + tr8(" 메시지에서 저장됨"), sourceSection);
+        sourceNote_ = new QLabel(qString(*sourceName) + localizedText(" 메시지에서 저장됨"), sourceSection);
         sourceNote_->setObjectName(QStringLiteral("sourceNote"));
         sourceNote_->setTextFormat(Qt::PlainText);
         sourceNote_->setFont(InboxPainting::font(11.5));
@@ -237,10 +227,10 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     QPalette warning = blockMessage_->palette();
     warning.setColor(QPalette::WindowText, Palette::warning());
     blockMessage_->setPalette(warning);
-    cancel_ = new QPushButton(tr8("취소"), footer);
+    cancel_ = new QPushButton(localizedText("취소"), footer);
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setAutoDefault(false);
-    confirm_ = new QPushButton(editing_ ? tr8("저장") : tr8("추가"), footer);
+    confirm_ = new QPushButton(editing_ ? localizedText("저장") : localizedText("추가"), footer);
     confirm_->setObjectName(QStringLiteral("confirm"));
     confirm_->setDefault(true);
     confirm_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
@@ -270,7 +260,7 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
         const std::string capped = prefixGraphemes(typed.toStdString(), DDayEditor::maxTitleLength);
         if (capped.size() != typed.toStdString().size()) {
             const int cursor = title_->cursorPosition();
-            title_->setText(text(capped));
+            title_->setText(qString(capped));
             title_->setCursorPosition(std::min(cursor, static_cast<int>(title_->text().size())));
         }
         changeState([&](DDayEditorState& s) { s.title = capped; });
@@ -340,13 +330,13 @@ QString DDayAddSheet::caption() const
 {
     switch (mode()) {
     case Mode::edit:
-        return tr8("디데이 편집");
+        return localizedText("디데이 편집");
     case Mode::draft:
-        return tr8("디데이로 저장");
+        return localizedText("디데이로 저장");
     case Mode::create:
         break;
     }
-    return tr8("새 디데이");
+    return localizedText("새 디데이");
 }
 
 Timestamp DDayAddSheet::now() const
@@ -370,7 +360,7 @@ void DDayAddSheet::refresh()
     const bool lunar = state_.calKind == DDayCalendarKind::lunar;
 
     if (title_->text().toStdString() != state_.title)
-        title_->setText(text(state_.title));
+        title_->setText(qString(state_.title));
     icons_->setSymbol(state_.symbol);
     {
         const QSignalBlocker block(calendarKind_);
@@ -382,7 +372,7 @@ void DDayAddSheet::refresh()
         QStringList names;
         int current = 0;
         for (std::size_t i = 0; i < rules.size(); ++i) {
-            names << text(DDayEditor::repeatRuleName(rules[i]));
+            names << qString(DDayEditor::repeatRuleName(rules[i]));
             if (rules[i] == state_.repeatRule)
                 current = static_cast<int>(i);
         }
@@ -391,7 +381,7 @@ void DDayAddSheet::refresh()
         repeat_->setCurrent(current);
     }
     solarSection_->setVisible(!lunar);
-    solarSection_->setTitle(text(DDayEditor::dateSectionTitle(state_.repeatRule)));
+    solarSection_->setTitle(qString(DDayEditor::dateSectionTitle(state_.repeatRule)));
     {
         const QSignalBlocker block(date_);
         date_->setDate(toQDate(state_.date, calendar));
@@ -406,10 +396,10 @@ void DDayAddSheet::refresh()
     if (lunar) {
         if (DDayEditor::convertedLunarDate(state_, calendar)) {
             const Timestamp solar = DDayEditor::solarFromLunar(state_, calendar);
-            lunarFooter_->setText(text(DDayCalc::lunarText(solar, calendar) + " · 양력 " +
+            lunarFooter_->setText(qString(DDayCalc::lunarText(solar, calendar) + " · 양력 " +
                                        formatDate(solar, "yMMMdE", calendar, currentLocaleId())));
         } else {
-            lunarFooter_->setText(tr8("이 해에는 없는 날짜입니다."));
+            lunarFooter_->setText(localizedText("이 해에는 없는 날짜입니다."));
         }
     }
     {
@@ -427,7 +417,7 @@ void DDayAddSheet::refresh()
 
     const auto block = DDayEditor::saveBlock(state_, current, calendar);
     confirm_->setEnabled(block == DDayEditor::SaveBlock::none);
-    blockMessage_->setText(text(DDayEditor::saveBlockText(block)));
+    blockMessage_->setText(qString(DDayEditor::saveBlockText(block)));
     refreshing_ = false;
 }
 

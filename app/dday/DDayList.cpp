@@ -1,5 +1,6 @@
 #include "app/dday/DDayList.h"
 
+#include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
@@ -21,11 +22,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
     return color;
-}
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
 }
 
 qreal lineHeight(qreal size, QFont::Weight weight = QFont::Normal)
@@ -163,19 +159,19 @@ void DDayListModel::setDDays(const std::vector<DDay>& shown, Timestamp now, cons
         DDayListEntry header;
         header.kind = DDayListEntry::Kind::header;
         header.key = QStringLiteral("header-up");
-        header.header = qs(localized("예정"));
+        header.header = localizedText("예정");
         entries_.push_back(std::move(header));
         for (const DDay& dday : parts.upcoming)
-            entries_.push_back(entryFor(dday, false, DDayListEntry::Kind::row, QStringLiteral("up-") + qs(dday.id.text())));
+            entries_.push_back(entryFor(dday, false, DDayListEntry::Kind::row, QStringLiteral("up-") + qString(dday.id.text())));
     }
     if (!parts.past.empty()) {
         DDayListEntry header;
         header.kind = DDayListEntry::Kind::header;
         header.key = QStringLiteral("header-past");
-        header.header = qs(localized("지남"));
+        header.header = localizedText("지남");
         entries_.push_back(std::move(header));
         for (const DDay& dday : parts.past)
-            entries_.push_back(entryFor(dday, true, DDayListEntry::Kind::row, QStringLiteral("past-") + qs(dday.id.text())));
+            entries_.push_back(entryFor(dday, true, DDayListEntry::Kind::row, QStringLiteral("past-") + qString(dday.id.text())));
     }
     endResetModel();
 }
@@ -195,7 +191,7 @@ QVariant DDayListModel::data(const QModelIndex& index, int role) const
         return e.key;
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return e.kind == DDayListEntry::Kind::header ? e.header : qs(e.dday.title);
+        return e.kind == DDayListEntry::Kind::header ? e.header : qString(e.dday.title);
     default:
         return {};
     }
@@ -240,18 +236,18 @@ const DDayListEntry::Texts& DDayListDelegate::texts(const DDayListEntry& entry) 
     const std::string locale = currentLocaleId();
     DDayListEntry::Texts t;
     const DDay& d = entry.dday;
-    t.label = qs(DDayCalc::label(entry.days));
-    t.dateText = qs(DDayCalc::dateText(entry.target, entry.days, calendar, locale));
+    t.label = qString(DDayCalc::label(entry.days));
+    t.dateText = qString(DDayCalc::dateText(entry.target, entry.days, calendar, locale));
     if (d.isLunar())
-        t.lunar = QStringLiteral("(") + qs(DDayCalc::lunarText(entry.target, calendar)) + QStringLiteral(")");
+        t.lunar = QStringLiteral("(") + qString(DDayCalc::lunarText(entry.target, calendar)) + QStringLiteral(")");
     if (d.repeatRule)
-        t.repeat = qs(DDayScreen::repeatWord(*d.repeatRule));
+        t.repeat = qString(DDayScreen::repeatWord(*d.repeatRule));
     if (d.reminderAt)
-        t.reminder = qs(DDayScreen::reminderText(*d.reminderAt, d.effectiveLeadDays(), calendar, locale));
+        t.reminder = qString(DDayScreen::reminderText(*d.reminderAt, d.effectiveLeadDays(), calendar, locale));
     if (const auto ordinal = DDayCalc::yearlyOrdinal(d, entry.target, calendar))
-        t.ordinal = qs(localizedFormat("%lld번째", *ordinal));
+        t.ordinal = qString(localizedFormat("%lld번째", *ordinal));
     if (d.sourceAppName)
-        t.source = qs(DDayScreen::sourceText(*d.sourceAppName));
+        t.source = qString(DDayScreen::sourceText(*d.sourceAppName));
     entry.texts = std::move(t);
     return *entry.texts;
 }
@@ -333,7 +329,7 @@ void DDayListDelegate::paintCard(QPainter& painter, const QRect& box, const DDay
     const QFont titleFont = InboxPainting::font(16, QFont::Bold);
     const qreal titleH = lineHeight(16, QFont::Bold);
     const qreal ordinalW = t.ordinal.isEmpty() ? 0 : textWidth(t.ordinal, InboxPainting::font(10, QFont::Bold)) + 14 + 6;
-    const QString title = qs(entry.dday.title);
+    const QString title = qString(entry.dday.title);
     const qreal titleW = std::min(textWidth(title, titleFont), maxWidth - ordinalW);
     qreal x = centre - (titleW + ordinalW) / 2;
     x = drawText(painter, x, y + titleH / 2, title, titleFont, palette.color(QPalette::Text), titleW);
@@ -424,7 +420,7 @@ void DDayListDelegate::paintRow(QPainter& painter, const QRect& box, const DDayL
     const qreal titleH = lineHeight(14, QFont::Bold);
     const QFont titleFont = InboxPainting::font(14, QFont::Bold);
     const qreal ordinalW = t.ordinal.isEmpty() ? 0 : textWidth(t.ordinal, InboxPainting::font(10, QFont::Bold)) + 14 + 6;
-    const qreal afterTitle = drawText(painter, x, y + titleH / 2, qs(entry.dday.title), titleFont,
+    const qreal afterTitle = drawText(painter, x, y + titleH / 2, qString(entry.dday.title), titleFont,
                                       palette.color(QPalette::Text), maxWidth - ordinalW);
     drawOrdinal(painter, afterTitle + 6, y + titleH / 2, t.ordinal, palette);
     y += titleH + 2;

@@ -1,5 +1,6 @@
 #include "app/dday/DDayView.h"
 
+#include "app/common/QtText.h"
 #include "app/inbox/ToolbarSearchField.h"
 #include "app/dday/DDayAddSheet.h"
 #include "app/dday/DDayList.h"
@@ -33,11 +34,6 @@ namespace pelimo {
 
 namespace {
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 QString tr8(std::string_view korean)
 {
     return QString::fromStdString(localized(korean));
@@ -68,7 +64,7 @@ QWidget* makeEmptyState(QWidget* parent, QPushButton** addButton)
     title->setObjectName(QStringLiteral("emptyTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(InboxPainting::font(20, QFont::Bold));
-    auto* description = new QLabel(qs(DDayScreen::emptyDescription()), page);
+    auto* description = new QLabel(qString(DDayScreen::emptyDescription()), page);
     description->setObjectName(QStringLiteral("emptyDescription"));
     description->setTextFormat(Qt::PlainText);
     description->setWordWrap(true);
@@ -258,7 +254,7 @@ void DDayView::rebuild()
     const Timestamp now = store_->now();
     const Calendar& calendar = store_->calendar();
     const std::vector<DDay>& items = store_->items();
-    subtitle_->setText(qs(DDayScreen::subtitle(store_->nextUpcoming(), now, calendar)));
+    subtitle_->setText(qString(DDayScreen::subtitle(store_->nextUpcoming(), now, calendar)));
     notice_->setText(store_->notice().value_or(QString()));
     notice_->setVisible(store_->notice().has_value());
 
@@ -295,13 +291,13 @@ void DDayView::focusPending()
                                           store_->now(), store_->calendar());
     if (!key)
         return; // stays pending until the list shows it
-    const int row = listModel_->rowOfKey(qs(*key));
+    const int row = listModel_->rowOfKey(qString(*key));
     if (row < 0)
         return;
     highlightedId_ = id;
     holderOf(this)->highlight.id = id;
     model_->setPendingDDayItemId(std::nullopt);
-    QTimer::singleShot(0, this, [this, key = qs(*key)] {
+    QTimer::singleShot(0, this, [this, key = qString(*key)] {
         const int current = listModel_->rowOfKey(key);
         if (current >= 0)
             list_->scrollTo(listModel_->index(current), QAbstractItemView::PositionAtCenter);
@@ -399,7 +395,7 @@ void DDayView::confirmDelete(const DDay& dday)
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(tr8("디데이 삭제"));
     box->setTextFormat(Qt::PlainText);
-    box->setText(qs(DDayScreen::deleteQuestion(dday.title)));
+    box->setText(qString(DDayScreen::deleteQuestion(dday.title)));
     QPushButton* remove = box->addButton(tr8("삭제"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));
     QPushButton* cancel = box->addButton(tr8("취소"), QMessageBox::RejectRole);

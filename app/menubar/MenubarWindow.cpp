@@ -1,5 +1,6 @@
 #include "app/menubar/MenubarWindow.h"
 
+#include "app/common/QtText.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -27,11 +28,6 @@
 namespace pelimo {
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QColor withAlpha(QColor c, qreal a)
 {
@@ -184,17 +180,17 @@ void MenubarWindow::rebuild()
         painter.end();
         badge->setPixmap(pixmap);
         badge->setObjectName(QStringLiteral("headerBadge"));
-        badge->setAccessibleName(q(CountBadge::text(total)));
+        badge->setAccessibleName(qString(CountBadge::text(total)));
         headerRow->addWidget(badge);
     }
     headerRow->addStretch(1);
     if (settingsOffered_) {
-        auto* settings = symbolButton("gearshape", q(localized("설정")), header);
+        auto* settings = symbolButton("gearshape", localizedText("설정"), header);
         settings->setObjectName(QStringLiteral("settingsButton"));
         connect(settings, &QToolButton::clicked, this, &MenubarWindow::settingsRequested);
         headerRow->addWidget(settings);
     }
-    auto* quit = symbolButton("power", q(localized("종료")), header);
+    auto* quit = symbolButton("power", localizedText("종료"), header);
     connect(quit, &QToolButton::clicked, this, &MenubarWindow::quitRequested);
     headerRow->addWidget(quit);
     column->addWidget(header);
@@ -206,9 +202,9 @@ void MenubarWindow::rebuild()
 
     // The nearest D-Day.
     if (const auto next = SidebarRules::nextUpcoming(overview_->ddays(), now, calendar, currentLocaleId())) {
-        const QString label = q(next->label);
-        const QString title = q(next->title);
-        const QString subtitle = q(next->dateText + " · " + localized("다가오는 디데이"));
+        const QString label = qString(next->label);
+        const QString title = qString(next->title);
+        const QString subtitle = qString(next->dateText + " · " + localized("다가오는 디데이"));
         auto* row = new PaintedRow(48, accentTint, [=](QPainter& painter, const QRect& rect, const QPalette& palette) {
             paintSummary(painter, rect, palette, [&](QRect lead) {
                 QFont mono = InboxPainting::font(15, QFont::Bold);
@@ -229,7 +225,7 @@ void MenubarWindow::rebuild()
     const auto& todos = overview_->todos();
     const auto today = static_cast<long long>(TodoCalc::sections(todos, now, calendar).today.size());
     if (const auto text = MenubarRules::todoRowText(today, TodoCalc::overdueCount(todos, now, calendar))) {
-        const QString title = q(*text);
+        const QString title = qString(*text);
         auto* row = new PaintedRow(38, QColor(), [=](QPainter& painter, const QRect& rect, const QPalette& palette) {
             paintSummary(painter, rect, palette, [&](QRect lead) {
                 SymbolIcons::paint(painter, QRectF(lead.left(), lead.center().y() - 7, 14, 14), "checklist", Palette::accent());
@@ -244,7 +240,7 @@ void MenubarWindow::rebuild()
 
     // New replies in the operator's channels.
     if (const auto text = MenubarRules::operatorRowText(overview_->operatorUnseenTotal())) {
-        const QString title = q(*text);
+        const QString title = qString(*text);
         auto* row = new PaintedRow(38, accentTint, [=](QPainter& painter, const QRect& rect, const QPalette& palette) {
             paintSummary(painter, rect, palette, [&](QRect lead) {
                 SymbolIcons::paint(painter, QRectF(lead.left(), lead.center().y() - 7, 14, 14),
@@ -255,7 +251,7 @@ void MenubarWindow::rebuild()
         row->setAccessibleName(title);
         connect(row, &QAbstractButton::clicked, this, [this] {
             if (const auto target = MenubarRules::latestOperatorReply(overview_->operatorChannels()))
-                Q_EMIT operatorResponseRequested(q(target->first), q(target->second));
+                Q_EMIT operatorResponseRequested(qString(target->first), qString(target->second));
         });
         column->addWidget(row);
         addSeparator();
@@ -264,7 +260,7 @@ void MenubarWindow::rebuild()
     // The five newest unread messages.
     const auto unread = MenubarRules::unreadRows(overview_->recentInbox());
     if (unread.empty()) {
-        auto* empty = new QLabel(q(localized("읽지 않은 알림이 없습니다.")), body_);
+        auto* empty = new QLabel(localizedText("읽지 않은 알림이 없습니다."), body_);
         empty->setObjectName(QStringLiteral("noUnread"));
         empty->setTextFormat(Qt::PlainText);
         empty->setFont(InboxPainting::font(12));
@@ -275,8 +271,8 @@ void MenubarWindow::rebuild()
         column->addWidget(empty);
     }
     for (const InboxItem& item : unread) {
-        const QString title = q(MenubarRules::messageRowTitle(item)).section(QLatin1Char('\n'), 0, 0);
-        const QString channel = q(item.application.name);
+        const QString title = qString(MenubarRules::messageRowTitle(item)).section(QLatin1Char('\n'), 0, 0);
+        const QString channel = qString(item.application.name);
         const std::string channelName = item.application.name;
         const std::optional<std::string> icon = item.application.icon;
         AvatarImages* avatars = avatars_;
@@ -306,7 +302,7 @@ void MenubarWindow::rebuild()
     auto* footer = new QWidget(body_);
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(10, 10, 10, 10);
-    auto* openAll = new QPushButton(q(localized("전체 열기")), footer);
+    auto* openAll = new QPushButton(localizedText("전체 열기"), footer);
     openAll->setObjectName(QStringLiteral("openAll"));
     openAll->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
                                           " padding: 6px; font-weight: 600; }"

@@ -1,6 +1,7 @@
 #include "app/pairing/DeviceManageView.h"
-#include "app/common/LayoutItems.h"
 
+#include "app/common/LayoutItems.h"
+#include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/model/AppModel.h"
 #include "app/pairing/DevicePairIssuerSheet.h"
@@ -8,7 +9,6 @@
 #include "app/pairing/DevicePairingStore.h"
 #include "app/sheets/SheetParts.h"
 #include "core/calendar/Calendar.h"
-#include "core/calendar/Localized.h"
 #include "core/pairing/DevicePairingFlow.h"
 
 #include <QHBoxLayout>
@@ -26,16 +26,6 @@ namespace pelimo {
 
 namespace {
 
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString t(std::string_view korean)
-{
-    return q(localized(korean));
-}
-
 } // namespace
 
 DeviceManageView::DeviceManageView(AppModel& model, DevicePairingStore* store, QWidget* parent)
@@ -45,7 +35,7 @@ DeviceManageView::DeviceManageView(AppModel& model, DevicePairingStore* store, Q
     , list_(nullptr)
 {
     setObjectName(QStringLiteral("deviceManageView"));
-    setWindowTitle(t("기기 관리"));
+    setWindowTitle(localizedText("기기 관리"));
     setWindowModality(Qt::WindowModal);
     setFixedSize(sheetSide, sheetSide);
 
@@ -57,9 +47,9 @@ DeviceManageView::DeviceManageView(AppModel& model, DevicePairingStore* store, Q
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(20, 20, 20, 20);
     headerColumn->setSpacing(4);
-    headerColumn->addWidget(SheetParts::label(t("기기 관리"), 15, QFont::DemiBold, header));
+    headerColumn->addWidget(SheetParts::label(localizedText("기기 관리"), 15, QFont::DemiBold, header));
     auto* note = SheetParts::caption(
-        t("같은 사람의 기기로 등록된 목록입니다. 연결은 두 기기를 같은 자리에서 함께 조작할 때만 완료됩니다."), 11.5, header);
+        localizedText("같은 사람의 기기로 등록된 목록입니다. 연결은 두 기기를 같은 자리에서 함께 조작할 때만 완료됩니다."), 11.5, header);
     headerColumn->addWidget(note);
     column->addWidget(header);
     column->addWidget(SheetParts::divider(this));
@@ -85,14 +75,14 @@ DeviceManageView::DeviceManageView(AppModel& model, DevicePairingStore* store, Q
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(10);
-    auto* add = SheetParts::prominentButton(t("다른 기기 추가"), bar);
+    auto* add = SheetParts::prominentButton(localizedText("다른 기기 추가"), bar);
     add->setObjectName(QStringLiteral("addDeviceButton"));
     add->setAutoDefault(false);
-    auto* join = new QPushButton(t("기존 기기에 연결"), bar);
+    auto* join = new QPushButton(localizedText("기존 기기에 연결"), bar);
     join->setObjectName(QStringLiteral("joinButton"));
     join->setFont(InboxPainting::font(12.5));
     join->setAutoDefault(false);
-    auto* close = new QPushButton(t("닫기"), bar);
+    auto* close = new QPushButton(localizedText("닫기"), bar);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setFont(InboxPainting::font(12.5));
     close->setAutoDefault(false);
@@ -172,7 +162,7 @@ void DeviceManageView::renderList()
     clearLayout(*list_);
     const auto& devices = store_->devices();
     if (const auto& error = store_->listError()) {
-        auto* text = SheetParts::label(q(*error), 12, QFont::Normal, this);
+        auto* text = SheetParts::label(qString(*error), 12, QFont::Normal, this);
         text->setObjectName(QStringLiteral("listError"));
         text->setWordWrap(true);
         text->setContentsMargins(20, 20, 20, 20);
@@ -187,8 +177,8 @@ void DeviceManageView::renderList()
         auto* column = new QVBoxLayout(emptyState);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(8);
-        column->addWidget(SheetParts::label(t("아직 연결된 기기가 없습니다."), 13, QFont::Medium, emptyState));
-        column->addWidget(SheetParts::caption(t("다른 기기를 연결하면 여기에 함께 표시됩니다."), 12, emptyState));
+        column->addWidget(SheetParts::label(localizedText("아직 연결된 기기가 없습니다."), 13, QFont::Medium, emptyState));
+        column->addWidget(SheetParts::caption(localizedText("다른 기기를 연결하면 여기에 함께 표시됩니다."), 12, emptyState));
         list_->addWidget(emptyState);
         return;
     }
@@ -208,15 +198,15 @@ void DeviceManageView::renderList()
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = SheetParts::label(q(DevicePairingFlow::listName(device)), 13, QFont::Medium, entry);
+        auto* name = SheetParts::label(qString(DevicePairingFlow::listName(device)), 13, QFont::Medium, entry);
         name->setObjectName(QStringLiteral("deviceName"));
         texts->addWidget(name);
-        auto* line = SheetParts::caption(q(DevicePairingFlow::registrationLine(device, now, calendar)), 11.5, entry);
+        auto* line = SheetParts::caption(qString(DevicePairingFlow::registrationLine(device, now, calendar)), 11.5, entry);
         line->setWordWrap(false);
         line->setObjectName(QStringLiteral("registrationLine"));
         texts->addWidget(line);
         row->addLayout(texts, 1);
-        auto* unlink = SheetParts::destructiveButton(t("연결 해제"), entry);
+        auto* unlink = SheetParts::destructiveButton(localizedText("연결 해제"), entry);
         unlink->setObjectName(QStringLiteral("unlinkButton"));
         unlink->setAutoDefault(false);
         connect(unlink, &QPushButton::clicked, this, [this, device] { confirmUnlink(device); });
@@ -232,16 +222,16 @@ void DeviceManageView::renderList()
 
 void DeviceManageView::confirmUnlink(const PairedDevice& device)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, t("연결을 해제할까요?"), t("연결을 해제할까요?"), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, localizedText("연결을 해제할까요?"), localizedText("연결을 해제할까요?"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("unlinkConfirmation"));
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(q(DevicePairingFlow::unlinkQuestion(DevicePairingFlow::listName(device))));
+    box->setInformativeText(qString(DevicePairingFlow::unlinkQuestion(DevicePairingFlow::listName(device))));
     // The informative text is a label of its own: keep it plain text too.
     for (QLabel* label : box->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    QPushButton* confirm = box->addButton(t("연결 해제"), QMessageBox::DestructiveRole);
+    QPushButton* confirm = box->addButton(localizedText("연결 해제"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirmUnlink"));
-    QPushButton* cancel = box->addButton(t("취소"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(localizedText("취소"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm, device](QAbstractButton* clicked) {

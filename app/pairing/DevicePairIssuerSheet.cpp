@@ -1,11 +1,11 @@
 #include "app/pairing/DevicePairIssuerSheet.h"
-#include "app/common/LayoutItems.h"
 
+#include "app/common/LayoutItems.h"
+#include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/pairing/DevicePairingStore.h"
 #include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
-#include "core/calendar/Localized.h"
 #include "core/pairing/DevicePairingFlow.h"
 #include "core/pairing/PairingQR.h"
 #include "platform/qr/InviteQRImage.h"
@@ -23,16 +23,6 @@
 namespace pelimo {
 
 namespace {
-
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString t(std::string_view korean)
-{
-    return q(localized(korean));
-}
 
 Timestamp now()
 {
@@ -66,7 +56,7 @@ DevicePairIssuerSheet::DevicePairIssuerSheet(DevicePairingStore* store, QWidget*
     , tick_(new QTimer(this))
 {
     setObjectName(QStringLiteral("devicePairIssuerSheet"));
-    setWindowTitle(t("다른 기기 추가"));
+    setWindowTitle(localizedText("다른 기기 추가"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
@@ -128,7 +118,7 @@ void DevicePairIssuerSheet::withdraw()
 void DevicePairIssuerSheet::updateCountdown()
 {
     if (countdown_ && store_->issuer().kind == IssuerPhase::Kind::waiting)
-        countdown_->setText(q(DevicePairingFlow::countdownText(store_->issuer().expiresAt, now())));
+        countdown_->setText(qString(DevicePairingFlow::countdownText(store_->issuer().expiresAt, now())));
 }
 
 void DevicePairIssuerSheet::render()
@@ -162,16 +152,16 @@ void DevicePairIssuerSheet::render()
         stack->setSpacing(12);
         stack->setContentsMargins(28, 28, 28, 28);
         centred(SheetParts::spinner(page));
-        centred(SheetParts::caption(phase.kind == Kind::issuing ? t("코드를 만드는 중입니다…") : t("연결하는 중입니다…"),
+        centred(SheetParts::caption(phase.kind == Kind::issuing ? localizedText("코드를 만드는 중입니다…") : localizedText("연결하는 중입니다…"),
                                         12.5, page, true));
         break;
     case Kind::waiting: {
         stack->setSpacing(14);
         stack->setContentsMargins(24, 24, 24, 24);
-        stack->addWidget(SheetParts::title(t("다른 기기 추가"), 15, page));
+        stack->addWidget(SheetParts::title(localizedText("다른 기기 추가"), 15, page));
         stack->addWidget(SheetParts::caption(
-            t("새 기기의 「설정 → 기기 관리 → 기존 기기에 연결」에서 이 QR을 스캔하거나 코드를 입력해 주십시오."), 11.5, page, true));
-        const QImage qr = InviteQRImage::image(q(PairingQR::payload(phase.code)), 8);
+            localizedText("새 기기의 「설정 → 기기 관리 → 기존 기기에 연결」에서 이 QR을 스캔하거나 코드를 입력해 주십시오."), 11.5, page, true));
+        const QImage qr = InviteQRImage::image(qString(PairingQR::payload(phase.code)), 8);
         if (!qr.isNull()) {
             auto* frame = new QLabel(page);
             frame->setObjectName(QStringLiteral("pairingQR"));
@@ -188,7 +178,7 @@ void DevicePairIssuerSheet::render()
                                      .arg(stroke.name(QColor::HexArgb)));
             centred(frame);
         }
-        centred(codeLabel(q(phase.code), page));
+        centred(codeLabel(qString(phase.code), page));
         countdown_ = SheetParts::caption(QString(), 11.5, page, true);
         countdown_->setObjectName(QStringLiteral("countdown"));
         // Digits of one width, so the line does not shift every second.
@@ -207,11 +197,11 @@ void DevicePairIssuerSheet::render()
         stack->setContentsMargins(24, 24, 24, 24);
         centred(SheetParts::symbol("person.badge.plus", 30, Palette::accent(), page));
         auto* question =
-            SheetParts::title(q(DevicePairingFlow::approvalQuestion(DevicePairingFlow::elidedJoinerName(phase.joiner))), 15, page);
+            SheetParts::title(qString(DevicePairingFlow::approvalQuestion(DevicePairingFlow::elidedJoinerName(phase.joiner))), 15, page);
         question->setObjectName(QStringLiteral("approvalQuestion"));
         stack->addWidget(question);
         if (!phase.joinerPlatform.empty()) {
-            auto* platform = SheetParts::caption(q(phase.joinerPlatform), 11.5, page, true);
+            auto* platform = SheetParts::caption(qString(phase.joinerPlatform), 11.5, page, true);
             platform->setObjectName(QStringLiteral("joinerPlatform"));
             platform->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 9px; padding: 1px 8px; }")
                                         .arg(InboxPainting::separator(palette()).name(QColor::HexArgb)));
@@ -219,9 +209,9 @@ void DevicePairIssuerSheet::render()
             centred(platform);
         }
         stack->addWidget(SheetParts::caption(
-            t("연결하면 두 기기가 같은 사람의 기기로 등록됩니다. 모르는 기기라면 거절해 주십시오."), 11.5, page, true));
+            localizedText("연결하면 두 기기가 같은 사람의 기기로 등록됩니다. 모르는 기기라면 거절해 주십시오."), 11.5, page, true));
         if (!phase.message.empty()) {
-            auto* error = SheetParts::label(q(phase.message), 12, QFont::Normal, page);
+            auto* error = SheetParts::label(qString(phase.message), 12, QFont::Normal, page);
             error->setObjectName(QStringLiteral("rejectError"));
             error->setWordWrap(true);
             error->setAlignment(Qt::AlignHCenter);
@@ -233,11 +223,11 @@ void DevicePairIssuerSheet::render()
         break;
     }
     case Kind::approved:
-        statusBlock("checkmark.circle.fill", Palette::success(), t("연결되었습니다."),
-                    t("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
+        statusBlock("checkmark.circle.fill", Palette::success(), localizedText("연결되었습니다."),
+                    localizedText("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
         break;
     case Kind::failed:
-        statusBlock("exclamationmark.triangle.fill", SheetParts::orange(), q(phase.message), QString());
+        statusBlock("exclamationmark.triangle.fill", SheetParts::orange(), qString(phase.message), QString());
         break;
     }
 
@@ -253,14 +243,14 @@ void DevicePairIssuerSheet::render()
         b->setFont(InboxPainting::font(12.5));
         return b;
     };
-    QPushButton* close = button(t("닫기"), "closeButton");
+    QPushButton* close = button(localizedText("닫기"), "closeButton");
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     switch (phase.kind) {
     case Kind::reviewing:
     case Kind::rejecting: {
         const std::string code = phase.code;
-        QPushButton* refuse = button(phase.message.empty() ? t("거절") : t("다시 시도"), "rejectButton");
-        QPushButton* link = SheetParts::prominentButton(t("연결"), bar);
+        QPushButton* refuse = button(phase.message.empty() ? localizedText("거절") : localizedText("다시 시도"), "rejectButton");
+        QPushButton* link = SheetParts::prominentButton(localizedText("연결"), bar);
         link->setObjectName(QStringLiteral("approveButton"));
         link->setAutoDefault(false);
         // Return refuses: approving a device is never one key away.
@@ -280,7 +270,7 @@ void DevicePairIssuerSheet::render()
     }
     case Kind::waiting:
     case Kind::issuing: {
-        QPushButton* fresh = button(t("새 코드"), "newCodeButton");
+        QPushButton* fresh = button(localizedText("새 코드"), "newCodeButton");
         connect(fresh, &QPushButton::clicked, this, [this] { store_->startIssuing(); });
         fresh->setAutoDefault(false);
         close->setAutoDefault(false);

@@ -1,11 +1,11 @@
 #include "app/pairing/DevicePairJoinerSheet.h"
-#include "app/common/LayoutItems.h"
 
+#include "app/common/LayoutItems.h"
+#include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/pairing/DevicePairingStore.h"
 #include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
-#include "core/calendar/Localized.h"
 #include "core/pairing/PairingQR.h"
 
 #include <QHBoxLayout>
@@ -19,16 +19,6 @@ namespace pelimo {
 
 namespace {
 
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString t(std::string_view korean)
-{
-    return q(localized(korean));
-}
-
 constexpr int codeLength = 6;
 
 } // namespace
@@ -40,7 +30,7 @@ DevicePairJoinerSheet::DevicePairJoinerSheet(DevicePairingStore* store, QWidget*
     , buttons_(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("devicePairJoinerSheet"));
-    setWindowTitle(t("기존 기기에 연결"));
+    setWindowTitle(localizedText("기존 기기에 연결"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
@@ -109,9 +99,9 @@ void DevicePairJoinerSheet::render()
     switch (phase.kind) {
     case Kind::entering: {
         stack->setSpacing(12);
-        stack->addWidget(SheetParts::title(t("기존 기기에 연결"), 15, page));
+        stack->addWidget(SheetParts::title(localizedText("기존 기기에 연결"), 15, page));
         stack->addWidget(SheetParts::caption(
-            t("기존 기기의 「설정 → 기기 관리 → 다른 기기 추가」에 표시된 6자 코드를 입력해 주십시오."), 11.5, page, true));
+            localizedText("기존 기기의 「설정 → 기기 관리 → 다른 기기 추가」에 표시된 6자 코드를 입력해 주십시오."), 11.5, page, true));
         field_ = new QLineEdit(code_, page);
         field_->setObjectName(QStringLiteral("codeField"));
         QFont font = InboxPainting::font(26, QFont::Bold);
@@ -125,7 +115,7 @@ void DevicePairJoinerSheet::render()
         field_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 10px; padding: 8px 0; }")
                                   .arg(fill.name(QColor::HexArgb)));
         connect(field_, &QLineEdit::textChanged, this, [this](const QString& typed) {
-            const QString normal = q(PairingQR::normalizeCode(typed.toStdString()));
+            const QString normal = qString(PairingQR::normalizeCode(typed.toStdString()));
             code_ = normal;
             if (normal != typed) {
                 const QSignalBlocker quiet(field_);
@@ -139,20 +129,20 @@ void DevicePairJoinerSheet::render()
         break;
     }
     case Kind::submitting:
-        status({}, QColor(), t("요청을 보내는 중입니다…"), QString());
+        status({}, QColor(), localizedText("요청을 보내는 중입니다…"), QString());
         break;
     case Kind::waiting:
-        status({}, QColor(), t("기존 기기에서 승인해 주십시오."), t("기존 기기 화면에 연결 여부를 묻는 안내가 떴습니다."));
+        status({}, QColor(), localizedText("기존 기기에서 승인해 주십시오."), localizedText("기존 기기 화면에 연결 여부를 묻는 안내가 떴습니다."));
         break;
     case Kind::approved:
-        status("checkmark.circle.fill", Palette::success(), t("연결되었습니다."), t("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
+        status("checkmark.circle.fill", Palette::success(), localizedText("연결되었습니다."), localizedText("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
         break;
     case Kind::rejected:
-        status("hand.raised.fill", SheetParts::orange(), t("기존 기기에서 거절했습니다."),
-               t("다시 시도하려면 기존 기기에서 새 코드를 받아 주십시오."));
+        status("hand.raised.fill", SheetParts::orange(), localizedText("기존 기기에서 거절했습니다."),
+               localizedText("다시 시도하려면 기존 기기에서 새 코드를 받아 주십시오."));
         break;
     case Kind::failed:
-        status("exclamationmark.triangle.fill", SheetParts::orange(), q(phase.message), QString());
+        status("exclamationmark.triangle.fill", SheetParts::orange(), qString(phase.message), QString());
         break;
     }
 
@@ -170,9 +160,9 @@ void DevicePairJoinerSheet::render()
     };
     switch (phase.kind) {
     case Kind::entering: {
-        QPushButton* cancel = button(t("취소"), "cancelButton");
+        QPushButton* cancel = button(localizedText("취소"), "cancelButton");
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        QPushButton* send = SheetParts::prominentButton(t("연결 요청"), bar);
+        QPushButton* send = SheetParts::prominentButton(localizedText("연결 요청"), bar);
         send->setObjectName(QStringLiteral("submitButton"));
         send->setEnabled(code_.size() == codeLength);
         send->setDefault(true);
@@ -185,14 +175,14 @@ void DevicePairJoinerSheet::render()
     case Kind::submitting:
     case Kind::waiting: {
         // Closing does not withdraw the request (the service has no way to); it is followed on.
-        QPushButton* cancel = button(t("닫기"), "cancelButton");
+        QPushButton* cancel = button(localizedText("닫기"), "cancelButton");
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         row->addStretch(1);
         row->addWidget(cancel);
         break;
     }
     case Kind::approved: {
-        QPushButton* close = button(t("닫기"), "closeButton");
+        QPushButton* close = button(localizedText("닫기"), "closeButton");
         close->setDefault(true);
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
         row->addStretch(1);
@@ -201,12 +191,12 @@ void DevicePairJoinerSheet::render()
     }
     case Kind::rejected:
     case Kind::failed: {
-        QPushButton* again = button(t("다시 입력"), "retryButton");
+        QPushButton* again = button(localizedText("다시 입력"), "retryButton");
         connect(again, &QPushButton::clicked, this, [this] {
             code_.clear();
             store_->resetJoiner();
         });
-        QPushButton* close = button(t("닫기"), "closeButton");
+        QPushButton* close = button(localizedText("닫기"), "closeButton");
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
         row->addWidget(again);
         row->addStretch(1);

@@ -1,5 +1,6 @@
 #include "app/pairing/DevicePairingStore.h"
 
+#include "app/common/QtText.h"
 #include "core/api/APIClient.h"
 #include "core/calendar/Localized.h"
 #include "core/pairing/DevicePairingLabels.h"
@@ -20,11 +21,6 @@ namespace {
 Timestamp now()
 {
     return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-}
-
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
@@ -297,16 +293,16 @@ void DevicePairingStore::concludeJoiner(JoinerPhase phase)
     QString message;
     switch (phase.kind) {
     case JoinerPhase::Kind::approved:
-        title = q(localized("연결되었습니다."));
-        message = q(localized("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
+        title = localizedText("연결되었습니다.");
+        message = localizedText("이제 두 기기가 같은 사람의 기기로 등록되었습니다.");
         break;
     case JoinerPhase::Kind::rejected:
-        title = q(localized("기존 기기에서 거절했습니다."));
-        message = q(localized("다시 시도하려면 기존 기기에서 새 코드를 받아 주십시오."));
+        title = localizedText("기존 기기에서 거절했습니다.");
+        message = localizedText("다시 시도하려면 기존 기기에서 새 코드를 받아 주십시오.");
         break;
     default:
-        title = q(localized("기기 연결"));
-        message = q(phase.message);
+        title = localizedText("기기 연결");
+        message = qString(phase.message);
         break;
     }
     joiner_.set(JoinerPhase::entering());

@@ -1,9 +1,9 @@
 #include "app/settings/ChannelIdentifierSheet.h"
 
+#include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/sheets/SheetParts.h"
 #include "app/settings/SettingsWindow.h"
-#include "core/calendar/Localized.h"
 #include "core/codes/ExternalID.h"
 
 #include <QHBoxLayout>
@@ -16,12 +16,6 @@ namespace pelimo {
 
 namespace {
 
-QString t(std::string_view korean)
-{
-    const std::string text = localized(korean);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
 ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscription, const QString& draft, QWidget* parent)
@@ -30,7 +24,7 @@ ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscr
     , problem_(nullptr)
 {
     setObjectName(QStringLiteral("channelIdentifierSheet"));
-    setWindowTitle(t("내 아이디"));
+    setWindowTitle(localizedText("내 아이디"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
@@ -39,7 +33,7 @@ ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscr
     auto* name = SheetParts::label(QString::fromStdString(subscription.applicationName), 13.5, QFont::Bold, this);
     name->setObjectName(QStringLiteral("channelName"));
     column->addWidget(name);
-    column->addWidget(SheetParts::caption(t("이 채널에서 사용할 아이디입니다."), 11.5, this));
+    column->addWidget(SheetParts::caption(localizedText("이 채널에서 사용할 아이디입니다."), 11.5, this));
     field_->setObjectName(QStringLiteral("identifierField"));
     field_->setPlaceholderText(QString::fromLatin1(SettingsWindow::samplePlaceholder));
     field_->setFont(InboxPainting::font(13));
@@ -53,10 +47,10 @@ ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscr
     column->addWidget(problem_);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(t("취소"), this);
+    auto* cancel = new QPushButton(localizedText("취소"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
-    auto* confirm = SheetParts::prominentButton(t("확인"), this);
+    auto* confirm = SheetParts::prominentButton(localizedText("확인"), this);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setDefault(true);
     row->addWidget(cancel);

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/common/LayoutItems.h"
 
+#include "app/common/QtText.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -13,7 +14,6 @@
 #include "app/settings/ChannelIdentifierSheet.h"
 #include "app/model/ExternalIDEditorModel.h"
 #include "app/style/Palette.h"
-#include "core/calendar/Localized.h"
 #include "core/codes/ExternalID.h"
 #include "core/device/DeviceStore.h"
 #include "core/settings/KeyValueStore.h"
@@ -39,16 +39,6 @@ namespace pelimo {
 namespace {
 
 constexpr const char* myExternalIDKey = "myExternalID";
-
-QString q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString t(std::string_view korean)
-{
-    return q(localized(korean));
-}
 
 // A channel's avatar at a fixed size; follows the picture once it has loaded.
 class Avatar : public QWidget {
@@ -128,9 +118,9 @@ QString tokenPlace(AppModel& model)
     if (const auto* keyring = dynamic_cast<const SecretServiceTokenStore*>(model.services().deviceTokens.get())) {
         std::error_code error;
         if (std::filesystem::exists(keyring->fallbackPath(), error))
-            return t("기기 식별자는 이 사용자만 읽을 수 있는 파일에 저장됩니다.");
+            return localizedText("기기 식별자는 이 사용자만 읽을 수 있는 파일에 저장됩니다.");
     }
-    return t("기기 식별자는 키링에 저장됩니다.");
+    return localizedText("기기 식별자는 키링에 저장됩니다.");
 }
 
 } // namespace
@@ -140,7 +130,7 @@ SettingsWindow::SettingsWindow(Parts parts, QWidget* parent)
     , parts_(parts)
 {
     setObjectName(QStringLiteral("settingsWindow"));
-    setWindowTitle(t("설정"));
+    setWindowTitle(localizedText("설정"));
     setFixedSize(windowWidth, windowHeight);
     build();
 
@@ -185,9 +175,9 @@ void SettingsWindow::build()
 
     // 1. Start at login.
     if (parts_.loginItems) {
-        const Section start = addSection(form, body, t("시작"),
-                                         t("로그인하면 Pelimo가 알림 영역에서 조용히 시작해 새 메시지를 계속 받습니다. 창은 열리지 않습니다."));
-        autostart_ = new QCheckBox(t("로그인 시 자동 실행"), start.box);
+        const Section start = addSection(form, body, localizedText("시작"),
+                                         localizedText("로그인하면 Pelimo가 알림 영역에서 조용히 시작해 새 메시지를 계속 받습니다. 창은 열리지 않습니다."));
+        autostart_ = new QCheckBox(localizedText("로그인 시 자동 실행"), start.box);
         autostart_->setObjectName(QStringLiteral("autostartToggle"));
         autostart_->setFont(InboxPainting::font(13));
         connect(autostart_, &QCheckBox::clicked, this, &SettingsWindow::flipLoginItem);
@@ -196,7 +186,7 @@ void SettingsWindow::build()
 
     // 2. Theme.
     {
-        const Section theme = addSection(form, body, t("테마"), QString());
+        const Section theme = addSection(form, body, localizedText("테마"), QString());
         auto* segments = new QWidget(theme.box);
         auto* segmentRow = new QHBoxLayout(segments);
         segmentRow->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +196,7 @@ void SettingsWindow::build()
         const std::pair<ThemeMode, const char*> modes[] = {
             {ThemeMode::system, "시스템"}, {ThemeMode::light, "라이트"}, {ThemeMode::dark, "어둡게"}};
         for (const auto& [mode, title] : modes) {
-            auto* segment = new QPushButton(t(title), segments);
+            auto* segment = new QPushButton(localizedText(title), segments);
             segment->setObjectName(QStringLiteral("theme-%1").arg(int(mode)));
             segment->setCheckable(true);
             segment->setFont(InboxPainting::font(12.5));
@@ -221,8 +211,8 @@ void SettingsWindow::build()
                     .arg(InboxPainting::separator(QApplication::palette()).name(QColor::HexArgb), Palette::accent().name(),
                          Palette::ink().name()));
         });
-        valueRow(theme.rows, theme.box, t("모드"), segments);
-        theme.rows->addWidget(SheetParts::caption(t("밝음 · 어둠 · 시스템 추종"), 11.5, theme.box));
+        valueRow(theme.rows, theme.box, localizedText("모드"), segments);
+        theme.rows->addWidget(SheetParts::caption(localizedText("밝음 · 어둠 · 시스템 추종"), 11.5, theme.box));
         connect(theme_, &QButtonGroup::idClicked, this, [this](int id) {
             const auto mode = ThemeMode(id);
             const char* raw = mode == ThemeMode::light ? "light" : mode == ThemeMode::dark ? "dark" : "system";
@@ -233,37 +223,37 @@ void SettingsWindow::build()
 
     // 3. Notifications.
     {
-        const Section notifications = addSection(form, body, t("알림"), QString());
+        const Section notifications = addSection(form, body, localizedText("알림"), QString());
         notificationStatus_ = new QWidget(notifications.box);
         notificationStatus_->setObjectName(QStringLiteral("notificationStatus"));
         auto* statusRow = new QHBoxLayout(notificationStatus_);
         statusRow->setContentsMargins(0, 0, 0, 0);
         statusRow->setSpacing(4);
-        valueRow(notifications.rows, notifications.box, t("알림 권한"), notificationStatus_);
+        valueRow(notifications.rows, notifications.box, localizedText("알림 권한"), notificationStatus_);
         notifications.rows->addWidget(SheetParts::caption(
-            t("알림을 켜면 새 메시지가 도착할 때 바로 알려드립니다. 꺼도 인박스에서 확인 가능합니다."), 11.5, notifications.box));
+            localizedText("알림을 켜면 새 메시지가 도착할 때 바로 알려드립니다. 꺼도 인박스에서 확인 가능합니다."), 11.5, notifications.box));
     }
 
     // 4. Data.
     {
-        const Section data = addSection(form, body, t("데이터"),
-                                        t("디데이·할 일은 이 기기에만 저장됩니다. 다른 기기와 동기화되지 않습니다."));
-        auto* place = SheetParts::label(t("이 기기"), 13, QFont::Normal, data.box);
+        const Section data = addSection(form, body, localizedText("데이터"),
+                                        localizedText("디데이·할 일은 이 기기에만 저장됩니다. 다른 기기와 동기화되지 않습니다."));
+        auto* place = SheetParts::label(localizedText("이 기기"), 13, QFont::Normal, data.box);
         InboxPainting::makeSecondary(place);
-        valueRow(data.rows, data.box, t("저장 위치"), place);
+        valueRow(data.rows, data.box, localizedText("저장 위치"), place);
     }
 
     // 5. The identifier channels receive: stored as typed, the model trims it where it is used.
     {
         const Section identifier = addSection(
-            form, body, t("채널에 전달하는 내 아이디"),
-            t("아이디 입력을 요구하는 채널을 구독할 때 이 값이 사용됩니다. 이메일 주소를 권장합니다. 수정해도 이미 구독한 채널에는 "
+            form, body, localizedText("채널에 전달하는 내 아이디"),
+            localizedText("아이디 입력을 요구하는 채널을 구독할 때 이 값이 사용됩니다. 이메일 주소를 권장합니다. 수정해도 이미 구독한 채널에는 "
               "영향이 없습니다. 채널별 아이디는 «구독 중인 채널»에서 바꿀 수 있습니다."));
         myExternalID_ = new QLineEdit(identifier.box);
         myExternalID_->setObjectName(QStringLiteral("myExternalID"));
         myExternalID_->setPlaceholderText(QString::fromLatin1(samplePlaceholder));
         myExternalID_->setFont(InboxPainting::font(13));
-        myExternalID_->setText(q(model.defaults().string(myExternalIDKey).value_or("")));
+        myExternalID_->setText(qString(model.defaults().string(myExternalIDKey).value_or("")));
         connect(myExternalID_, &QLineEdit::textEdited, this,
                 [this](const QString& text) { parts_.model->defaults().setString(myExternalIDKey, text.toStdString()); });
         identifier.rows->addWidget(myExternalID_);
@@ -272,22 +262,22 @@ void SettingsWindow::build()
     // 6. Subscribed channels.
     {
         const Section channels = addSection(
-            form, body, t("구독 중인 채널"),
-            t("메시지는 이 기기에 채널당 최근 1,000건까지 보관됩니다. 삭제한 메시지는 바로 제거되며, 서버에서는 30일 뒤 자동 삭제됩니다."));
+            form, body, localizedText("구독 중인 채널"),
+            localizedText("메시지는 이 기기에 채널당 최근 1,000건까지 보관됩니다. 삭제한 메시지는 바로 제거되며, 서버에서는 30일 뒤 자동 삭제됩니다."));
         subscriptions_ = channels.rows;
         subscriptions_->setSpacing(10);
     }
 
     // 7. This device.
     {
-        const Section device = addSection(form, body, t("기기"), tokenPlace(model));
+        const Section device = addSection(form, body, localizedText("기기"), tokenPlace(model));
         const auto& name = model.device()->deviceName();
-        auto* hostName = SheetParts::label(name && !name->empty() ? q(*name) : t("익명 기기"), 13, QFont::Normal, device.box);
+        auto* hostName = SheetParts::label(name && !name->empty() ? qString(*name) : localizedText("익명 기기"), 13, QFont::Normal, device.box);
         hostName->setObjectName(QStringLiteral("hostName"));
         InboxPainting::makeSecondary(hostName);
-        valueRow(device.rows, device.box, t("이 기기"), hostName);
+        valueRow(device.rows, device.box, localizedText("이 기기"), hostName);
         if (parts_.pairing) {
-            auto* manage = new QPushButton(t("기기 관리…"), device.box);
+            auto* manage = new QPushButton(localizedText("기기 관리…"), device.box);
             manage->setObjectName(QStringLiteral("deviceManageButton"));
             manage->setFont(InboxPainting::font(12.5));
             manage->setAutoDefault(false);
@@ -315,7 +305,7 @@ void SettingsWindow::showEvent(QShowEvent* event)
     // A failure reported in the main window is not shown again here.
     model.feed()->clearUnsubscribeError();
     showTheme();
-    const QString stored = q(model.defaults().string(myExternalIDKey).value_or(""));
+    const QString stored = qString(model.defaults().string(myExternalIDKey).value_or(""));
     if (myExternalID_->text() != stored)
         myExternalID_->setText(stored);
     QPointer<AppModel> guarded(&model);
@@ -349,19 +339,19 @@ void SettingsWindow::flipLoginItem(bool on)
     try {
         parts_.loginItems->setEnabled(on);
     } catch (const std::exception& error) {
-        failure = q(error.what());
+        failure = qString(error.what());
     }
     // The toggle shows what the entry really is now, also after a failure.
     readLoginItem();
     if (failure) {
-        auto* box = new QMessageBox(QMessageBox::Warning, t("자동 실행을 바꾸지 못했습니다."), t("자동 실행을 바꾸지 못했습니다."),
+        auto* box = new QMessageBox(QMessageBox::Warning, localizedText("자동 실행을 바꾸지 못했습니다."), localizedText("자동 실행을 바꾸지 못했습니다."),
                                     QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("loginItemError"));
         box->setTextFormat(Qt::PlainText);
         box->setInformativeText(*failure);
         for (QLabel* label : box->findChildren<QLabel*>())
             label->setTextFormat(Qt::PlainText);
-        box->addButton(t("확인"), QMessageBox::RejectRole);
+        box->addButton(localizedText("확인"), QMessageBox::RejectRole);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
@@ -389,7 +379,7 @@ void SettingsWindow::showNotificationStatus()
     switch (parts_.model->notifStatus()) {
     case NotifAuthStatus::authorized: {
         row->addWidget(SheetParts::symbol("checkmark.circle.fill", 13, Palette::success(), notificationStatus_));
-        auto* on = SheetParts::label(t("켜짐"), 12, QFont::Bold, notificationStatus_);
+        auto* on = SheetParts::label(localizedText("켜짐"), 12, QFont::Bold, notificationStatus_);
         on->setObjectName(QStringLiteral("notificationOn"));
         QPalette colours = on->palette();
         colours.setColor(QPalette::WindowText, Palette::success());
@@ -400,7 +390,7 @@ void SettingsWindow::showNotificationStatus()
     case NotifAuthStatus::unsupported:
     case NotifAuthStatus::denied: {
         // Notifications here need no permission; what can be missing is a notification server.
-        auto* missing = SheetParts::label(t("알림 서버를 찾을 수 없습니다"), 12, QFont::Normal, notificationStatus_);
+        auto* missing = SheetParts::label(localizedText("알림 서버를 찾을 수 없습니다"), 12, QFont::Normal, notificationStatus_);
         missing->setObjectName(QStringLiteral("notificationMissing"));
         InboxPainting::makeSecondary(missing);
         row->addWidget(missing);
@@ -417,7 +407,7 @@ void SettingsWindow::showSubscriptions()
     QWidget* box = subscriptions_->parentWidget();
     const auto& list = parts_.model->overview()->subscriptions();
     if (list.empty()) {
-        auto* none = SheetParts::label(t("아직 구독한 채널이 없습니다."), 13, QFont::Normal, box);
+        auto* none = SheetParts::label(localizedText("아직 구독한 채널이 없습니다."), 13, QFont::Normal, box);
         none->setObjectName(QStringLiteral("noSubscriptions"));
         InboxPainting::makeSecondary(none);
         subscriptions_->addWidget(none);
@@ -432,11 +422,11 @@ void SettingsWindow::showSubscriptions()
         row->addWidget(new Avatar(subscription, parts_.avatars, 26, entry), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* name = SheetParts::label(q(subscription.applicationName), 13, QFont::Normal, entry);
+        auto* name = SheetParts::label(qString(subscription.applicationName), 13, QFont::Normal, entry);
         name->setObjectName(QStringLiteral("channelName"));
         texts->addWidget(name);
         if (subscription.applicationDescription) {
-            auto* description = SheetParts::label(q(*subscription.applicationDescription), 11, QFont::Normal, entry);
+            auto* description = SheetParts::label(qString(*subscription.applicationDescription), 11, QFont::Normal, entry);
             InboxPainting::makeSecondary(description);
             description->setMaximumWidth(280);
             description->setText(description->fontMetrics().elidedText(description->text(), Qt::ElideRight, 280));
@@ -444,19 +434,19 @@ void SettingsWindow::showSubscriptions()
         }
         auto* idLine = new QHBoxLayout;
         idLine->setSpacing(6);
-        auto* idTitle = SheetParts::label(t("내 아이디"), 11, QFont::Normal, entry);
+        auto* idTitle = SheetParts::label(localizedText("내 아이디"), 11, QFont::Normal, entry);
         InboxPainting::makeSecondary(idTitle);
         idLine->addWidget(idTitle);
         QString value;
         if (subscription.externalId && !subscription.externalId->empty())
-            value = q(*subscription.externalId);
+            value = qString(*subscription.externalId);
         else
-            value = subscription.externalBound ? t("연결됨") : t("없음");
+            value = subscription.externalBound ? localizedText("연결됨") : localizedText("없음");
         auto* idValue = SheetParts::label(value, 11, QFont::Normal, entry);
         idValue->setObjectName(QStringLiteral("externalIdValue"));
         InboxPainting::makeSecondary(idValue);
         idLine->addWidget(idValue);
-        auto* edit = new QPushButton(subscription.externalBound ? t("변경") : t("연결"), entry);
+        auto* edit = new QPushButton(subscription.externalBound ? localizedText("변경") : localizedText("연결"), entry);
         edit->setObjectName(QStringLiteral("identifierButton"));
         edit->setFlat(true);
         edit->setCursor(Qt::PointingHandCursor);
@@ -468,7 +458,7 @@ void SettingsWindow::showSubscriptions()
         idLine->addStretch(1);
         texts->addLayout(idLine);
         row->addLayout(texts, 1);
-        auto* unsubscribe = SheetParts::destructiveButton(t("해지"), entry);
+        auto* unsubscribe = SheetParts::destructiveButton(localizedText("해지"), entry);
         unsubscribe->setObjectName(QStringLiteral("unsubscribeButton"));
         unsubscribe->setAutoDefault(false);
         connect(unsubscribe, &QPushButton::clicked, this, [this, subscription] { confirmUnsubscribe(subscription); });
@@ -479,15 +469,15 @@ void SettingsWindow::showSubscriptions()
 
 void SettingsWindow::confirmUnsubscribe(const SubscriptionSummary& subscription)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, t("구독을 해지할까요?"), t("구독을 해지할까요?"), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Question, localizedText("구독을 해지할까요?"), localizedText("구독을 해지할까요?"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("unsubscribeConfirmation"));
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(q(subscription.applicationName) + t("의 알림을 더 이상 받지 않습니다."));
+    box->setInformativeText(qString(subscription.applicationName) + localizedText("의 알림을 더 이상 받지 않습니다."));
     for (QLabel* label : box->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    QPushButton* confirm = box->addButton(t("해지"), QMessageBox::DestructiveRole);
+    QPushButton* confirm = box->addButton(localizedText("해지"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirmUnsubscribe"));
-    QPushButton* cancel = box->addButton(t("취소"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(localizedText("취소"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm, subscription](QAbstractButton* clicked) {
@@ -503,14 +493,14 @@ void SettingsWindow::showUnsubscribeError()
     if (!error || !isVisible() || unsubscribeAlertShown_)
         return;
     unsubscribeAlertShown_ = true;
-    auto* box = new QMessageBox(QMessageBox::Warning, t("구독을 취소하지 못했습니다."), t("구독을 취소하지 못했습니다."),
+    auto* box = new QMessageBox(QMessageBox::Warning, localizedText("구독을 취소하지 못했습니다."), localizedText("구독을 취소하지 못했습니다."),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("unsubscribeError"));
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(q(*error));
+    box->setInformativeText(qString(*error));
     for (QLabel* label : box->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    box->addButton(t("확인"), QMessageBox::RejectRole);
+    box->addButton(localizedText("확인"), QMessageBox::RejectRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this] {
         unsubscribeAlertShown_ = false;
@@ -537,7 +527,7 @@ void SettingsWindow::openIdentifierSheet(const SubscriptionSummary& subscription
     const std::string draft = subscription.externalId
                                   ? *subscription.externalId
                                   : parts_.model->defaults().string(ExternalID::defaultKey).value_or("");
-    auto* sheet = new ChannelIdentifierSheet(subscription, q(draft), this);
+    auto* sheet = new ChannelIdentifierSheet(subscription, qString(draft), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     identifierSheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this] { identifierSheet_ = nullptr; });
@@ -572,7 +562,7 @@ void SettingsWindow::showIdentifierAlert()
     if (!isVisible() || (step.kind != Kind::confirmDuplicate && step.kind != Kind::error && step.kind != Kind::blockedRequired))
         return;
 
-    auto* box = new QMessageBox(QMessageBox::Warning, t("내 아이디"), QString(), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, localizedText("내 아이디"), QString(), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("identifierAlert"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -580,27 +570,27 @@ void SettingsWindow::showIdentifierAlert()
     QPushButton* dismiss = nullptr;
     switch (step.kind) {
     case Kind::confirmDuplicate:
-        box->setText(t("이미 등록된 아이디입니다"));
-        box->setInformativeText(t("본인의 다른 기기라면 계속하세요."));
-        act = box->addButton(t("계속"), QMessageBox::AcceptRole);
-        dismiss = box->addButton(t("취소"), QMessageBox::RejectRole);
+        box->setText(localizedText("이미 등록된 아이디입니다"));
+        box->setInformativeText(localizedText("본인의 다른 기기라면 계속하세요."));
+        act = box->addButton(localizedText("계속"), QMessageBox::AcceptRole);
+        dismiss = box->addButton(localizedText("취소"), QMessageBox::RejectRole);
         break;
     case Kind::error:
-        box->setText(t("내 아이디"));
+        box->setText(localizedText("내 아이디"));
         // The service's words, shown as they are (as plain text).
-        box->setInformativeText(step.message && !step.message->empty() ? q(*step.message) : t("오류가 발생했습니다."));
-        dismiss = box->addButton(t("확인"), QMessageBox::RejectRole);
+        box->setInformativeText(step.message && !step.message->empty() ? qString(*step.message) : localizedText("오류가 발생했습니다."));
+        dismiss = box->addButton(localizedText("확인"), QMessageBox::RejectRole);
         break;
     default: {
-        box->setText(t("이미 등록된 아이디입니다"));
-        QString message = step.releaseSent ? t("요청을 보냈습니다. 승인되면 자동으로 연결됩니다.")
-                                           : t("이전 기기에서 구독을 해지하거나, 운영자에게 해제를 요청하십시오.");
+        box->setText(localizedText("이미 등록된 아이디입니다"));
+        QString message = step.releaseSent ? localizedText("요청을 보냈습니다. 승인되면 자동으로 연결됩니다.")
+                                           : localizedText("이전 기기에서 구독을 해지하거나, 운영자에게 해제를 요청하십시오.");
         if (releaseFailed_ && !step.releaseSent)
-            message += QStringLiteral("\n\n") + t("해제 요청을 보내지 못했습니다. 연결을 확인한 뒤 다시 시도해 주십시오.");
+            message += QStringLiteral("\n\n") + localizedText("해제 요청을 보내지 못했습니다. 연결을 확인한 뒤 다시 시도해 주십시오.");
         box->setInformativeText(message);
         if (!step.releaseSent)
-            act = box->addButton(t("해제 요청"), QMessageBox::AcceptRole);
-        dismiss = box->addButton(t("확인"), QMessageBox::RejectRole);
+            act = box->addButton(localizedText("해제 요청"), QMessageBox::AcceptRole);
+        dismiss = box->addButton(localizedText("확인"), QMessageBox::RejectRole);
         break;
     }
     }

@@ -1,16 +1,11 @@
 #include "app/shell/NotificationRouter.h"
 
+#include "app/common/QtText.h"
 #include "core/launch/NotificationRoute.h"
-
 
 namespace pelimo {
 
 namespace {
-
-QString text(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 } // namespace
 
@@ -38,17 +33,17 @@ QCoro::Task<> NotificationRouter::route(UserInfo userInfo, std::function<void()>
     QPointer<NotificationTargets> model = model_;
     if (model) {
         if (const auto* t = std::get_if<NotificationRoute::OpenDDay>(&target)) {
-            model->openDDay(text(t->ddayId));
+            model->openDDay(qString(t->ddayId));
         } else if (const auto* t = std::get_if<NotificationRoute::OpenTodo>(&target)) {
-            model->openTodo(text(t->todoId));
+            model->openTodo(qString(t->todoId));
         } else if (const auto* t = std::get_if<NotificationRoute::OpenOperatorResponse>(&target)) {
             // Named values, not temporaries of the co_await expression (GCC 12 destroys those twice).
-            const QString channel = text(t->channelId);
-            const QString message = text(t->messageId);
+            const QString channel = qString(t->channelId);
+            const QString message = qString(t->messageId);
             auto opening = model->openOperatorResponse(channel, message);
             co_await opening;
         } else if (const auto* t = std::get_if<NotificationRoute::OpenMessage>(&target)) {
-            model->openMessage(text(t->channelId), text(t->messageId));
+            model->openMessage(qString(t->channelId), qString(t->messageId));
         }
     }
     if (completion)

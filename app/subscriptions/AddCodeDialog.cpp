@@ -1,6 +1,7 @@
 #include "app/subscriptions/AddCodeDialog.h"
 
 #include "app/cards/CardStyle.h"
+#include "app/common/QtText.h"
 #include "app/model/AppModel.h"
 #include "app/model/ExternalIDEditorModel.h"
 #include "app/style/Palette.h"
@@ -43,11 +44,6 @@ const QString requiredDuplicateText = QStringLiteral(
     "이미 등록된 아이디입니다. 이전 기기에서 구독을 해제하면 바로 다시 가입할 수 있습니다. 그 기기를 쓸 수 없다면 "
     "운영자에게 해제를 요청하십시오.");
 const QString releaseSentText = QStringLiteral("요청을 보냈습니다. 운영자가 승인하면 이 채널에 자동으로 가입됩니다.");
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 void showOptional(QLabel* label, const std::optional<QString>& text)
 {
@@ -189,7 +185,7 @@ void AddCodeDialog::buildPanel(QWidget* page)
     idField_->setMinimumHeight(30);
     connect(idField_, &QLineEdit::textChanged, this, &AddCodeDialog::identifierEdited);
     column->addWidget(idField_);
-    idHint_ = SheetStyle::label(q(ExternalID::checkMessage(ExternalID::Check::tooLong)), 11, QFont::Normal, Tone::error, page);
+    idHint_ = SheetStyle::label(qString(ExternalID::checkMessage(ExternalID::Check::tooLong)), 11, QFont::Normal, Tone::error, page);
     idHint_->setObjectName(QStringLiteral("idHint"));
     column->addWidget(idHint_);
 
@@ -261,7 +257,7 @@ void AddCodeDialog::refresh()
         const bool required = idEntry_->required;
         panelTitle_->setText(required ? QStringLiteral("이 채널은 아이디 입력이 필요합니다")
                                       : QStringLiteral("아이디를 입력하면 채널이 나를 알아볼 수 있습니다"));
-        panelPrompt_->setText(idEntry_->prompt ? q(*idEntry_->prompt) : QStringLiteral("이메일 주소 사용을 권장합니다"));
+        panelPrompt_->setText(idEntry_->prompt ? qString(*idEntry_->prompt) : QStringLiteral("이메일 주소 사용을 권장합니다"));
         const ExternalID::Check check = ExternalID::check(idField_->text().toStdString());
         idHint_->setVisible(check == ExternalID::Check::tooLong);
         idButton_->setText(busy_ ? QStringLiteral("연결 중…") : required ? QStringLiteral("이 아이디로 구독") : QStringLiteral("확인"));
@@ -306,13 +302,13 @@ QCoro::Task<> AddCodeDialog::runSubmitCode(QString code)
         auto adding = AddCodeController::of(model_).addCode(code);
         result = co_await adding;
     } catch (const APIError& e) {
-        error = q(pairing ? FailureText::redeemError(e) : FailureText::subscribeError(e));
+        error = qString(pairing ? FailureText::redeemError(e) : FailureText::subscribeError(e));
     } catch (const DeviceStoreError&) {
-        error = q(FailureText::keyringRefused());
+        error = qString(FailureText::keyringRefused());
     } catch (const EmptyCodeError&) {
         error = QStringLiteral("코드를 입력하세요.");
     } catch (...) {
-        error = q(FailureText::generic());
+        error = qString(FailureText::generic());
     }
     if (!self)
         co_return;
@@ -337,7 +333,7 @@ void AddCodeDialog::handleResult(const AddCodeResult& result)
         errorMsg_.reset();
         {
             const QSignalBlocker blocker(idField_);
-            idField_->setText(stored ? q(*stored) : QString());
+            idField_->setText(stored ? qString(*stored) : QString());
         }
         refresh();
         idField_->setFocus();
@@ -415,13 +411,13 @@ QCoro::Task<> AddCodeDialog::continueDuplicate(std::string subscriptionID, std::
     } else {
         switch (step.kind) {
         case ExternalIDStep::Kind::error:
-            errorMsg_ = step.message ? q(*step.message) : q(FailureText::generic());
+            errorMsg_ = step.message ? qString(*step.message) : qString(FailureText::generic());
             break;
         case ExternalIDStep::Kind::blockedRequired:
             errorMsg_ = requiredDuplicateText;
             break;
         default:
-            errorMsg_ = q(FailureText::generic());
+            errorMsg_ = qString(FailureText::generic());
             break;
         }
         // Shown here; the settings window need not show it again.
@@ -470,10 +466,10 @@ QCoro::Task<> AddCodeDialog::runSubmitID(std::string code, std::optional<std::st
             duplicateRequired = e.mode() == "required" || required;
         } else {
             // Subscribing reads 404 and 410 as an unknown or expired code; binding has no code.
-            error = q(subscriptionID ? FailureText::describe(std::make_exception_ptr(e)) : FailureText::subscribeError(e));
+            error = qString(subscriptionID ? FailureText::describe(std::make_exception_ptr(e)) : FailureText::subscribeError(e));
         }
     } catch (...) {
-        error = q(FailureText::generic());
+        error = qString(FailureText::generic());
     }
     if (!duplicate && !error) {
         // Bound: kept as the default when asked, and refreshed, whether or not the sheet is still open.
@@ -536,7 +532,7 @@ QCoro::Task<> AddCodeDialog::runRequestRelease(std::string code, std::string ext
     if (sent)
         requiredDupMessage_ = releaseSentText;
     else
-        errorMsg_ = q(FailureText::releaseFailed());
+        errorMsg_ = qString(FailureText::releaseFailed());
     refresh();
 }
 
