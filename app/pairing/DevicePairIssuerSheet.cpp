@@ -59,14 +59,7 @@ DevicePairIssuerSheet::DevicePairIssuerSheet(DevicePairingStore* store, QWidget*
     setWindowTitle(localizedText("다른 기기 추가"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addLayout(content_);
-    column->addWidget(SheetParts::divider(this));
-    buttons_->setContentsMargins(16, 16, 16, 16);
-    buttons_->setSpacing(10);
-    column->addLayout(buttons_);
+    SheetParts::addContentAndButtons(this, content_, buttons_);
 
     tick_->setInterval(1000);
     connect(tick_, &QTimer::timeout, this, &DevicePairIssuerSheet::updateCountdown);
@@ -134,17 +127,6 @@ void DevicePairIssuerSheet::render()
     auto* stack = new QVBoxLayout(page);
     content_->addWidget(page);
     const auto centred = [stack](QWidget* widget) { stack->addWidget(widget, 0, Qt::AlignHCenter); };
-    const auto statusBlock = [&](std::string_view symbolName, const QColor& color, const QString& title,
-                                 const QString& line) {
-        stack->setSpacing(10);
-        stack->setContentsMargins(24, 24, 24, 24);
-        centred(SheetParts::symbol(symbolName, 30, color, page));
-        auto* heading = SheetParts::title(title, 14, page);
-        heading->setObjectName(QStringLiteral("statusTitle"));
-        stack->addWidget(heading);
-        if (!line.isEmpty())
-            stack->addWidget(SheetParts::caption(line, 11.5, page, true));
-    };
 
     switch (phase.kind) {
     case Kind::issuing:
@@ -223,25 +205,22 @@ void DevicePairIssuerSheet::render()
         break;
     }
     case Kind::approved:
-        statusBlock("checkmark.circle.fill", Palette::success(), localizedText("연결되었습니다."),
-                    localizedText("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
+        stack->setContentsMargins(24, 24, 24, 24);
+        SheetParts::addStatus(stack, page, "checkmark.circle.fill", Palette::success(), localizedText("연결되었습니다."),
+                              localizedText("이제 두 기기가 같은 사람의 기기로 등록되었습니다."));
         break;
     case Kind::failed:
-        statusBlock("exclamationmark.triangle.fill", SheetParts::orange(), qString(phase.message), QString());
+        stack->setContentsMargins(24, 24, 24, 24);
+        SheetParts::addStatus(stack, page, "exclamationmark.triangle.fill", SheetParts::orange(), qString(phase.message),
+                              QString());
         break;
     }
 
     // The button row.
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    buttons_->addWidget(bar);
+    QHBoxLayout* row = SheetParts::addButtonRow(buttons_, this);
+    QWidget* bar = row->parentWidget();
     const auto button = [bar](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, bar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFont(InboxPainting::font(12.5));
-        return b;
+        return SheetParts::rowButton(text, name, bar, true);
     };
     QPushButton* close = button(localizedText("닫기"), "closeButton");
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -293,13 +272,8 @@ void DevicePairIssuerSheet::render()
         close->setFocus();
         break;
     }
-    // Wrapped lines need the height they take at the sheet's width (measured with the new rows
-    // shown: a layout leaves hidden widgets out).
-    page->show();
-    bar->show();
-    layout()->activate();
-    const int height = layout()->totalHeightForWidth(width());
-    setFixedHeight(height > 0 ? height : sizeHint().height());
+    // Wrapped lines need the height they take at the sheet's width.
+    SheetParts::fitHeightToWidth(this);
 }
 
 } // namespace pelimo

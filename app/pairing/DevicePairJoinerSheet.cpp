@@ -33,13 +33,7 @@ DevicePairJoinerSheet::DevicePairJoinerSheet(DevicePairingStore* store, QWidget*
     setWindowTitle(localizedText("기존 기기에 연결"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addLayout(content_);
-    column->addWidget(SheetParts::divider(this));
-    buttons_->setContentsMargins(16, 16, 16, 16);
-    column->addLayout(buttons_);
+    SheetParts::addContentAndButtons(this, content_, buttons_);
 
     store_->setJoinerWatched(true);
     connect(store_, &DevicePairingStore::joinerChanged, this, &DevicePairJoinerSheet::render);
@@ -84,16 +78,7 @@ void DevicePairJoinerSheet::render()
     content_->addWidget(page);
     const auto centred = [stack](QWidget* widget) { stack->addWidget(widget, 0, Qt::AlignHCenter); };
     const auto status = [&](std::string_view symbolName, const QColor& color, const QString& title, const QString& line) {
-        stack->setSpacing(10);
-        if (symbolName.empty())
-            centred(SheetParts::spinner(page));
-        else
-            centred(SheetParts::symbol(symbolName, 30, color, page));
-        auto* heading = SheetParts::title(title, 14, page);
-        heading->setObjectName(QStringLiteral("statusTitle"));
-        stack->addWidget(heading);
-        if (!line.isEmpty())
-            stack->addWidget(SheetParts::caption(line, 11.5, page, true));
+        SheetParts::addStatus(stack, page, symbolName, color, title, line);
     };
 
     switch (phase.kind) {
@@ -146,17 +131,10 @@ void DevicePairJoinerSheet::render()
         break;
     }
 
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    buttons_->addWidget(bar);
+    QHBoxLayout* row = SheetParts::addButtonRow(buttons_, this);
+    QWidget* bar = row->parentWidget();
     const auto button = [bar](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, bar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFont(InboxPainting::font(12.5));
-        b->setAutoDefault(false);
-        return b;
+        return SheetParts::rowButton(text, name, bar, false);
     };
     switch (phase.kind) {
     case Kind::entering: {
@@ -204,13 +182,8 @@ void DevicePairJoinerSheet::render()
         break;
     }
     }
-    // Wrapped lines need the height they take at the sheet's width (measured with the new rows
-    // shown: a layout leaves hidden widgets out).
-    page->show();
-    bar->show();
-    layout()->activate();
-    const int height = layout()->totalHeightForWidth(width());
-    setFixedHeight(height > 0 ? height : sizeHint().height());
+    // Wrapped lines need the height they take at the sheet's width.
+    SheetParts::fitHeightToWidth(this);
 }
 
 } // namespace pelimo

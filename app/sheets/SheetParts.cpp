@@ -1,15 +1,18 @@
 #include "app/sheets/SheetParts.h"
 
+#include "app/common/LayoutItems.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 
 #include <QDir>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 
 namespace pelimo::SheetParts {
 
@@ -103,6 +106,60 @@ QColor orange()
 QColor red()
 {
     return QColor::fromRgbF(1.0f, 0.231f, 0.188f);
+}
+
+void addContentAndButtons(QWidget* sheet, QLayout* content, QLayout* buttons)
+{
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(content);
+    column->addWidget(divider(sheet));
+    buttons->setContentsMargins(16, 16, 16, 16);
+    column->addLayout(buttons);
+}
+
+void addStatus(QVBoxLayout* stack, QWidget* page, std::string_view symbolName, const QColor& color,
+               const QString& title, const QString& line)
+{
+    stack->setSpacing(10);
+    if (symbolName.empty())
+        stack->addWidget(spinner(page), 0, Qt::AlignHCenter);
+    else
+        stack->addWidget(symbol(symbolName, 30, color, page), 0, Qt::AlignHCenter);
+    auto* heading = SheetParts::title(title, 14, page);
+    heading->setObjectName(QStringLiteral("statusTitle"));
+    stack->addWidget(heading);
+    if (!line.isEmpty())
+        stack->addWidget(caption(line, 11.5, page, true));
+}
+
+QHBoxLayout* addButtonRow(QBoxLayout* buttons, QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    buttons->addWidget(bar);
+    return row;
+}
+
+QPushButton* rowButton(const QString& text, const char* objectName, QWidget* row, bool autoDefault)
+{
+    auto* button = new QPushButton(text, row);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setFont(InboxPainting::font(12.5));
+    if (!autoDefault)
+        button->setAutoDefault(false);
+    return button;
+}
+
+void fitHeightToWidth(QWidget* sheet)
+{
+    showAddedChildren(*sheet);
+    sheet->layout()->activate();
+    const int height = sheet->layout()->totalHeightForWidth(sheet->width());
+    sheet->setFixedHeight(height > 0 ? height : sheet->sizeHint().height());
 }
 
 QString filePanelFolder()

@@ -6,9 +6,13 @@
 
 #include <string_view>
 
+class QBoxLayout;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // The parts the sheets and settings screens share, in the inbox's fonts and palette.
@@ -38,6 +42,22 @@ QFrame* divider(QWidget* parent);
 // The system's orange and red, as the status blocks and error lines use them.
 QColor orange();
 QColor red();
+
+// A status sheet's page: its content above a divider and its button bar, 16 pixels in from the
+// edges.
+void addContentAndButtons(QWidget* sheet, QLayout* content, QLayout* buttons);
+// A status: a symbol (or, without a name, a spinner) over a title ("statusTitle") and an optional
+// line, all centred, in `stack` of `page`.
+void addStatus(QVBoxLayout* stack, QWidget* page, std::string_view symbolName, const QColor& color,
+               const QString& title, const QString& line);
+// The row of a sheet's buttons, 10 pixels apart, in a widget of its own added to `buttons`.
+QHBoxLayout* addButtonRow(QBoxLayout* buttons, QWidget* parent);
+// A button of that row in the sheets' font, named `objectName`. Without `autoDefault`, Return does
+// not press it when it has focus (it stays with the sheet's default button).
+QPushButton* rowButton(const QString& text, const char* objectName, QWidget* row, bool autoDefault);
+// Fixes a sheet's height to what its rows take at its width, wrapped lines included; measured with
+// the rows a rebuild added shown, since a layout leaves hidden widgets out.
+void fitHeightToWidth(QWidget* sheet);
 
 // Where a file panel opens: the documents folder, or the home folder where there is none.
 QString filePanelFolder();
