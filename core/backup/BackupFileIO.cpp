@@ -1,6 +1,8 @@
 #include "core/backup/BackupFileIO.h"
 
 #include "core/backup/BackupCodec.h"
+#include "core/files/FileDescriptor.h"
+#include "core/files/WholeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,58 +33,24 @@ std::string describe(int err)
     throw BackupFileError(err, describe(err));
 }
 
-// Closes on every way out.
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-void writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-std::string directoryOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 } // namespace
 
 std::string readBackupBytes(const std::string& path)
 {
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever.
-    Fd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0)
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid())
         fail(errno);
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0)
+    if (::fstat(file.get(), &st) != 0)
         fail(errno);
     if (S_ISDIR(st.st_mode))
         fail(EISDIR);
     if (!S_ISREG(st.st_mode))
         throw BackupFileError(0, "일반 파일이 아닙니다.");
     BackupCodec::checkSize(static_cast<std::uint64_t>(st.st_size));
-    const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         fail(errno);
 
     // The file may grow after the size check: read at most one byte past the limit, which is
@@ -97,7 +65,7 @@ std::string readBackupBytes(const std::string& path)
                 break;
             bytes.resize(std::min(cap, bytes.size() * 2 + 4096));
         }
-        const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+        const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -119,30 +87,8 @@ BackupFile loadBackupFile(const std::string& path)
 
 void writeBackupBytes(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".XXXXXX";
-    Fd file{::mkostemp(temp.data(), O_CLOEXEC)}; // created 0600
-    if (file.fd < 0)
-        fail(errno);
-    try {
-        if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0)
-            fail(errno);
-        writeAll(file.fd, bytes);
-        if (::fsync(file.fd) != 0)
-            fail(errno);
-        const int fd = file.fd;
-        file.fd = -1;
-        if (::close(fd) != 0)
-            fail(errno);
-        if (::rename(temp.c_str(), path.c_str()) != 0)
-            fail(errno);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
-    // Make the rename itself durable; a failure here leaves a complete file in place either way.
-    Fd dir{::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
+    if (const auto failure = WholeFile::replace(path, bytes, S_IRUSR | S_IWUSR))
+        fail(failure->error);
 }
 
 void saveBackupFile(const std::string& path, const BackupFile& file)

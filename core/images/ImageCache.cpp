@@ -1,6 +1,8 @@
 #include "core/images/ImageCache.h"
 
 #include "core/digest/Sha256.h"
+#include "core/files/FileDescriptor.h"
+#include "core/files/WholeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,29 +44,6 @@ bool isCacheEntry(const std::string& name)
 {
     return isCacheEntry(fs::path(name));
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now so that a failing close (a delayed write error) is seen.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void throwWriteError(const std::string& what, int error)
 {
@@ -187,18 +166,8 @@ void ImageCache::writeFile(std::string_view data, std::string_view messageId) co
         ::unlinkat(directory.get(), temporary.c_str(), 0);
         throwWriteError(what, error);
     };
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(file.get(), p, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write a cached image");
-        }
-        p += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (!WholeFile::writeAll(file.get(), data))
+        fail("cannot write a cached image");
     if (::fsync(file.get()) != 0)
         fail("cannot flush a cached image");
     if (!file.close())

@@ -1,5 +1,7 @@
 #include "core/launch/XdgAutostart.h"
 
+#include "core/files/WholeFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <system_error>
 #include <utility>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,27 +258,8 @@ void writeAtomically(const std::filesystem::path& path, const std::string& text)
     if (ec)
         throw LoginItemError("자동 시작 폴더를 만들지 못했습니다: " + ec.message());
 
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        throw LoginItemError("자동 시작 항목을 저장하지 못했습니다: " + systemReason(errno));
-    bool written = fchmod(fd, 0644) == 0;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const auto n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        if (written)
-            done += static_cast<std::size_t>(n);
-    }
-    const int writeError = errno;
-    written = ::fsync(fd) == 0 && written;
-    ::close(fd);
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = written ? errno : writeError;
-        ::unlink(temporary.c_str());
-        throw LoginItemError("자동 시작 항목을 저장하지 못했습니다: " + systemReason(error));
-    }
+    if (const auto failure = WholeFile::replace(path, text, 0644))
+        throw LoginItemError("자동 시작 항목을 저장하지 못했습니다: " + systemReason(failure->error));
 }
 
 } // namespace

@@ -1,58 +1,20 @@
 #include "platform/secrets/TokenFile.h"
 
+#include "core/files/WholeFile.h"
 #include "platform/secrets/SecretsLog.h"
 
 #include <glib.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelimo {
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A token file is a few hundred bytes; anything much larger is not ours.
-constexpr off_t maxTokenFileSize = 64 * 1024;
+constexpr std::size_t maxTokenFileSize = 64 * 1024;
 
 } // namespace
 
@@ -63,39 +25,25 @@ TokenFile::TokenFile(std::filesystem::path path)
 
 TokenLoad TokenFile::read() const
 {
-    FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) {
-        const int error = errno;
-        if (error == ENOENT)
-            return TokenLoad::absent();
-        qCWarning(lcSecrets) << "cannot open the token file" << m_path.c_str() << ":" << std::strerror(error);
+    WholeFile::Read read = WholeFile::read(m_path, maxTokenFileSize);
+    switch (read.outcome) {
+    case WholeFile::Read::Outcome::found:
+        break;
+    case WholeFile::Read::Outcome::absent:
+        return TokenLoad::absent();
+    case WholeFile::Read::Outcome::cannotOpen:
+        qCWarning(lcSecrets) << "cannot open the token file" << m_path.c_str() << ":" << std::strerror(read.error);
         return TokenLoad::unavailable();
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxTokenFileSize) {
+    case WholeFile::Read::Outcome::notRegularOrTooLarge:
         qCWarning(lcSecrets) << "the token file" << m_path.c_str() << "is not a token file";
         return TokenLoad::unavailable();
+    case WholeFile::Read::Outcome::cannotRead:
+        qCWarning(lcSecrets) << "cannot read the token file" << m_path.c_str() << ":" << std::strerror(read.error);
+        return TokenLoad::unavailable();
     }
-    std::string content;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            qCWarning(lcSecrets) << "cannot read the token file" << m_path.c_str() << ":" << std::strerror(error);
-            return TokenLoad::unavailable();
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > static_cast<std::size_t>(maxTokenFileSize))
-            return TokenLoad::unavailable();
-    }
-    if (!g_utf8_validate(content.data(), static_cast<gssize>(content.size()), nullptr))
+    if (!g_utf8_validate(read.bytes.data(), static_cast<gssize>(read.bytes.size()), nullptr))
         return TokenLoad::absent();
-    return TokenLoad::found(std::move(content));
+    return TokenLoad::found(std::move(read.bytes));
 }
 
 bool TokenFile::write(const std::string& token) const
@@ -109,26 +57,15 @@ bool TokenFile::write(const std::string& token) const
             return false;
         }
     }
-
-    // mkstemp creates the file with mode 0600, so the token is never readable by others, not
-    // even for a moment before a chmod.
-    std::string temporary = m_path.string() + ".XXXXXX";
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid()) {
-        const int error = errno;
-        qCWarning(lcSecrets) << "cannot create a token file in" << folder.c_str() << ":" << std::strerror(error);
-        return false;
-    }
-    const bool written = ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 && writeAll(fd.get(), token)
-        && ::fsync(fd.get()) == 0;
-    const bool closed = ::close(fd.release()) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        qCWarning(lcSecrets) << "cannot write the token file" << m_path.c_str() << ":" << std::strerror(error);
-        return false;
-    }
-    return true;
+    // Owner-only from the moment it exists: the token is never readable by others.
+    const auto failure = WholeFile::replace(m_path, token, S_IRUSR | S_IWUSR);
+    if (!failure)
+        return true;
+    if (failure->step == WholeFile::WriteFailure::Step::create)
+        qCWarning(lcSecrets) << "cannot create a token file in" << folder.c_str() << ":" << std::strerror(failure->error);
+    else
+        qCWarning(lcSecrets) << "cannot write the token file" << m_path.c_str() << ":" << std::strerror(failure->error);
+    return false;
 }
 
 bool TokenFile::remove() const

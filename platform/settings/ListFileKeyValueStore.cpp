@@ -1,11 +1,12 @@
 #include "platform/settings/ListFileKeyValueStore.h"
 
+#include "core/files/WholeFile.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,39 +16,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcListFiles, "com.pelimo.mac.settings")
 
 // A list of a few thousand items is well under a megabyte; anything this large is not ours.
-constexpr off_t maxListFileSize = 64LL * 1024 * 1024;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+constexpr std::size_t maxListFileSize = 64 * 1024 * 1024;
 
 // Key names become file names: plain ASCII letters, digits, '.', '-' and '_', not starting with '.'.
 bool usableAsFileName(std::string_view key)
@@ -58,13 +27,6 @@ bool usableAsFileName(std::string_view key)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
             c == '_';
     });
-}
-
-void syncFolder(const std::filesystem::path& folder)
-{
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valid())
-        ::fsync(fd.get());
 }
 
 } // namespace
@@ -93,36 +55,24 @@ std::optional<std::filesystem::path> ListFileKeyValueStore::fileFor(std::string_
 ListFileKeyValueStore::Read ListFileKeyValueStore::readFile(const std::filesystem::path& path,
                                                             std::string& bytes) const
 {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) {
-        if (errno == ENOENT)
-            return Read::absent;
-        qCWarning(lcListFiles) << "cannot open" << path.c_str() << ":" << std::strerror(errno);
-        return Read::failed;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxListFileSize) {
+    WholeFile::Read read = WholeFile::read(path, maxListFileSize);
+    switch (read.outcome) {
+    case WholeFile::Read::Outcome::found:
+        bytes = std::move(read.bytes);
+        return Read::found;
+    case WholeFile::Read::Outcome::absent:
+        return Read::absent;
+    case WholeFile::Read::Outcome::cannotOpen:
+        qCWarning(lcListFiles) << "cannot open" << path.c_str() << ":" << std::strerror(read.error);
+        break;
+    case WholeFile::Read::Outcome::notRegularOrTooLarge:
         qCWarning(lcListFiles) << path.c_str() << "is not a list file";
-        return Read::failed;
+        break;
+    case WholeFile::Read::Outcome::cannotRead:
+        qCWarning(lcListFiles) << "cannot read" << path.c_str() << ":" << std::strerror(read.error);
+        break;
     }
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            qCWarning(lcListFiles) << "cannot read" << path.c_str() << ":" << std::strerror(errno);
-            return Read::failed;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > static_cast<std::size_t>(maxListFileSize))
-            return Read::failed;
-    }
-    return Read::found;
+    return Read::failed;
 }
 
 bool ListFileKeyValueStore::writeFile(const std::filesystem::path& path, const std::string& bytes) const
@@ -133,43 +83,38 @@ bool ListFileKeyValueStore::writeFile(const std::filesystem::path& path, const s
         qCWarning(lcListFiles) << "cannot create" << folder_.c_str() << ":" << ec.message().c_str();
         return false;
     }
-    // mkostemp makes the file 0600 from the start: the list is never readable by others.
-    std::string temporary = path.string() + ".XXXXXX";
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid()) {
-        qCWarning(lcListFiles) << "cannot create a file in" << folder_.c_str() << ":" << std::strerror(errno);
-        return false;
-    }
-    const bool written =
-        ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    const bool closed = ::close(fd.release()) == 0;
-    if (!written || !closed) {
-        qCWarning(lcListFiles) << "cannot write" << path.c_str() << ":" << std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-
     // The version being replaced stays as "<key>.previous": a second name for the same file, so
     // the list is never without its current file, not even for a moment.
-    const std::string previous = path.string() + ".previous";
-    if (::access(path.c_str(), F_OK) == 0) {
+    const auto keepPrevious = [&path] {
+        const std::string previous = path.string() + ".previous";
+        if (::access(path.c_str(), F_OK) != 0)
+            return;
         ::unlink(previous.c_str());
-        if (::link(path.c_str(), previous.c_str()) != 0) {
-            std::filesystem::copy_file(path, previous, std::filesystem::copy_options::overwrite_existing, ec);
-            if (ec)
-                qCWarning(lcListFiles) << "cannot keep the previous version of" << path.c_str();
-            else
-                std::filesystem::permissions(previous, std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_write, ec);
-        }
+        if (::link(path.c_str(), previous.c_str()) == 0)
+            return;
+        std::error_code failed;
+        std::filesystem::copy_file(path, previous, std::filesystem::copy_options::overwrite_existing, failed);
+        if (failed)
+            qCWarning(lcListFiles) << "cannot keep the previous version of" << path.c_str();
+        else
+            std::filesystem::permissions(previous, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         failed);
+    };
+    const auto failure = WholeFile::replace(path, bytes, S_IRUSR | S_IWUSR, keepPrevious);
+    if (!failure)
+        return true;
+    switch (failure->step) {
+    case WholeFile::WriteFailure::Step::create:
+        qCWarning(lcListFiles) << "cannot create a file in" << folder_.c_str() << ":" << std::strerror(failure->error);
+        break;
+    case WholeFile::WriteFailure::Step::write:
+        qCWarning(lcListFiles) << "cannot write" << path.c_str() << ":" << std::strerror(failure->error);
+        break;
+    case WholeFile::WriteFailure::Step::replace:
+        qCWarning(lcListFiles) << "cannot replace" << path.c_str() << ":" << std::strerror(failure->error);
+        break;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        qCWarning(lcListFiles) << "cannot replace" << path.c_str() << ":" << std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncFolder(folder_);
-    return true;
+    return false;
 }
 
 void ListFileKeyValueStore::migrate(const std::string& key)
