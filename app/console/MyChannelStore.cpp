@@ -173,6 +173,7 @@ void MyChannelStore::switchChannel(const std::string& appId)
     unseenRecipients_.set({});
     threadTurns_.set({});
     threadSummaries_.set({});
+    threadSummariesMessageId_.reset();
     threadSummariesError_.set(std::nullopt);
     threadLoading_.set(false);
     threadLoadFailed_.set(false);
@@ -791,6 +792,7 @@ QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
     recipients_.set({});
     unseenRecipients_.set({});
     responseLoadFailed_.set(false);
+    responseListPending_ = false;
     recipientsTruncated_.set(false);
     recipientsError_.set(std::nullopt);
     auto detailFuture = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchMessageDetail(s, messageId); });
@@ -823,6 +825,7 @@ QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
         errorMessage_.set(ConsoleTexts::errorText(list.error));
         recipientsError_.set(ConsoleTexts::errorText(list.error));
         responseLoadFailed_.set(true);
+        responseListPending_ = true;
         co_return;
     }
     recipients_.set(std::move(list.value->items));
@@ -891,8 +894,14 @@ QCoro::Task<> MyChannelStore::loadThreadSummaries(std::string messageId)
         co_return;
     if (list.ok()) {
         threadSummaries_.set(std::move(*list.value));
+        threadSummariesMessageId_ = messageId;
         threadSummariesError_.set(std::nullopt);
     } else {
+        // The threads shown stay when they are this message's; another message's never show here.
+        if (threadSummariesMessageId_ != messageId) {
+            threadSummaries_.set({});
+            threadSummariesMessageId_ = messageId;
+        }
         threadSummariesError_.set(ConsoleTexts::errorText(list.error));
     }
 }
@@ -1114,9 +1123,11 @@ QCoro::Task<> MyChannelStore::refreshResponse(std::string s, std::string message
         co_return;
     const bool statsMoved = AutoRefresh::hasChanged(responseStats(), stats.value);
     const bool threadsMoved = AutoRefresh::hasChanged(std::optional(threadSummaries()), threads.value);
-    if (threadsMoved)
+    if (threadsMoved) {
         threadSummaries_.set(std::move(*threads.value));
-    if (!statsMoved && !threadsMoved && responseDetail())
+        threadSummariesMessageId_ = messageId;
+    }
+    if (!statsMoved && !threadsMoved && !responseListPending_ && responseDetail())
         co_return;
     if (statsMoved)
         responseStats_.set(std::move(*stats.value));
@@ -1126,12 +1137,21 @@ QCoro::Task<> MyChannelStore::refreshResponse(std::string s, std::string message
         co_return;
     if (AutoRefresh::hasChanged(responseDetail(), detail.value))
         responseDetail_.set(std::move(*detail.value));
-    auto listing = runConsoleCall(pool_, [api = api_, s, messageId, filter = recipientFilter()] {
+    const std::optional<std::string> filter = recipientFilter();
+    auto listing = runConsoleCall(pool_, [api = api_, s, messageId, filter] {
         return ConsolePaging::allRecipients(*api, s, messageId, filter);
     });
     auto list = co_await listing;
-    if (!current() || !list.ok())
-        co_return; // nothing shown that was not there before: nothing to acknowledge
+    // A list for a filter the operator has left is not what the screen shows.
+    if (!current() || recipientFilter() != filter)
+        co_return;
+    if (!list.ok()) {
+        // Nothing shown that was not there before: nothing to acknowledge. The next tick lists
+        // again even when the statistics no longer move.
+        responseListPending_ = true;
+        co_return;
+    }
+    responseListPending_ = false;
     if (AutoRefresh::hasChanged(std::optional(recipients()), std::optional(list.value->items)))
         recipients_.set(list.value->items);
     recipientsTruncated_.set(list.value->truncated);

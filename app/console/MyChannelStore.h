@@ -329,6 +329,11 @@ private:
     std::uint64_t uploadGeneration_ = 0;   // attachment intakes
     std::uint64_t toastTimerGeneration_ = 0;
     bool refreshing_ = false;              // one automatic refresh at a time
+    // The message the thread summaries belong to; a failed listing keeps them only for it.
+    std::optional<std::string> threadSummariesMessageId_;
+    // A response refresh saw answers move but could not list the recipients: the next one lists
+    // them whatever the statistics say.
+    bool responseListPending_ = false;
 
     QTimer autoRefreshTimer_;
     bool autoRefreshStarted_ = false;

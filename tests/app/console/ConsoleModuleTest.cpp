@@ -1,5 +1,6 @@
 #include "app/console/ConsoleHub.h"
 #include "app/console/ConsoleModule.h"
+#include "app/console/MyChannelStore.h"
 #include "app/console/OperatorPoller.h"
 #include "app/feature/Navigator.h"
 #include "app/inbox/InboxFeedController.h"
@@ -148,6 +149,28 @@ TEST_F(ConsoleModuleTest, LogOutWithASubscribedChannelSelectedKeepsIt)
     wait(hub->account()->logout());
     EXPECT_EQ(model->feed()->selection(), SidebarItem::app("some-channel"));
     EXPECT_FALSE(model->feed()->detailNotice());
+}
+
+// Selecting an operated channel loads its console; a channel found gone leaves the selection for
+// the notice, and the account's channels are asked for again.
+TEST_F(ConsoleModuleTest, SelectingAnOperatedChannelLoadsItAndAGoneChannelShowsTheNotice)
+{
+    signIn();
+    MyChannelStore* store = registry.find<MyChannelStore>();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(hub->channel(), store);
+    model->feed()->setSelection(SidebarItem::myChannel(classroom.id));
+    model->feed()->handleSelectionChange(); // what the window does on a new selection
+    ASSERT_TRUE(waitFor([&] { return store->channel() && !store->loading(); }));
+    EXPECT_EQ(store->appId(), classroom.id);
+    EXPECT_EQ(store->channel()->name, "3학년 2반");
+
+    service.removeChannel(classroom.id);
+    service.clearRequests();
+    wait(store->load(classroom.id));
+    EXPECT_FALSE(model->feed()->selection());
+    EXPECT_EQ(model->feed()->detailNotice(), DetailNoticeKind::channelGone());
+    EXPECT_TRUE(waitFor([&] { return !service.requestsTo("GET", "/v1/console/applications").empty(); }));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/console/ConsolePaging.h"
 #include "app/console/MyChannelStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/app/console/ConsoleFixture.h"
@@ -272,6 +273,231 @@ TEST_F(MyChannelStoreTest, MarkingTheDashboardSeenCountsNewMembersFromThen)
     });
     wait(store->load(classroom.id));
     EXPECT_EQ(store->newMemberCount(), 1);
+}
+
+// Lists to the end stop at the ceiling, or at a service that repeats its cursor, and say so.
+TEST_F(MyChannelStoreTest, PagedListsStopAtTheCeilingOrACycleAndSaySo)
+{
+    const std::string school = service.seedLarge(1200);
+    ASSERT_TRUE(wait(owner->login("large@pelimo.app", "demo1234")));
+    const std::string session = *owner->session();
+    const PagedList<ConsoleSubscriber> all = ConsolePaging::allMembers(*api, session, school);
+    EXPECT_EQ(all.items.size(), 1200u);
+    EXPECT_FALSE(all.truncated);
+    const PagedList<ConsoleSubscriber> capped = ConsolePaging::allMembers(*api, session, school, 500);
+    EXPECT_EQ(capped.items.size(), 600u); // whole pages of 200
+    EXPECT_TRUE(capped.truncated);
+
+    int served = 0;
+    service.addRoute("GET", "/v1/console/applications/" + classroom.id + "/subscribers",
+                     [&served](const standin::RecordedRequest&) {
+                         ++served;
+                         return standin::Response::json(
+                             {{"subscribers",
+                               {{{"subscription_id", "sub-" + std::to_string(served)},
+                                 {"platform", "ios"},
+                                 {"push_enabled", true},
+                                 {"created_at", "2026-01-01T00:00:00Z"}}}},
+                              {"next_cursor", "again"}});
+                     });
+    const PagedList<ConsoleSubscriber> cycling = ConsolePaging::allMembers(*api, session, classroom.id);
+    EXPECT_EQ(cycling.items.size(), 2u);
+    EXPECT_TRUE(cycling.truncated);
+}
+
+TEST_F(MyChannelStoreTest, ALateUploadAnswerDoesNotOverwriteANewerAttachment)
+{
+    wait(store->load(classroom.id));
+    store->setImagePreparer([](const std::string& data, const std::string& name) {
+        return std::optional<Prepared>(Prepared{"\xFF\xD8\xFF" + data, 4, 3, name});
+    });
+    service.delayNext("POST", "/v1/console/applications/" + classroom.id + "/images", 1, 500ms);
+    auto first = store->uploadImage("jpeg-1", "a.jpg");
+    ASSERT_TRUE(waitFor([&] { return std::holds_alternative<AttachmentState::Uploading>(store->attachment().value); }));
+    store->setAttachment(AttachmentState::linked("https://example.com/b.jpg"));
+    wait(std::move(first));
+    EXPECT_EQ(store->attachment(), AttachmentState::linked("https://example.com/b.jpg"));
+
+    // A second intake overtakes the first in the same way.
+    service.delayNext("POST", "/v1/console/applications/" + classroom.id + "/images", 1, 500ms);
+    auto slow = store->uploadImage("jpeg-2", "b.jpg");
+    wait(store->uploadImage("jpeg-3", "c.jpg"));
+    wait(std::move(slow));
+    ASSERT_TRUE(std::holds_alternative<AttachmentState::Ready>(store->attachment().value));
+    EXPECT_EQ(store->attachment().prepared()->displayName, "c.jpg");
+}
+
+TEST_F(MyChannelStoreTest, SendAnswersBeforeTheReloadAndKeepsEverythingOnFailure)
+{
+    wait(store->load(classroom.id));
+    store->setSelecting(true);
+    store->setComposerPrefill(std::vector<ConsoleSubscriber>{});
+    // An empty prefill is nobody, never everybody.
+    EXPECT_TRUE(wait(store->send("notify", std::nullopt, "아무도", std::nullopt, std::nullopt)));
+    EXPECT_TRUE(store->selecting());
+
+    store->setComposerPrefill(std::nullopt);
+    store->setAttachment(AttachmentState::linked("https://example.com/a.jpg"));
+    service.delayNext("GET", "/v1/console/applications/" + classroom.id, 1, 800ms);
+    EXPECT_EQ(wait(store->send("notify", std::nullopt, "모두에게", std::nullopt, std::nullopt)), std::nullopt);
+    EXPECT_TRUE(store->loading()); // the reload runs behind
+    EXPECT_FALSE(store->selecting());
+    EXPECT_TRUE(store->attachment().isEmpty());
+    const auto sent = service.requestsTo("POST", "/v1/console/applications/" + classroom.id + "/messages");
+    ASSERT_FALSE(sent.empty());
+    const auto body = nlohmann::json::parse(sent.back().body);
+    EXPECT_EQ(body.at("image"), "https://example.com/a.jpg");
+    ASSERT_TRUE(waitFor([&] { return !store->loading(); }));
+    EXPECT_EQ(store->history().size(), 1u);
+}
+
+TEST_F(MyChannelStoreTest, FailedListsKeepWhatTheyShowedAndSayWhy)
+{
+    const standin::Message ask = askAndAnswer(classroom);
+    wait(store->load(classroom.id));
+    wait(store->loadScheduled());
+    store->setScreen(ConsoleScreen::response(ask.id));
+    wait(store->loadResponse(ask.id));
+    wait(store->loadThreadSummaries(ask.id));
+    ASSERT_EQ(store->recipients().size(), 1u);
+    ASSERT_EQ(store->threadSummaries().size(), 1u);
+    store->setScreen(ConsoleScreen::dashboard());
+    const Timestamp later = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()) + 1h;
+    EXPECT_EQ(wait(store->schedule("notify", std::nullopt, "나중에", std::nullopt, std::nullopt, later)), std::nullopt);
+    ASSERT_EQ(store->scheduled().size(), 1u); // reloaded before it answered
+    ASSERT_TRUE(store->toast());
+    EXPECT_TRUE(store->toast()->ends_with("에 보냅니다"));
+    store->setScreen(ConsoleScreen::response(ask.id));
+
+    const auto refusal = standin::Response::error(500, "boom", "잠시 후 다시 시도해 주세요");
+    service.failNext("GET", "/v1/console/messages/" + ask.id + "/recipients", 1, refusal);
+    service.failNext("GET", "/v1/console/messages/" + ask.id + "/threads", 1, refusal);
+    service.failNext("GET", "/v1/console/applications/" + classroom.id + "/scheduled", 1, refusal);
+    wait(store->loadRecipients(std::string("none")));
+    wait(store->loadThreadSummaries(ask.id));
+    wait(store->loadScheduled());
+    EXPECT_EQ(store->recipients().size(), 1u);
+    EXPECT_EQ(store->recipientsError(), "잠시 후 다시 시도해 주세요");
+    EXPECT_EQ(store->threadSummaries().size(), 1u);
+    EXPECT_EQ(store->threadSummariesError(), "잠시 후 다시 시도해 주세요");
+    EXPECT_EQ(store->scheduled().size(), 1u);
+    EXPECT_EQ(store->scheduledError(), "잠시 후 다시 시도해 주세요");
+
+    // Another message's threads are never shown for this one, even when its listing fails.
+    const standin::Message other = askAndAnswer(classroom);
+    service.failNext("GET", "/v1/console/messages/" + other.id + "/threads", 1, refusal);
+    wait(store->loadThreadSummaries(other.id));
+    EXPECT_TRUE(store->threadSummaries().empty());
+
+    // A success clears the text.
+    wait(store->loadRecipients(std::nullopt));
+    EXPECT_FALSE(store->recipientsError());
+}
+
+// A refresh that saw the answers move but could not list them acknowledges nothing, and lists
+// again on the next tick.
+TEST_F(MyChannelStoreTest, AResponseRefreshAcknowledgesOnlyWhatItShowed)
+{
+    const standin::Message ask = askAndAnswer(classroom);
+    wait(store->load(classroom.id));
+    store->setScreen(ConsoleScreen::response(ask.id));
+    wait(store->loadResponse(ask.id));
+    wait(store->refresh(AutoRefresh::RefreshScope::periodic));
+    const std::string ackPath = "/v1/console/messages/" + ask.id + "/responses/ack";
+    const std::string listPath = "/v1/console/messages/" + ask.id + "/recipients";
+
+    service.withState([&](standin::State& state) {
+        state.message(ask.id)->deliveries.front().reply->choice = "아니오";
+    });
+    service.failNext("GET", listPath, 1, standin::Response::error(500, "boom", "잠시 후"));
+    service.clearRequests();
+    const int acksBefore = acks;
+    wait(store->refresh(AutoRefresh::RefreshScope::periodic));
+    EXPECT_EQ(service.requestsTo("GET", listPath).size(), 1u);
+    EXPECT_EQ(service.requestsTo("POST", ackPath).size(), 0u);
+    EXPECT_EQ(acks, acksBefore);
+
+    service.clearRequests();
+    wait(store->refresh(AutoRefresh::RefreshScope::periodic));
+    EXPECT_EQ(service.requestsTo("GET", listPath).size(), 1u);
+    EXPECT_EQ(service.requestsTo("POST", ackPath).size(), 1u);
+    EXPECT_EQ(acks, acksBefore + 1);
+}
+
+TEST_F(MyChannelStoreTest, AStalePagerAnswerLeavesTheNewerLoadAlone)
+{
+    for (int i = 0; i < 7; ++i)
+        service.addMessage({.channelId = classroom.id, .body = "알림 " + std::to_string(i)});
+    wait(store->load(classroom.id));
+    HistoryPager* pager = store->historyPager();
+    const std::string path = "/v1/console/applications/" + classroom.id + "/history";
+    const std::string session = *owner->session();
+
+    // A failure from before a reset reports nothing.
+    service.delayNext("GET", path, 1, 400ms);
+    service.failNext("GET", path, 1, standin::Response::error(500, "boom", "실패"));
+    auto failing = pager->load(HistoryPager::Direction::first, session, classroom.id);
+    pager->reset();
+    EXPECT_EQ(wait(std::move(failing)), std::nullopt);
+
+    // An answer from before a reset leaves the newer load running.
+    service.delayNext("GET", path, 1, 300ms);
+    auto old = pager->load(HistoryPager::Direction::first, session, classroom.id);
+    pager->reset();
+    service.delayNext("GET", path, 1, 1500ms);
+    auto newer = pager->load(HistoryPager::Direction::first, session, classroom.id);
+    wait(std::move(old));
+    EXPECT_TRUE(pager->loading());
+    EXPECT_TRUE(pager->items().empty());
+    wait(std::move(newer));
+    EXPECT_FALSE(pager->loading());
+    EXPECT_EQ(pager->items().size(), 7u);
+}
+
+TEST_F(MyChannelStoreTest, ARefreshAnswered404ReportsTheChannelGone)
+{
+    wait(store->load(classroom.id));
+    ASSERT_TRUE(store->autoRefreshRunning());
+    service.removeChannel(classroom.id);
+    wait(store->refresh(AutoRefresh::RefreshScope::periodic));
+    EXPECT_EQ(gone, std::vector<std::string>{classroom.id});
+    EXPECT_FALSE(store->channel());
+    EXPECT_FALSE(store->autoRefreshRunning());
+}
+
+TEST_F(MyChannelStoreTest, ReNotifyGoesToThoseWhoHaveNotAnswered)
+{
+    const standin::Message ask = askAndAnswer(classroom);
+    const standin::Device quiet = service.addDevice("android", "조용한 멤버");
+    const standin::Subscription silent = service.subscribe(quiet.id, classroom.id);
+    // The second question: the first member answers, the newcomer does not.
+    standin::Message second = service.addMessage(
+        {.channelId = classroom.id, .kind = "ask", .body = "다음 주는요?", .choices = std::vector<std::string>{"예", "아니오"}});
+    service.withState([&](standin::State& state) {
+        for (standin::Delivery& delivery : state.message(second.id)->deliveries) {
+            if (delivery.subscriptionId == classroomMember.id)
+                delivery.reply = standin::Reply{std::string("예"), std::nullopt, standin::now(), {}, {}};
+        }
+    });
+    wait(store->load(classroom.id));
+    store->openRemind(second.id);
+    EXPECT_TRUE(store->remindOpen());
+    ASSERT_TRUE(waitFor([&] { return !store->remindLoading(); }));
+    EXPECT_FALSE(store->remindLoadFailed());
+    EXPECT_EQ(store->remindTargets(), std::vector<std::string>{silent.id});
+    EXPECT_EQ(wait(store->sendReminder("", "다시 알려 드립니다")), std::nullopt);
+    EXPECT_FALSE(store->remindOpen());
+    EXPECT_EQ(store->toast(), "미응답 1명에게 다시 알렸습니다");
+
+    // A sheet opened for another question meanwhile is not filled by the first one's answer.
+    service.delayNext("GET", "/v1/console/messages/" + ask.id + "/recipients", 1, 500ms);
+    store->openRemind(ask.id);
+    store->openRemind(second.id);
+    ASSERT_TRUE(waitFor([&] { return !store->remindLoading(); }));
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->remindMessageId(), second.id);
+    EXPECT_EQ(store->remindTargets(), std::vector<std::string>{silent.id});
 }
 
 } // namespace
