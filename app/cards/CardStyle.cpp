@@ -1,5 +1,7 @@
 #include "app/cards/CardStyle.h"
 
+#include "app/cards/WrappedText.h"
+
 #include <QApplication>
 #include <QLabel>
 
@@ -29,6 +31,12 @@ QColor separator(const QPalette& palette)
     return withOpacity(palette.color(QPalette::WindowText), 0.15);
 }
 
+QColor divider(const QPalette& palette)
+{
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    return withOpacity(palette.color(QPalette::WindowText), dark ? 0.32 : 0.15);
+}
+
 QColor cardBackground(const QPalette& palette)
 {
     return palette.color(QPalette::AlternateBase);
@@ -51,6 +59,16 @@ QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, const 
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
     return label;
+}
+
+WrappedText* wrappedText(const QString& text, qreal size, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* block = new WrappedText(text, parent);
+    block->setFont(font(size, weight));
+    QPalette pal = block->palette();
+    pal.setColor(QPalette::WindowText, color);
+    block->setPalette(pal);
+    return block;
 }
 
 } // namespace pelimo::CardStyle

@@ -11,6 +11,7 @@
 #include "app/cards/ReplyController.h"
 #include "app/cards/ReplyTextEdit.h"
 #include "app/cards/ThreadBubblesView.h"
+#include "app/cards/WrappedText.h"
 #include "app/style/Palette.h"
 #include "core/cards/CardText.h"
 #include "core/cards/ReplyArea.h"
@@ -38,15 +39,30 @@ namespace pelimo {
 
 namespace {
 
+// A one-pixel dividing line in the colours of the palette it has when it is drawn (a theme
+// change reaches it without making the card again).
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("dividerLine"));
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(8, 1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), CardStyle::divider(palette()));
+    }
+};
+
 QWidget* hairline(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, CardStyle::separator(parent->palette()));
-    line->setPalette(pal);
-    return line;
+    return new Hairline(parent);
 }
 
 QColor kindColor(const InboxItem& item, const QPalette& palette)
@@ -193,12 +209,11 @@ void MessageCardWidget::buildSkeleton()
     header->addWidget(count_);
     header->addWidget(time_);
     content->addLayout(header);
-    title_ = CardStyle::plainLabel(QString(), 14.5, QFont::Bold, palette().color(QPalette::WindowText), contentBlock_, true);
+    title_ = CardStyle::wrappedText(QString(), 14.5, QFont::Bold, palette().color(QPalette::WindowText), contentBlock_);
     content->addWidget(title_);
-    body_ = CardStyle::plainLabel(QString(), 13, QFont::Normal, CardStyle::withOpacity(palette().color(QPalette::WindowText), 0.9),
-                       contentBlock_, true);
-    body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body_->setContextMenuPolicy(Qt::NoContextMenu); // the card's own menu opens here
+    body_ = CardStyle::wrappedText(QString(), 13, QFont::Normal, CardStyle::withOpacity(palette().color(QPalette::WindowText), 0.9),
+                                   contentBlock_);
+    body_->setSelectable(true); // the card's own menu opens on it
     content->addWidget(body_);
     column->addWidget(contentBlock_);
 

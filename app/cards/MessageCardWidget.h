@@ -20,6 +20,7 @@ class CardContext;
 class MessageImageView;
 class ReplyAreaWidget;
 class ThreadBubblesView;
+class WrappedText;
 struct CardViewState;
 
 // The card of one conversation in the received-message feed: a header (the newest turn's kind
@@ -68,7 +69,8 @@ public:
     MessageImageView* imageView() const { return image_; }
     QPushButton* linkButton() const { return linkButton_; }
     QLabel* conversationCountLabel() const { return count_; }
-    QLabel* bodyLabel() const { return body_; }
+    WrappedText* bodyText() const { return body_; }
+    WrappedText* titleText() const { return title_; }
 
 Q_SIGNALS:
     // The card's content changed its height (an image arrived, the thread unfolded).
@@ -100,8 +102,8 @@ private:
     QLabel* channel_ = nullptr;
     QLabel* count_ = nullptr;
     QLabel* time_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* body_ = nullptr;
+    WrappedText* title_ = nullptr;
+    WrappedText* body_ = nullptr;
     MessageImageView* image_ = nullptr;
     ReplyAreaWidget* rootReply_ = nullptr;
     QWidget* threadSection_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/cards/CardStyle.h"
 #include "app/common/LayoutItems.h"
 #include "app/cards/ReplyAreaWidget.h"
+#include "app/cards/WrappedText.h"
 #include "app/style/Palette.h"
 #include "core/cards/ReplyArea.h"
 
@@ -41,10 +42,8 @@ public:
     QSize sizeHint() const override
     {
         QSize hint = QWidget::sizeHint();
-        for (const QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-            const int natural = label->fontMetrics().size(0, label->text()).width() + 24 + 2;
-            hint.setWidth(std::max(hint.width(), natural));
-        }
+        for (const WrappedText* text : findChildren<WrappedText*>(Qt::FindDirectChildrenOnly))
+            hint.setWidth(std::max(hint.width(), text->naturalWidth() + 24 + 2));
         return hint;
     }
 
@@ -75,13 +74,11 @@ private:
     bool ownSide_;
 };
 
-QLabel* bubbleText(const QString& text, QWidget* parent)
+WrappedText* bubbleText(const QString& text, QWidget* parent)
 {
-    QLabel* label = CardStyle::plainLabel(text, 12.5, QFont::Normal, parent->palette().color(QPalette::WindowText), parent);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setContextMenuPolicy(Qt::NoContextMenu); // the card's menu opens on the bubbles
-    return label;
+    WrappedText* block = CardStyle::wrappedText(text, 12.5, QFont::Normal, parent->palette().color(QPalette::WindowText), parent);
+    block->setSelectable(true); // the card's menu opens on the bubbles
+    return block;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/cards/ReplyController.h"
 #include "app/cards/ReplyTextEdit.h"
 #include "app/cards/ThreadBubblesView.h"
+#include "app/cards/WrappedText.h"
 #include "core/api/APIError.h"
 #include "core/threads/ThreadGrouping.h"
 
@@ -320,20 +321,25 @@ TEST_F(CardFixture, FollowUpsAddedToACardOnScreenAreShown)
     show();
     ThreadBubblesView* bubbles = card->bubbles();
     ASSERT_TRUE(bubbles->isVisible());
-    QStringList shown;
-    for (QLabel* label : bubbles->findChildren<QLabel*>())
-        if (label->isVisible())
-            shown << label->text();
+    // The texts shown in the bubbles: the messages' and answers' wrapped texts, and the labels.
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (QLabel* label : bubbles->findChildren<QLabel*>())
+            if (label->isVisible())
+                texts << label->text();
+        for (WrappedText* text : bubbles->findChildren<WrappedText*>())
+            if (text->isVisible())
+                texts << text->text();
+        return texts;
+    };
+    const QStringList shown = shownTexts();
     EXPECT_TRUE(shown.contains(QStringLiteral("본문 f1"))) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("본문 f2"))) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("네"))) << shown.join(u'|').toStdString(); // the receiver's answer
     // Another follow-up makes the rows again: each shows once, none is left behind on screen.
     items.push_back(message("f3", "r", 3));
     show();
-    QStringList again;
-    for (QLabel* label : bubbles->findChildren<QLabel*>())
-        if (label->isVisible())
-            again << label->text();
+    const QStringList again = shownTexts();
     EXPECT_EQ(again.count(QStringLiteral("본문 f1")), 1) << again.join(u'|').toStdString();
     EXPECT_EQ(again.count(QStringLiteral("본문 f3")), 1) << again.join(u'|').toStdString();
     // Every child inside the card, even after unfolding and folding again.
@@ -351,11 +357,13 @@ TEST_F(CardFixture, ALongUnbrokenWordWrapsInsideTheCard)
     items[0].body = "안내문: https://school.example.kr/" + std::string(160, 'a') + "?page=2";
     show();
     card->resize(420, card->heightForWidth(420));
-    QLabel* body = card->bodyLabel();
+    WrappedText* body = card->bodyText();
     const QRect lines = body->fontMetrics().boundingRect(QRect(0, 0, body->width(), 10000),
                                                           Qt::TextWordWrap, body->text());
     EXPECT_LE(lines.width(), body->width());
     EXPECT_GE(body->height(), lines.height());
+    EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+    EXPECT_LT(body->minimumSizeHint().width(), 420);
     // The copied text is the message's own.
     card->copyText();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString().find("\xE2\x80\x8B"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "app/cards/ReplyAreaWidget.h"
 #include "app/cards/ReplyTextEdit.h"
 #include "app/cards/ThreadBubblesView.h"
+#include "app/cards/WrappedText.h"
 #include "app/inbox/FeedModel.h"
 
 #include <QAbstractButton>
@@ -182,6 +183,10 @@ TEST_F(CardHostFixture, DayLabelsMoveOnWithTheDay)
     EXPECT_EQ(card->bubbles()->plan().rows.size(), before.rows.size());
     for (QLabel* label : card->bubbles()->findChildren<QLabel*>())
         EXPECT_TRUE(label->isVisible() || label->text().isEmpty()) << label->text().toStdString();
+    const QList<WrappedText*> texts = card->bubbles()->findChildren<WrappedText*>();
+    EXPECT_FALSE(texts.isEmpty());
+    for (WrappedText* text : texts)
+        EXPECT_TRUE(text->isVisible()) << text->text().toStdString();
 }
 
 } // namespace

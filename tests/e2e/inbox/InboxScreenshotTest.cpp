@@ -3,6 +3,7 @@
 #include "app/cards/CardContext.h"
 #include "app/cards/ImageLoader.h"
 #include "app/cards/MessageCardWidget.h"
+#include "app/cards/WrappedText.h"
 #include "app/inbox/FeedCardHost.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -117,6 +118,9 @@ void expectCardsWhole(FeedCardHost* host, const char* shot)
                         << shot << " " << id << " " << label->text().toStdString();
                 else
                     EXPECT_GE(label->width(), label->sizeHint().width()) << shot << " " << id << " " << label->text().toStdString();
+            }
+            if (auto* text = qobject_cast<WrappedText*>(child); text && !text->text().isEmpty()) {
+                EXPECT_GE(text->height(), text->heightForWidth(text->width())) << shot << " " << id << " " << text->text().toStdString();
             }
             // Siblings do not overlap.
             for (QWidget* sibling : child->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -244,6 +248,22 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
     QTest::qWait(100);
     ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/inbox-window-dark%1.png").arg(scale)));
     expectCardsWhole(host, "dark");
+    // The thread's "대화" divider lines stand out from the card in the dark palette too.
+    int dividers = 0;
+    for (MessageCardWidget* card : host->shownCards()) {
+        const QImage picture = card->grab().toImage();
+        const QColor background = picture.pixelColor(card->width() / 2, 4);
+        for (QWidget* line : card->findChildren<QWidget*>(QStringLiteral("dividerLine"))) {
+            if (!line->isVisible())
+                continue;
+            ++dividers;
+            const QPoint middle = line->mapTo(card, QPoint(line->width() / 2, 0)) * picture.devicePixelRatio();
+            const QColor drawn = picture.pixelColor(middle);
+            EXPECT_GE(std::abs(drawn.lightness() - background.lightness()), 30)
+                << card->card().id() << " " << drawn.name().toStdString() << " on " << background.name().toStdString();
+        }
+    }
+    EXPECT_GT(dividers, 0);
     Theme::apply(ThemeMode::light);
 
     // The narrowest window.
