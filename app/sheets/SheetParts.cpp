@@ -56,6 +56,13 @@ QPushButton* prominentButton(const QString& text, QWidget* parent)
     return button;
 }
 
+QPushButton* plainButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
 QPushButton* destructiveButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -146,11 +153,9 @@ QHBoxLayout* addButtonRow(QBoxLayout* buttons, QWidget* parent)
 
 QPushButton* rowButton(const QString& text, const char* objectName, QWidget* row, bool autoDefault)
 {
-    auto* button = new QPushButton(text, row);
+    auto* button = autoDefault ? new QPushButton(text, row) : plainButton(text, row);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setFont(InboxPainting::font(12.5));
-    if (!autoDefault)
-        button->setAutoDefault(false);
     return button;
 }
 

@@ -28,6 +28,8 @@ QLabel* title(const QString& text, qreal size, QWidget* parent);
 
 // The prominent button, tinted with the accent colour.
 QPushButton* prominentButton(const QString& text, QWidget* parent);
+// A plain button that Return does not press: Return stays with the sheet's default button.
+QPushButton* plainButton(const QString& text, QWidget* parent);
 // A button in the destructive style (red text).
 QPushButton* destructiveButton(const QString& text, QWidget* parent);
 
@@ -52,8 +54,8 @@ void addStatus(QVBoxLayout* stack, QWidget* page, std::string_view symbolName, c
                const QString& title, const QString& line);
 // The row of a sheet's buttons, 10 pixels apart, in a widget of its own added to `buttons`.
 QHBoxLayout* addButtonRow(QBoxLayout* buttons, QWidget* parent);
-// A button of that row in the sheets' font, named `objectName`. Without `autoDefault`, Return does
-// not press it when it has focus (it stays with the sheet's default button).
+// A button of that row in the sheets' font, named `objectName`; a plain button (above) without
+// `autoDefault`.
 QPushButton* rowButton(const QString& text, const char* objectName, QWidget* row, bool autoDefault);
 // Fixes a sheet's height to what its rows take at its width, wrapped lines included; measured with
 // the rows a rebuild added shown, since a layout leaves hidden widgets out.

@@ -4,6 +4,7 @@
 #include "app/common/QtText.h"
 #include "app/model/AppModel.h"
 #include "app/model/ExternalIDEditorModel.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 #include "app/subscriptions/AddCodeController.h"
 #include "app/subscriptions/ReverseCodeView.h"
@@ -115,7 +116,7 @@ AddCodeDialog::AddCodeDialog(AppModel& model, QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    auto* close = SheetStyle::plainButton(QStringLiteral("닫기"), this);
+    auto* close = SheetParts::plainButton(QStringLiteral("닫기"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(close);
@@ -205,7 +206,7 @@ void AddCodeDialog::buildPanel(QWidget* page)
     requiredDupLabel_ = SheetStyle::label(QString(), 11.5, QFont::Normal, Tone::error, page, true);
     requiredDupLabel_->setObjectName(QStringLiteral("requiredDupMessage"));
     column->addWidget(requiredDupLabel_);
-    releaseButton_ = SheetStyle::plainButton(QStringLiteral("운영자에게 해제 요청 보내기"), page);
+    releaseButton_ = SheetParts::plainButton(QStringLiteral("운영자에게 해제 요청 보내기"), page);
     releaseButton_->setObjectName(QStringLiteral("releaseButton"));
     connect(releaseButton_, &QPushButton::clicked, this, &AddCodeDialog::requestRelease);
     column->addWidget(releaseButton_, 0, Qt::AlignLeft);
@@ -215,7 +216,7 @@ void AddCodeDialog::buildPanel(QWidget* page)
     connect(idButton_, &QPushButton::clicked, this, [this] { submitID(false); });
     column->addWidget(idButton_);
 
-    skipButton_ = SheetStyle::plainButton(QStringLiteral("건너뛰기"), page);
+    skipButton_ = SheetParts::plainButton(QStringLiteral("건너뛰기"), page);
     skipButton_->setObjectName(QStringLiteral("skipButton"));
     skipButton_->setFont(CardStyle::font(11.5));
     skipButton_->setFlat(true);

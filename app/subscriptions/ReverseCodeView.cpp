@@ -2,6 +2,7 @@
 
 #include "app/cards/CardStyle.h"
 #include "app/model/AppModel.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 #include "app/subscriptions/AddCodeController.h"
@@ -122,7 +123,7 @@ ReverseCodeView::ReverseCodeView(AppModel& model, QWidget* parent)
     expiredRow->setSpacing(8);
     expiredRow->addStretch(1);
     expiredRow->addWidget(SheetStyle::label(QStringLiteral("만료되었습니다"), 12, QFont::Normal, Tone::secondary, expired_));
-    auto* renew = SheetStyle::plainButton(QStringLiteral("새 코드 받기"), expired_);
+    auto* renew = SheetParts::plainButton(QStringLiteral("새 코드 받기"), expired_);
     renew->setObjectName(QStringLiteral("newCode"));
     renew->setFont(CardStyle::font(11.5));
     expiredRow->addWidget(renew);
