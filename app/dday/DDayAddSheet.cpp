@@ -4,7 +4,8 @@
 #include "app/dday/DDayPickers.h"
 #include "app/dday/DDayStoreModel.h"
 #include "app/inbox/InboxPainting.h"
-#include "app/style/SymbolIcons.h"
+#include "app/sheets/EditorSheetParts.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 #include "core/calendar/DateFormatting.h"
 #include "core/dday/LunarConversion.h"
@@ -35,16 +36,6 @@ QFrame* divider(QWidget* parent)
     line->setFrameShadow(QFrame::Plain);
     InboxPainting::makeSeparator(line);
     return line;
-}
-
-QLabel* footerLabel(const QString& content, QWidget* parent)
-{
-    auto* label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(InboxPainting::font(11));
-    InboxPainting::makeSecondary(label);
-    return label;
 }
 
 QGroupBox* section(const QString& title, QWidget* parent)
@@ -85,24 +76,12 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     setWindowTitle(caption());
 
     // Header: caption and title.
-    auto* header = new QWidget(this);
-    auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(20, 16, 20, 18);
-    headerLayout->setSpacing(16);
-    auto* captionLabel = new QLabel(caption(), header);
-    captionLabel->setObjectName(QStringLiteral("sheetCaption"));
-    captionLabel->setTextFormat(Qt::PlainText);
-    captionLabel->setFont(InboxPainting::font(11, QFont::DemiBold));
-    InboxPainting::makeSecondary(captionLabel);
-    title_ = new QLineEdit(header);
+    const EditorSheetParts::Header header = EditorSheetParts::header(caption(), this);
+    header.caption->setObjectName(QStringLiteral("sheetCaption"));
+    title_ = header.title;
     title_->setObjectName(QStringLiteral("ddayTitle"));
     title_->setAccessibleName(localizedText("제목"));
     title_->setPlaceholderText(localizedText("예: 여권 만료"));
-    title_->setFrame(false);
-    title_->setFont(InboxPainting::font(21, QFont::DemiBold));
-    title_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    headerLayout->addWidget(captionLabel);
-    headerLayout->addWidget(title_);
 
     // The form.
     auto* form = new QWidget;
@@ -144,7 +123,7 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     lunarSection_ = section(localizedText("음력 날짜"), form);
     auto* lunarLayout = new QVBoxLayout(lunarSection_);
     lunar_ = new LunarDatePicker(LunarDatePicker::yearsAround(started, calendar), calendar, lunarSection_);
-    lunarFooter_ = footerLabel(QString(), lunarSection_);
+    lunarFooter_ = SheetParts::caption(QString(), 11, lunarSection_);
     lunarFooter_->setObjectName(QStringLiteral("lunarFooter"));
     lunarLayout->addWidget(lunar_);
     lunarLayout->addWidget(lunarFooter_);
@@ -173,10 +152,10 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     reminderLayout->addWidget(reminderOn_);
     reminderLayout->addWidget(reminderDetails_);
     // Reminders come from this program, so they fire only while it runs.
-    reminderLayout->addWidget(footerLabel(
+    reminderLayout->addWidget(SheetParts::caption(
         localizedText("Pelimo가 실행 중일 때(로그인 시 자동 실행 포함) 지정한 시각에 이 기기에서 알림이 울립니다. "
             "꺼져 있던 동안 지난 알림은 다음에 실행할 때 보여 줍니다."),
-        reminderSection));
+        11, reminderSection));
     formLayout->addWidget(reminderSection);
 
     auto* previewSection = section(localizedText("미리보기"), form);
@@ -192,28 +171,13 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
         sourceName = draft_->appName;
     if (sourceName) {
         auto* sourceSection = section(QString(), form);
-        auto* sourceLayout = new QHBoxLayout(sourceSection);
-        auto* icon = new QLabel(sourceSection);
-        InboxPainting::followPalette(icon, [icon] {
-            icon->setPixmap(SymbolIcons::pixmap("tray.full", 13, InboxPainting::secondary(icon->palette()),
-                                                icon->devicePixelRatioF()));
-        });
-        sourceNote_ = new QLabel(qString(*sourceName) + localizedText(" 메시지에서 저장됨"), sourceSection);
+        sourceNote_ = EditorSheetParts::addSourceNote(new QHBoxLayout(sourceSection), qString(*sourceName), sourceSection);
         sourceNote_->setObjectName(QStringLiteral("sourceNote"));
-        sourceNote_->setTextFormat(Qt::PlainText);
-        sourceNote_->setFont(InboxPainting::font(11.5));
-        InboxPainting::makeSecondary(sourceNote_);
-        sourceLayout->addWidget(icon);
-        sourceLayout->addWidget(sourceNote_, 1);
         formLayout->addWidget(sourceSection);
     }
     formLayout->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
+    QScrollArea* scroll = EditorSheetParts::formScroll(form, this);
 
     // Footer.
     auto* footer = new QWidget(this);
@@ -246,7 +210,7 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(header);
+    layout->addWidget(header.widget);
     layout->addWidget(divider(this));
     layout->addWidget(scroll, 1);
     layout->addWidget(divider(this));

@@ -1,6 +1,9 @@
 #include "app/todo/TodoAddSheet.h"
 
+#include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
+#include "app/sheets/EditorSheetParts.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 #include "app/todo/TodoStore.h"
@@ -53,14 +56,11 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
+// A note below a panel, in line with the panel's text.
 QLabel* footer(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(InboxPainting::font(11));
+    QLabel* label = SheetParts::caption(text, 11, parent);
     label->setContentsMargins(4, 0, 4, 0);
-    InboxPainting::makeSecondary(label);
     return label;
 }
 
@@ -115,6 +115,30 @@ QString draftTitle(const QString& text, int limit)
     return line;
 }
 
+// A row of a panel that its switch shows and hides: a label, and at the right end the date picker
+// that the label names.
+struct PickerRow {
+    QWidget* row;
+    QLabel* label;
+    QDateTimeEdit* picker;
+};
+
+PickerRow pickerRow(const QString& text, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(text, row);
+    auto* picker = new QDateTimeEdit(row);
+    picker->setCalendarPopup(true);
+    picker->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    label->setBuddy(picker);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    layout->addWidget(picker);
+    return {row, label, picker};
+}
+
 void setPickerFormat(QDateTimeEdit* picker, bool withTime)
 {
     picker->setDisplayFormat(withTime ? QStringLiteral("yyyy. M. d. (ddd) AP h:mm") : QStringLiteral("yyyy. M. d. (ddd)"));
@@ -137,26 +161,15 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
     setFont(InboxPainting::font(13));
 
     // ---- header
-    auto* header = new QWidget(this);
-    auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(20, 16, 20, 18);
-    headerLayout->setSpacing(16);
-    caption_ = new QLabel(editMode() ? QStringLiteral("할 일 편집")
-                                     : (draft_ ? QStringLiteral("할 일로 저장") : QStringLiteral("새 할 일")),
-                          header);
-    caption_->setTextFormat(Qt::PlainText);
-    caption_->setFont(InboxPainting::font(11, QFont::DemiBold));
-    InboxPainting::makeSecondary(caption_);
-    title_ = new QLineEdit(header);
+    const EditorSheetParts::Header header = EditorSheetParts::header(
+        editMode() ? QStringLiteral("할 일 편집") : (draft_ ? QStringLiteral("할 일로 저장") : QStringLiteral("새 할 일")),
+        this);
+    caption_ = header.caption;
+    title_ = header.title;
     title_->setObjectName(QStringLiteral("todoTitle"));
     title_->setAccessibleName(QStringLiteral("제목"));
     title_->setPlaceholderText(QStringLiteral("예: 회신서 제출"));
-    title_->setFrame(false);
-    title_->setFont(InboxPainting::font(21, QFont::DemiBold));
     title_->setMaxLength(maxTitleLength);
-    title_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    headerLayout->addWidget(caption_);
-    headerLayout->addWidget(title_);
 
     // ---- form
     auto* form = new QWidget;
@@ -189,17 +202,9 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
     auto* dueLayout = sectionLayout<QVBoxLayout>(dueBox);
     dueOn_ = new QCheckBox(QStringLiteral("기한"), dueBox);
     dueHasTime_ = new QCheckBox(QStringLiteral("시각 포함"), dueBox);
-    dueDateRow_ = new QWidget(dueBox);
-    auto* dueRow = new QHBoxLayout(dueDateRow_);
-    dueRow->setContentsMargins(0, 0, 0, 0);
-    auto* dueLabel = new QLabel(QStringLiteral("기한 날짜"), dueDateRow_);
-    dueAt_ = new QDateTimeEdit(dueDateRow_);
-    dueAt_->setCalendarPopup(true);
-    dueAt_->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    dueLabel->setBuddy(dueAt_);
-    dueRow->addWidget(dueLabel);
-    dueRow->addStretch(1);
-    dueRow->addWidget(dueAt_);
+    const PickerRow due = pickerRow(QStringLiteral("기한 날짜"), dueBox);
+    dueDateRow_ = due.row;
+    dueAt_ = due.picker;
     dueLayout->addWidget(dueOn_);
     dueLayout->addWidget(dueHasTime_);
     dueLayout->addWidget(dueDateRow_);
@@ -208,18 +213,10 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
     auto* reminderBox = section(QStringLiteral("알림"), form, formLayout);
     auto* reminderLayout = sectionLayout<QVBoxLayout>(reminderBox);
     reminderOn_ = new QCheckBox(QStringLiteral("알림"), reminderBox);
-    reminderRow_ = new QWidget(reminderBox);
-    auto* reminderRow = new QHBoxLayout(reminderRow_);
-    reminderRow->setContentsMargins(0, 0, 0, 0);
-    auto* reminderLabel = new QLabel(QStringLiteral("알림 시각"), reminderRow_);
-    reminderAt_ = new QDateTimeEdit(reminderRow_);
-    reminderAt_->setCalendarPopup(true);
-    reminderAt_->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    const PickerRow reminder = pickerRow(QStringLiteral("알림 시각"), reminderBox);
+    reminderRow_ = reminder.row;
+    reminderAt_ = reminder.picker;
     setPickerFormat(reminderAt_, true);
-    reminderLabel->setBuddy(reminderAt_);
-    reminderRow->addWidget(reminderLabel);
-    reminderRow->addStretch(1);
-    reminderRow->addWidget(reminderAt_);
     reminderPast_ = new QLabel(QStringLiteral("이미 지난 시각이라 이 알림은 울리지 않습니다."), reminderBox);
     reminderPast_->setTextFormat(Qt::PlainText);
     reminderPast_->setWordWrap(true);
@@ -241,32 +238,17 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
         sourceName = draft_->appName;
     if (sourceName) {
         auto* sourceBox = section(QString(), form, formLayout);
-        auto* sourceLayout = sectionLayout<QHBoxLayout>(sourceBox);
-        auto* icon = new QLabel(sourceBox);
-        InboxPainting::followPalette(icon, [icon] {
-            icon->setPixmap(SymbolIcons::pixmap("tray.full", 13, InboxPainting::secondary(icon->palette()),
-                                                icon->devicePixelRatioF()));
-        });
-        source_ = new QLabel(QString::fromStdString(*sourceName) + QStringLiteral(" 메시지에서 저장됨"), sourceBox);
-        source_->setTextFormat(Qt::PlainText);
-        source_->setFont(InboxPainting::font(11.5));
-        InboxPainting::makeSecondary(source_);
-        sourceLayout->addWidget(icon);
-        sourceLayout->addWidget(source_, 1);
+        source_ = EditorSheetParts::addSourceNote(sectionLayout<QHBoxLayout>(sourceBox), qString(*sourceName), sourceBox);
     }
     formLayout->addStretch(1);
     // The panels' style sheet keeps the dialog's font from their controls: give it to them.
     for (QWidget* control : form->findChildren<QWidget*>()) {
-        if (qobject_cast<QCheckBox*>(control) || qobject_cast<QDateTimeEdit*>(control) || control == dueLabel ||
-            control == reminderLabel)
+        if (qobject_cast<QCheckBox*>(control) || qobject_cast<QDateTimeEdit*>(control) || control == due.label ||
+            control == reminder.label)
             control->setFont(InboxPainting::font(13));
     }
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(form);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = EditorSheetParts::formScroll(form, this);
 
     // ---- buttons
     auto* buttons = new QWidget(this);
@@ -292,7 +274,7 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(header);
+    layout->addWidget(header.widget);
     layout->addWidget(divider(this));
     layout->addWidget(scroll, 1);
     layout->addWidget(divider(this));

@@ -1,0 +1,60 @@
+#include "app/sheets/EditorSheetParts.h"
+
+#include "app/common/QtText.h"
+#include "app/inbox/InboxPainting.h"
+#include "app/style/SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pelimo::EditorSheetParts {
+
+Header header(const QString& caption, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(20, 16, 20, 18);
+    layout->setSpacing(16);
+    auto* captionLabel = new QLabel(caption, widget);
+    captionLabel->setTextFormat(Qt::PlainText);
+    captionLabel->setFont(InboxPainting::font(11, QFont::DemiBold));
+    InboxPainting::makeSecondary(captionLabel);
+    auto* title = new QLineEdit(widget);
+    title->setFrame(false);
+    title->setFont(InboxPainting::font(21, QFont::DemiBold));
+    title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    layout->addWidget(captionLabel);
+    layout->addWidget(title);
+    return {widget, captionLabel, title};
+}
+
+QScrollArea* formScroll(QWidget* form, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(form);
+    return scroll;
+}
+
+QLabel* addSourceNote(QHBoxLayout* row, const QString& appName, QWidget* parent)
+{
+    auto* icon = new QLabel(parent);
+    InboxPainting::followPalette(icon, [icon] {
+        icon->setPixmap(
+            SymbolIcons::pixmap("tray.full", 13, InboxPainting::secondary(icon->palette()), icon->devicePixelRatioF()));
+    });
+    auto* note = new QLabel(appName + localizedText(" 메시지에서 저장됨"), parent);
+    note->setTextFormat(Qt::PlainText);
+    note->setFont(InboxPainting::font(11.5));
+    InboxPainting::makeSecondary(note);
+    row->addWidget(icon);
+    row->addWidget(note, 1);
+    return note;
+}
+
+} // namespace pelimo::EditorSheetParts
