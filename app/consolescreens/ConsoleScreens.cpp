@@ -1,9 +1,5 @@
 #include "app/consolescreens/ConsoleScreens.h"
 
-// The binding needs the console's channel store; until that store is part of the console, the
-// console's own placeholder pane stays (makeConsoleScreens answers null).
-#if __has_include("app/console/MyChannelStore.h")
-#define PELIMO_HAS_CHANNEL_STORE 1
 #include "app/console/ConsoleHub.h"
 #include "app/console/HistoryPager.h"
 #include "app/console/MyChannelStore.h"
@@ -15,11 +11,9 @@
 
 #include <QPointer>
 #include <QTimer>
-#endif
 
 namespace pelimo {
 
-#ifdef PELIMO_HAS_CHANNEL_STORE
 namespace {
 
 // Draws the store into the pane (one redraw per burst of changes), runs the pane's requests as
@@ -262,11 +256,5 @@ QWidget* makeConsoleScreens(AppModel* model, ConsoleHub* hub, AvatarImages* avat
     new ConsoleScreensBinding(pane, hub->channel(), hub, model ? model->overview() : nullptr);
     return pane;
 }
-#else
-QWidget* makeConsoleScreens(AppModel*, ConsoleHub*, AvatarImages*, ImageLoader*, QWidget*)
-{
-    return nullptr;
-}
-#endif
 
 } // namespace pelimo
