@@ -441,8 +441,11 @@ TEST_F(MyChannelStoreTest, AStalePagerAnswerLeavesTheNewerLoadAlone)
     EXPECT_EQ(wait(std::move(failing)), std::nullopt);
 
     // An answer from before a reset leaves the newer load running.
+    // The older request must reach the service first, or the two delays change places.
     service.delayNext("GET", path, 1, 300ms);
+    const std::size_t asked = service.requestsTo("GET", path).size();
     auto old = pager->load(HistoryPager::Direction::first, session, classroom.id);
+    ASSERT_TRUE(waitFor([&] { return service.requestsTo("GET", path).size() > asked; }));
     pager->reset();
     service.delayNext("GET", path, 1, 1500ms);
     auto newer = pager->load(HistoryPager::Direction::first, session, classroom.id);
