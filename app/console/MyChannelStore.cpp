@@ -669,6 +669,7 @@ void MyChannelStore::openRemind(std::string messageId)
         detail = responseDetail();
     remindDetail_.set(std::move(detail));
     remindTargets_.set({});
+    remindSilentCount_.set(0);
     remindLoading_.set(true);
     remindLoadFailed_.set(false);
     remindOpen_.set(true);
@@ -702,8 +703,10 @@ QCoro::Task<> MyChannelStore::remindLoad(std::string messageId, std::uint64_t ge
     auto recipients = co_await listing;
     if (stale())
         co_return;
-    if (recipients.ok())
+    if (recipients.ok()) {
         remindTargets_.set(MyChannelLogic::remindTargetIds(recipients.value->items));
+        remindSilentCount_.set(MyChannelLogic::silentRecipientCount(recipients.value->items));
+    }
     else
         remindLoadFailed_.set(true);
     remindLoading_.set(false);
@@ -773,7 +776,8 @@ void MyChannelStore::stepMineThread(int offset)
     const long count = long(ids.size());
     const long i = found == ids.end() ? 0 : long(found - ids.begin());
     const long j = ((i + offset) % count + count) % count;
-    openThread(screen().messageId, ids[std::size_t(j)]);
+    // The thread view on screen loads the thread it is switched to.
+    showThread(screen().messageId, ids[std::size_t(j)]);
 }
 
 // ---- Responses and threads ----------------------------------------------------------------------
@@ -908,9 +912,14 @@ QCoro::Task<> MyChannelStore::loadThreadSummaries(std::string messageId)
 
 void MyChannelStore::openThread(std::string messageId, std::string subscriptionId)
 {
+    showThread(messageId, subscriptionId);
+    loadThread(messageId, subscriptionId);
+}
+
+void MyChannelStore::showThread(const std::string& messageId, const std::string& subscriptionId)
+{
     screen_.set(ConsoleScreen::thread(messageId, subscriptionId));
     unseenRecipients_.edit([&](auto& set) { set.erase(subscriptionId); });
-    loadThread(messageId, subscriptionId);
     startAutoRefresh();
 }
 
@@ -999,7 +1008,7 @@ QCoro::Task<> MyChannelStore::runOpenHook()
     auto listing = loadThreadSummaries(ask);
     co_await listing;
     if (self && !threadSummaries().empty())
-        openThread(ask, threadSummaries().front().subscriptionId);
+        showThread(ask, threadSummaries().front().subscriptionId);
 }
 
 // ---- Auto-refresh -------------------------------------------------------------------------------

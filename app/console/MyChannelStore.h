@@ -142,6 +142,8 @@ public:
     const std::optional<std::string>& remindMessageId() const { return remindMessageId_.get(); }
     const std::optional<ConsoleMessageDetail>& remindDetail() const { return remindDetail_.get(); }
     const std::vector<std::string>& remindTargets() const { return remindTargets_.get(); }
+    // Everyone who has not answered, members since removed (no subscription) included.
+    std::int64_t remindSilentCount() const { return remindSilentCount_.get(); }
     bool remindLoading() const { return remindLoading_.get(); }
     bool remindLoadFailed() const { return remindLoadFailed_.get(); }
 
@@ -226,7 +228,11 @@ public:
     std::optional<std::string> responseReadSummary() const;
     QCoro::Task<std::optional<std::string>> fetchRecipientsCSV(std::string messageId);
     QCoro::Task<> loadThreadSummaries(std::string messageId);
+    // Shows the thread and loads it (a thread view on screen loads what it shows: it calls
+    // showThread, which only switches the screen, marks the answer opened and restarts the
+    // auto-refresh).
     void openThread(std::string messageId, std::string subscriptionId);
+    void showThread(const std::string& messageId, const std::string& subscriptionId);
     QCoro::Task<> loadThread(std::string messageId, std::string subscriptionId);
     QCoro::Task<std::optional<std::string>> sendFollowUp(std::string kind, std::string body,
                                                          std::optional<std::vector<std::string>> choices);
@@ -279,6 +285,7 @@ Q_SIGNALS:
     void remindMessageIdChanged();
     void remindDetailChanged();
     void remindTargetsChanged();
+    void remindSilentCountChanged();
     void remindLoadingChanged();
     void remindLoadFailedChanged();
     void threadTurnsChanged();
@@ -379,6 +386,7 @@ private:
     ConsoleField<std::optional<std::string>> remindMessageId_{this, &MyChannelStore::remindMessageIdChanged};
     ConsoleField<std::optional<ConsoleMessageDetail>> remindDetail_{this, &MyChannelStore::remindDetailChanged};
     ConsoleField<std::vector<std::string>> remindTargets_{this, &MyChannelStore::remindTargetsChanged};
+    ConsoleField<std::int64_t> remindSilentCount_{this, &MyChannelStore::remindSilentCountChanged};
     ConsoleField<bool> remindLoading_{this, &MyChannelStore::remindLoadingChanged};
     ConsoleField<bool> remindLoadFailed_{this, &MyChannelStore::remindLoadFailedChanged};
     ConsoleField<std::vector<ConsoleThreadTurn>> threadTurns_{this, &MyChannelStore::threadTurnsChanged};

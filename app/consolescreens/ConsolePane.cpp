@@ -30,11 +30,6 @@ Timestamp currentTime()
     return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
 }
 
-QWidget* placeholderScreen(const QString& text, QWidget* parent)
-{
-    return new EmptyState("bubble.left.and.bubble.right.fill", text, QString(), parent);
-}
-
 } // namespace
 
 ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLoader* images, QWidget* parent)
@@ -60,8 +55,8 @@ ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLo
     members_ = new MembersView(actions_, avatars, stack_);
     history_ = new HistoryView(actions_, thumbnails_, stack_);
     settings_ = new SettingsView(actions_, avatars, stack_);
-    response_ = placeholderScreen(QStringLiteral("응답 현황"), stack_);
-    thread_ = placeholderScreen(QStringLiteral("대화"), stack_);
+    response_ = new QWidget(stack_);
+    thread_ = new QWidget(stack_);
     for (QWidget* screen : {static_cast<QWidget*>(dashboard_), static_cast<QWidget*>(members_),
                             static_cast<QWidget*>(history_), static_cast<QWidget*>(settings_), response_, thread_})
         stack_->addWidget(screen);
@@ -79,24 +74,23 @@ ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLo
 
 ConsolePane::~ConsolePane() = default;
 
-void ConsolePane::setResponseScreen(QWidget* screen)
+void ConsolePane::setScreenFactories(ScreenFactory response, ScreenFactory thread)
 {
-    const int index = stack_->indexOf(response_);
-    stack_->removeWidget(response_);
-    response_->deleteLater();
-    response_ = screen;
-    stack_->insertWidget(index, screen);
+    responseFactory_ = std::move(response);
+    threadFactory_ = std::move(thread);
+    responseMade_.reset();
+    threadMade_.reset();
     showScreen();
 }
 
-void ConsolePane::setThreadScreen(QWidget* screen)
+void ConsolePane::replaceScreen(QWidget*& slot, QWidget* screen)
 {
-    const int index = stack_->indexOf(thread_);
-    stack_->removeWidget(thread_);
-    thread_->deleteLater();
-    thread_ = screen;
-    stack_->insertWidget(index, screen);
-    showScreen();
+    const int index = stack_->indexOf(slot);
+    stack_->removeWidget(slot);
+    slot->hide();
+    slot->deleteLater();
+    slot = screen ? screen : new QWidget(stack_);
+    stack_->insertWidget(index, slot);
 }
 
 QPushButton* ConsolePane::toolbarButton(const QString& objectName) const
@@ -152,6 +146,20 @@ void ConsolePane::setState(const ConsoleViewState& state)
 
 void ConsolePane::showScreen()
 {
+    // A response or thread view lives while its screen is shown; a new entry makes a new one.
+    const ConsoleScreen& screen = state_.screen;
+    const std::optional<ConsoleScreen> responseWanted =
+        screen.kind == ConsoleScreen::Kind::response && responseFactory_ ? std::optional(screen) : std::nullopt;
+    if (responseMade_ != responseWanted) {
+        replaceScreen(response_, responseWanted ? responseFactory_(screen, stack_) : nullptr);
+        responseMade_ = responseWanted;
+    }
+    const std::optional<ConsoleScreen> threadWanted =
+        screen.kind == ConsoleScreen::Kind::thread && threadFactory_ ? std::optional(screen) : std::nullopt;
+    if (threadMade_ != threadWanted) {
+        replaceScreen(thread_, threadWanted ? threadFactory_(screen, stack_) : nullptr);
+        threadMade_ = threadWanted;
+    }
     switch (state_.screen.kind) {
     case ConsoleScreen::Kind::dashboard: stack_->setCurrentWidget(dashboard_); break;
     case ConsoleScreen::Kind::members: stack_->setCurrentWidget(members_); break;

@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -38,9 +40,13 @@ public:
     const ConsoleViewState& state() const { return state_; }
     ConsoleActions* actions() const { return actions_; }
 
-    // Where the response and thread screens go; a plain placeholder until they are set.
-    void setResponseScreen(QWidget* screen);
-    void setThreadScreen(QWidget* screen);
+    // Makes the response screen or the thread view for the screen the store names. Each entry to
+    // such a screen gets a new view (a view loads what it shows when it is made); leaving it
+    // drops the view. Without a factory the screen stays blank.
+    using ScreenFactory = std::function<QWidget*(const ConsoleScreen& screen, QWidget* parent)>;
+    void setScreenFactories(ScreenFactory response, ScreenFactory thread);
+    QWidget* responseScreen() const { return response_; }
+    QWidget* threadScreen() const { return thread_; }
 
     QLabel* titleLabel() const { return title_; }
     DashboardView* dashboard() const { return dashboard_; }
@@ -57,6 +63,7 @@ protected:
 private:
     void rebuildToolbar();
     void showScreen();
+    void replaceScreen(QWidget*& slot, QWidget* screen);
 
     ConsoleActions ownActions_;
     ConsoleActions* actions_;
@@ -74,6 +81,10 @@ private:
     SettingsView* settings_;
     QWidget* response_;
     QWidget* thread_;
+    ScreenFactory responseFactory_;
+    ScreenFactory threadFactory_;
+    std::optional<ConsoleScreen> responseMade_; // the screen the response view was made for
+    std::optional<ConsoleScreen> threadMade_;
     ToastLabel* toast_;
     ConsoleScreen::Kind shownKind_ = ConsoleScreen::Kind::dashboard;
     bool toolbarForThread_ = false;

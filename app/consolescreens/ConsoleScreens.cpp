@@ -3,11 +3,21 @@
 #include "app/console/ConsoleHub.h"
 #include "app/console/HistoryPager.h"
 #include "app/console/MyChannelStore.h"
+#include "app/cards/ImageLoader.h"
+#include "app/cards/ImageViewerWindow.h"
+#include "app/composer/ComposerSheet.h"
+#include "app/composer/RemindSheet.h"
 #include "app/consolescreens/ConsolePane.h"
+#include "app/consolescreens/StoreBackends.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/model/AppModel.h"
+#include "app/responses/ResponseDetailView.h"
+#include "app/responses/ThreadView.h"
+#include "core/console/ComposerValidation.h"
 #include "core/console/ConsoleTexts.h"
+#include "core/console/MyChannelLogic.h"
 #include "core/console/OperatorAlert.h"
+#include "platform/images/QtImageCodec.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -18,14 +28,31 @@ namespace {
 
 // Draws the store into the pane (one redraw per burst of changes), runs the pane's requests as
 // store operations, and completes a pending request to open one message's responses.
+Timestamp currentTime()
+{
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
 class ConsoleScreensBinding : public QObject {
 public:
-    ConsoleScreensBinding(ConsolePane* pane, MyChannelStore* store, ConsoleHub* hub, InboxOverview* overview)
+    struct Services {
+        QThreadPool* pool = nullptr;
+        KeyValueStore* defaults = nullptr;
+        ImageLoader* images = nullptr;
+    };
+
+    ConsoleScreensBinding(ConsolePane* pane, MyChannelStore* store, ConsoleHub* hub, InboxOverview* overview,
+                          Services services)
         : QObject(pane)
         , pane_(pane)
         , store_(store)
         , hub_(hub)
         , overview_(overview)
+        , services_(services)
+        , codec_(std::make_shared<const QtImageCodec>())
+        , composerBackend_(new StoreComposerBackend(store, this))
+        , remindBackend_(new StoreRemindBackend(store, this))
+        , responseBackend_(new StoreResponseBackend(store, this))
     {
         redraw_.setSingleShot(true);
         redraw_.setInterval(0);
@@ -66,8 +93,28 @@ public:
         });
 
         makeActions();
+        pane_->setScreenFactories([this](const ConsoleScreen& screen, QWidget* parent) { return makeResponse(screen, parent); },
+                                  [this](const ConsoleScreen& screen, QWidget* parent) { return makeThread(screen, parent); });
+
+        // The composer and the re-notify sheet are on screen exactly while their store flag is
+        // set: the flag opens them, closing them clears it, and a cleared flag (another channel)
+        // closes them.
+        connect(store_, &MyChannelStore::composerOpenChanged, this, &ConsoleScreensBinding::presentComposer);
+        connect(store_, &MyChannelStore::remindOpenChanged, this, &ConsoleScreensBinding::presentRemind);
+
         draw();
         openPendingResponse();
+        presentComposer();
+        presentRemind();
+    }
+
+    ~ConsoleScreensBinding() override
+    {
+        // The sheets go with the pane (another sidebar selection); their flags follow.
+        if (composer_)
+            composer_->reject();
+        if (remind_)
+            remind_->reject();
     }
 
 private:
@@ -130,11 +177,111 @@ private:
         openResponse(request->second);
     }
 
+    // The response screen that comes up loads the message (it is the one owner of that load).
     void openResponse(const std::string& messageId)
     {
         store_->setScreen(ConsoleScreen::response(messageId));
-        store_->loadResponse(messageId);
         store_->startAutoRefresh();
+    }
+
+    QWidget* makeResponse(const ConsoleScreen& screen, QWidget* parent)
+    {
+        ResponseDetailView::Deps deps;
+        deps.backend = responseBackend_;
+        deps.loader = services_.images;
+        deps.pool = services_.pool;
+        deps.now = currentTime;
+        deps.openImage = [this](const std::string& url) { openImage(url); };
+        auto* view = new ResponseDetailView(std::move(deps), parent);
+        view->setObjectName(QStringLiteral("responseDetail"));
+        view->setMessageId(screen.messageId);
+        return view;
+    }
+
+    QWidget* makeThread(const ConsoleScreen& screen, QWidget* parent)
+    {
+        ThreadView::Deps deps;
+        deps.backend = responseBackend_;
+        deps.defaults = services_.defaults;
+        deps.loader = services_.images;
+        deps.now = currentTime;
+        deps.openImage = [this](const std::string& url) { openImage(url); };
+        auto* view = new ThreadView(std::move(deps), parent);
+        view->setObjectName(QStringLiteral("threadView"));
+        view->setThread(screen.messageId, screen.subscriptionId);
+        return view;
+    }
+
+    void openImage(const std::string& url)
+    {
+        if (!services_.images || !store_)
+            return;
+        MessageImageRequest request;
+        request.url = url;
+        if (store_->channel())
+            request.channel = store_->channel()->name;
+        if (const auto& detail = store_->responseDetail()) {
+            request.messageId = detail->id;
+            request.title = detail->title;
+            request.date = detail->createdAt;
+        }
+        auto* viewer = new ImageViewerWindow(request, services_.images);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->resize(900, 620);
+        viewer->show();
+        viewer->raise();
+        viewer->activateWindow();
+    }
+
+    QWidget* sheetParent() const { return pane_->window(); }
+
+    template <class Sheet>
+    void present(QPointer<Sheet>& slot, bool open, Sheet* (ConsoleScreensBinding::*make)(),
+                 void (MyChannelStore::*setOpen)(bool))
+    {
+        if (!open) {
+            if (slot)
+                slot->reject();
+            return;
+        }
+        if (slot)
+            return;
+        Sheet* sheet = (this->*make)();
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        connect(sheet, &QDialog::finished, store_, [store = store_, setOpen] {
+            if (store)
+                (store.data()->*setOpen)(false);
+        });
+        slot = sheet;
+        sheet->show();
+        sheet->raise();
+        sheet->activateWindow();
+    }
+
+    void presentComposer() { present(composer_, store_->composerOpen(), &ConsoleScreensBinding::makeComposer, &MyChannelStore::setComposerOpen); }
+    void presentRemind() { present(remind_, store_->remindOpen(), &ConsoleScreensBinding::makeRemind, &MyChannelStore::setRemindOpen); }
+
+    ComposerSheet* makeComposer()
+    {
+        ComposerSheet::Deps deps;
+        deps.backend = composerBackend_;
+        deps.defaults = services_.defaults;
+        deps.codec = codec_;
+        deps.pool = services_.pool;
+        deps.checks.content = &ComposerValidation::validateContent;
+        deps.checks.schedule = &ComposerValidation::validateSchedule;
+        deps.now = currentTime;
+        auto* sheet = new ComposerSheet(std::move(deps), sheetParent());
+        sheet->setObjectName(QStringLiteral("composerSheet"));
+        return sheet;
+    }
+
+    RemindSheet* makeRemind()
+    {
+        auto* sheet = new RemindSheet(remindBackend_, &MyChannelLogic::reminderText, sheetParent());
+        sheet->setObjectName(QStringLiteral("remindSheet"));
+        return sheet;
     }
 
     // An operation's failure as the store reports it: a new error text while it ran.
@@ -241,6 +388,13 @@ private:
     QPointer<MyChannelStore> store_;
     QPointer<ConsoleHub> hub_;
     QPointer<InboxOverview> overview_;
+    Services services_;
+    std::shared_ptr<const ImageCodec> codec_;
+    StoreComposerBackend* composerBackend_;
+    StoreRemindBackend* remindBackend_;
+    StoreResponseBackend* responseBackend_;
+    QPointer<ComposerSheet> composer_;
+    QPointer<RemindSheet> remind_;
     QTimer redraw_;
     std::uint64_t membersRevision_ = 1;
 };
@@ -253,7 +407,13 @@ QWidget* makeConsoleScreens(AppModel* model, ConsoleHub* hub, AvatarImages* avat
     if (!hub || !hub->channel())
         return nullptr;
     auto* pane = new ConsolePane(nullptr, avatars, images, parent);
-    new ConsoleScreensBinding(pane, hub->channel(), hub, model ? model->overview() : nullptr);
+    ConsoleScreensBinding::Services services;
+    if (model) {
+        services.pool = model->pool();
+        services.defaults = &model->defaults();
+    }
+    services.images = images;
+    new ConsoleScreensBinding(pane, hub->channel(), hub, model ? model->overview() : nullptr, services);
     return pane;
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 namespace pelimo::MyChannelLogic {
 
@@ -176,6 +178,14 @@ std::vector<std::string> remindTargetIds(const std::vector<ConsoleRecipient>& re
             ids.push_back(*recipient.subscriptionId);
     }
     return ids;
+}
+
+std::int64_t silentRecipientCount(const std::vector<ConsoleRecipient>& recipients)
+{
+    std::set<std::pair<bool, std::string>> counted;
+    for (const ConsoleRecipient& recipient : recipients)
+        counted.emplace(recipient.subscriptionId.has_value(), recipient.id());
+    return std::int64_t(counted.size());
 }
 
 std::string shareLink(std::string_view subscribeCode)

@@ -58,6 +58,9 @@ std::pair<std::string, std::string> reminderText(const std::optional<std::string
 
 // Subscription ids of the recipients, in order, without absent ones and repeats.
 std::vector<std::string> remindTargetIds(const std::vector<ConsoleRecipient>& recipients);
+// Recipients counted once each by subscription, else by device: the members still silent,
+// those whose subscription is gone included.
+std::int64_t silentRecipientCount(const std::vector<ConsoleRecipient>& recipients);
 
 // The invitation link: the public site, "/s/" and the code as one encoded path segment.
 std::string shareLink(std::string_view subscribeCode);

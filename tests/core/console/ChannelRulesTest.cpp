@@ -176,6 +176,11 @@ TEST(MyChannelLogic, ReminderTargetsLinksAndTexts)
     const std::vector<std::string> expected{"x", "y"};
     EXPECT_EQ(MyChannelLogic::remindTargetIds({recipient("x"), recipient(std::nullopt), recipient("y"), recipient("x")}),
               expected);
+    // The device-only recipient (a member since removed) is still silent; repeats count once.
+    auto removed = recipient(std::nullopt);
+    removed.device = "removed:s9";
+    EXPECT_EQ(MyChannelLogic::silentRecipientCount({recipient("x"), removed, recipient("y"), recipient("x"), removed}), 3);
+    EXPECT_EQ(MyChannelLogic::silentRecipientCount({}), 0);
 
     EXPECT_EQ(MyChannelLogic::shareLink("CLASS32"), "https://pelimo.app/s/CLASS32");
     EXPECT_EQ(MyChannelLogic::shareLink("a/b?c"), "https://pelimo.app/s/a%2Fb%3Fc");
