@@ -11,6 +11,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TrayIcon.h"
+#include "core/calendar/DateFormatting.h"
 #include "core/launch/LoginLaunchPolicy.h"
 #include "platform/notify/LauncherBadge.h"
 
@@ -44,7 +45,10 @@ void configureApplication(QApplication& app)
     font.setFamilies({QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Noto Color Emoji")});
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
-    // The interface is Korean, so Qt's own dialogs and buttons (file panels, Cancel, Save) are too.
+    // The interface is Korean, so dates, times and ages are written in Korean (in the user's
+    // region) and Qt's own dialogs and buttons (file panels, Cancel, Save) are Korean too.
+    useInterfaceLocale();
+    QLocale::setDefault(QLocale(QString::fromStdString(currentLocaleId())));
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

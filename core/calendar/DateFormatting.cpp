@@ -59,6 +59,19 @@ icu::SimpleDateFormat* formatter(std::string_view skeleton, const Calendar& cale
 
 std::string currentLocaleId() { return icu::Locale::getDefault().getName(); }
 
+std::string interfaceLocaleId(std::string_view systemLocaleId) {
+  const icu::Locale system(std::string(systemLocaleId).c_str());
+  const std::string_view country = system.getCountry();
+  // ICU reads the C locale as "en_US_POSIX": a system that chose nothing.
+  const bool chosen = !country.empty() && std::string_view(system.getVariant()) != "POSIX";
+  return "ko_" + std::string(chosen ? country : "KR");
+}
+
+void useInterfaceLocale() {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale(interfaceLocaleId(currentLocaleId()).c_str()), status);
+}
+
 std::string formatDate(Timestamp t, std::string_view skeleton, const Calendar& calendar, std::string_view localeId) {
   icu::SimpleDateFormat* format = formatter(skeleton, calendar, std::string(localeId));
   if (!format) return {};
