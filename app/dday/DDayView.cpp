@@ -34,11 +34,6 @@ namespace pelimo {
 
 namespace {
 
-QString tr8(std::string_view korean)
-{
-    return QString::fromStdString(localized(korean));
-}
-
 // The state the list's delegate reads for the outline; kept next to the view.
 struct HighlightHolder : QObject {
     using QObject::QObject;
@@ -60,7 +55,7 @@ QWidget* makeEmptyState(QWidget* parent, QPushButton** addButton)
         symbol->setPixmap(SymbolIcons::pixmap("calendar", 44, InboxPainting::secondary(symbol->palette()),
                                               symbol->devicePixelRatioF()));
     });
-    auto* title = new QLabel(tr8("디데이가 없습니다"), page);
+    auto* title = new QLabel(localizedText("디데이가 없습니다"), page);
     title->setObjectName(QStringLiteral("emptyTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(InboxPainting::font(20, QFont::Bold));
@@ -74,7 +69,7 @@ QWidget* makeEmptyState(QWidget* parent, QPushButton** addButton)
     description->setFixedWidth(420);
     description->setFont(InboxPainting::font(13));
     InboxPainting::makeSecondary(description);
-    auto* add = new QPushButton(tr8("디데이 추가"), page);
+    auto* add = new QPushButton(localizedText("디데이 추가"), page);
     add->setObjectName(QStringLiteral("emptyAdd"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                                       " padding: 6px 16px; font-weight: 600; }")
@@ -109,7 +104,7 @@ DDayView::DDayView(DDayStoreModel* store, AppModel* model, QWidget* parent)
     headerLayout->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    title_ = new QLabel(tr8("디데이"), header);
+    title_ = new QLabel(localizedText("디데이"), header);
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(InboxPainting::font(14, QFont::Bold));
     subtitle_ = new QLabel(header);
@@ -120,12 +115,12 @@ DDayView::DDayView(DDayStoreModel* store, AppModel* model, QWidget* parent)
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     headerLayout->addLayout(titles, 1);
-    search_ = new ToolbarSearchField(tr8("디데이 검색"), header);
+    search_ = new ToolbarSearchField(localizedText("디데이 검색"), header);
     headerLayout->addWidget(search_);
     add_ = new QToolButton(header);
     add_->setObjectName(QStringLiteral("ddayAdd"));
     add_->setAutoRaise(true);
-    add_->setToolTip(tr8("디데이 추가"));
+    add_->setToolTip(localizedText("디데이 추가"));
     add_->setIconSize(QSize(16, 16));
     InboxPainting::followPalette(add_, [this] {
         add_->setIcon(QIcon(SymbolIcons::pixmap("plus", 16, palette().color(QPalette::WindowText), devicePixelRatioF())));
@@ -336,8 +331,8 @@ void DDayView::showRowMenu(const QPoint& position)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QColor ink = palette().color(QPalette::WindowText);
-    QAction* edit = menu->addAction(QIcon(SymbolIcons::pixmap("pencil", 14, ink, devicePixelRatioF())), tr8("편집"));
-    QAction* remove = menu->addAction(QIcon(SymbolIcons::pixmap("trash", 14, ink, devicePixelRatioF())), tr8("삭제"));
+    QAction* edit = menu->addAction(QIcon(SymbolIcons::pixmap("pencil", 14, ink, devicePixelRatioF())), localizedText("편집"));
+    QAction* remove = menu->addAction(QIcon(SymbolIcons::pixmap("trash", 14, ink, devicePixelRatioF())), localizedText("삭제"));
     connect(edit, &QAction::triggered, this, [this, dday = *dday] { presentEdit(dday); });
     connect(remove, &QAction::triggered, this, [this, dday = *dday] { confirmDelete(dday); });
     menu->popup(list_->viewport()->mapToGlobal(position));
@@ -393,12 +388,12 @@ void DDayView::confirmDelete(const DDay& dday)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(tr8("디데이 삭제"));
+    box->setWindowTitle(localizedText("디데이 삭제"));
     box->setTextFormat(Qt::PlainText);
     box->setText(qString(DDayScreen::deleteQuestion(dday.title)));
-    QPushButton* remove = box->addButton(tr8("삭제"), QMessageBox::DestructiveRole);
+    QPushButton* remove = box->addButton(localizedText("삭제"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton* cancel = box->addButton(tr8("취소"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(localizedText("취소"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelDelete"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
@@ -413,7 +408,7 @@ void DDayView::confirmDelete(const DDay& dday)
 void DDayView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    window()->setWindowTitle(tr8("디데이"));
+    window()->setWindowTitle(localizedText("디데이"));
     // Dates and labels are relative to today; the list was built when it last changed.
     rebuild();
     focusPending();

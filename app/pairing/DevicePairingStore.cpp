@@ -257,7 +257,8 @@ QCoro::Task<> DevicePairingStore::runJoiner(quint64 flow, std::string code)
             continue;
         side_ = Side::none;
         if (next->kind == JoinerPhase::Kind::approved) {
-            auto refreshing = refreshAfterJoin();
+            // The list first, so that whoever reacts to the approval already sees the new device.
+            auto refreshing = loadDevices();
             co_await refreshing;
             if (!self)
                 co_return;
@@ -265,21 +266,6 @@ QCoro::Task<> DevicePairingStore::runJoiner(quint64 flow, std::string code)
         concludeJoiner(*next);
         co_return;
     }
-}
-
-QCoro::Task<> DevicePairingStore::refreshAfterJoin()
-{
-    // The list first, so that whoever reacts to the approval already sees the new device.
-    const quint64 request = beginListRequest();
-    QPointer<DevicePairingStore> self(this);
-    auto listing = call<std::vector<PairedDevice>>([](APIClient& api) { return api.listPairedDevices(); });
-    Outcome<std::vector<PairedDevice>> listed = co_await listing;
-    if (!self)
-        co_return;
-    if (listed.value)
-        writeDevices(request, std::move(*listed.value));
-    else
-        writeListError(request, listed.error);
 }
 
 void DevicePairingStore::concludeJoiner(JoinerPhase phase)
@@ -328,18 +314,22 @@ void DevicePairingStore::writeListError(quint64 request, std::exception_ptr erro
     listError_.set(DevicePairingMessage::text(error));
 }
 
+void DevicePairingStore::writeListing(quint64 request, Outcome<std::vector<PairedDevice>> listed)
+{
+    if (listed.value)
+        writeDevices(request, std::move(*listed.value));
+    else
+        writeListError(request, listed.error);
+}
+
 QCoro::Task<> DevicePairingStore::loadDevices()
 {
     const quint64 request = beginListRequest();
     QPointer<DevicePairingStore> self(this);
     auto listing = call<std::vector<PairedDevice>>([](APIClient& api) { return api.listPairedDevices(); });
     Outcome<std::vector<PairedDevice>> listed = co_await listing;
-    if (!self)
-        co_return;
-    if (listed.value)
-        writeDevices(request, std::move(*listed.value));
-    else
-        writeListError(request, listed.error);
+    if (self)
+        writeListing(request, std::move(listed));
 }
 
 QCoro::Task<> DevicePairingStore::unlink(PairedDevice device)
@@ -351,12 +341,8 @@ QCoro::Task<> DevicePairingStore::unlink(PairedDevice device)
         return api.listPairedDevices();
     });
     Outcome<std::vector<PairedDevice>> listed = co_await unlinking;
-    if (!self)
-        co_return;
-    if (listed.value)
-        writeDevices(request, std::move(*listed.value));
-    else
-        writeListError(request, listed.error);
+    if (self)
+        writeListing(request, std::move(listed));
 }
 
 } // namespace pelimo

@@ -111,7 +111,6 @@ private:
 
     QCoro::Task<> runIssuer(quint64 flow);
     QCoro::Task<> runJoiner(quint64 flow, std::string code);
-    QCoro::Task<> refreshAfterJoin();
     void concludeJoiner(JoinerPhase phase);
     void sendCancel(std::string code);
     quint64 beginFlow(Side side);
@@ -119,6 +118,8 @@ private:
     quint64 beginListRequest() { return ++listIssued_; }
     void writeDevices(quint64 request, std::vector<PairedDevice> devices);
     void writeListError(quint64 request, std::exception_ptr error);
+    // The devices or the error of a listing, whichever it brought.
+    void writeListing(quint64 request, Outcome<std::vector<PairedDevice>> listed);
     template<typename T>
     QCoro::Task<Outcome<T>> call(std::function<T(APIClient&)> work);
 

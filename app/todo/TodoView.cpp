@@ -2,6 +2,7 @@
 
 #include "app/inbox/InboxPainting.h"
 #include "app/model/AppModel.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 #include "app/todo/TodoAddSheet.h"
@@ -29,14 +30,6 @@ Timestamp currentTime()
     return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
 }
 
-QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(InboxPainting::font(size, weight));
-    return label;
-}
-
 // A centred placeholder: a large symbol, a title, a description and, optionally, an action.
 QWidget* placeholder(const char* symbol, QLabel*& title, QLabel*& description, QWidget* parent)
 {
@@ -46,9 +39,9 @@ QWidget* placeholder(const char* symbol, QLabel*& title, QLabel*& description, Q
         icon->setPixmap(SymbolIcons::pixmap(symbol, 44, InboxPainting::secondary(icon->palette()),
                                             icon->devicePixelRatioF()));
     });
-    title = plainLabel(QString(), 20, QFont::Bold, widget);
+    title = SheetParts::label(QString(), 20, QFont::Bold, widget);
     title->setAlignment(Qt::AlignHCenter);
-    description = plainLabel(QString(), 13, QFont::Normal, widget);
+    description = SheetParts::label(QString(), 13, QFont::Normal, widget);
     description->setAlignment(Qt::AlignHCenter);
     description->setWordWrap(true);
     // A fixed width lets the wrapped text take the lines it needs.
@@ -88,8 +81,8 @@ TodoView::TodoView(AppModel& model, TodoStore& store, QWidget* parent)
     headerLayout->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(plainLabel(QStringLiteral("할 일"), 14, QFont::Bold, header));
-    subtitle_ = plainLabel(QString(), 11.5, QFont::Normal, header);
+    titles->addWidget(SheetParts::label(QStringLiteral("할 일"), 14, QFont::Bold, header));
+    subtitle_ = SheetParts::label(QString(), 11.5, QFont::Normal, header);
     subtitle_->setObjectName(QStringLiteral("todoSubtitle"));
     InboxPainting::makeSecondary(subtitle_);
     titles->addWidget(subtitle_);
@@ -123,7 +116,7 @@ TodoView::TodoView(AppModel& model, TodoStore& store, QWidget* parent)
     InboxPainting::makeSeparator(headerLine);
 
     // ---- a list that could not be read
-    notice_ = plainLabel(QString(), 12, QFont::Normal, this);
+    notice_ = SheetParts::label(QString(), 12, QFont::Normal, this);
     notice_->setObjectName(QStringLiteral("todoNotice"));
     notice_->setWordWrap(true);
     notice_->setContentsMargins(16, 8, 16, 8);
