@@ -3,6 +3,7 @@
 #include "core/calendar/Localized.h"
 #include "core/dday/DDayOccurrences.h"
 #include "core/dday/LunarConversion.h"
+#include "core/ddayscreen/DDayScreen.h"
 #include "core/text/TextLines.h"
 
 namespace pelimo::DDayEditor {
@@ -77,17 +78,7 @@ std::vector<std::optional<DDayRepeatRule>> allowedRepeatRules(DDayCalendarKind k
 
 std::string repeatRuleName(std::optional<DDayRepeatRule> rule)
 {
-    if (!rule)
-        return localized("안 함");
-    switch (*rule) {
-    case DDayRepeatRule::weekly:
-        return localized("매주");
-    case DDayRepeatRule::monthly:
-        return localized("매월");
-    case DDayRepeatRule::yearly:
-        return localized("매년");
-    }
-    return {};
+    return rule ? DDayScreen::repeatWord(*rule) : localized("안 함");
 }
 
 std::string dateSectionTitle(std::optional<DDayRepeatRule> rule)
