@@ -1,5 +1,7 @@
 #include "core/device/HostName.h"
 
+#include "core/text/Whitespace.h"
+
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -11,15 +13,6 @@ namespace {
 bool isBlank(std::string_view text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-std::string_view trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
 }
 
 // The value of one assignment as a shell would read it: quotes removed, escapes resolved.
@@ -58,7 +51,7 @@ std::optional<std::string> prettyHostNameFromMachineInfo(std::string_view conten
     std::optional<std::string> found;
     while (!content.empty()) {
         const auto end = content.find('\n');
-        const std::string_view line = trim(content.substr(0, end));
+        const std::string_view line = trimAsciiCharacters(content.substr(0, end), " \t\r");
         content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
         if (line.starts_with(key))
             found = unquote(line.substr(key.size())); // a later assignment wins, as in a shell

@@ -1,6 +1,7 @@
 #include "core/launch/XdgAutostart.h"
 
 #include "core/files/WholeFile.h"
+#include "core/text/Whitespace.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,13 +23,10 @@ namespace {
 
 constexpr std::string_view reservedExecCharacters = " \t\n\"'\\><~|&;$*?#()`";
 
+// Blanks around a desktop entry's lines, keys and values.
 std::string_view trimmed(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    return trimAsciiCharacters(text, " \t\r");
 }
 
 std::optional<std::string> unescapeString(std::string_view value)

@@ -36,4 +36,13 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text)
     return trimCodePoints(text, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
 }
 
+std::string_view trimAsciiCharacters(std::string_view text, std::string_view characters)
+{
+    const auto first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(characters);
+    return text.substr(first, last - first + 1);
+}
+
 } // namespace pelimo

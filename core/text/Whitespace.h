@@ -14,4 +14,8 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text);
 // UTF-8. The one loop behind every trimming rule of the text module.
 std::string_view trimCodePoints(std::string_view text, bool (*trimmed)(char32_t));
 
+// The text without the ASCII characters of `characters` at either end: for file formats that name
+// their own blanks (desktop entries, os-release).
+std::string_view trimAsciiCharacters(std::string_view text, std::string_view characters);
+
 } // namespace pelimo

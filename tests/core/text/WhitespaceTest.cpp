@@ -33,5 +33,25 @@ TEST(TrimWhitespaceAndNewlines, Cases)
         EXPECT_EQ(trimWhitespaceAndNewlines(c.text), c.trimmed) << c.name;
 }
 
+TEST(TrimAsciiCharacters, Cases)
+{
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::string_view characters;
+        std::string_view trimmed;
+    };
+    const Case cases[] = {
+        {"empty", "", " \t\r", ""},
+        {"only_those_characters", " \t\r ", " \t\r", ""},
+        {"both_ends", "\t Name=Pelimo \r", " \t\r", "Name=Pelimo"},
+        {"inner_ones_stay", " a \t b ", " \t\r", "a \t b"},
+        {"others_stay", "\n x \n", " \t\r", "\n x \n"},
+        {"utf8_stays_whole", " 한 ", " ", "한"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trimAsciiCharacters(c.text, c.characters), c.trimmed) << c.name;
+}
+
 } // namespace
 } // namespace pelimo
