@@ -1,15 +1,79 @@
+// The pre-update hook is declared only when asked for; the build checks that the library has it.
+#if defined(PELIMO_SQLITE_PREUPDATE_HOOK) && !defined(SQLITE_ENABLE_PREUPDATE_HOOK)
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#endif
+
 #include "core/store/Connection.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace pelimo {
 
 namespace {
 // Small enough for old SQLite builds (999 parameters); a power of two, see the id lists of the store.
 constexpr int kPreferredIdChunk = 512;
+
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+// A value as its text, read by its own type so that SQLite converts nothing in place.
+std::optional<std::string> valueText(sqlite3_value* value)
+{
+    if (!value)
+        return std::nullopt;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return std::to_string(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return std::to_string(sqlite3_value_double(value));
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        return std::string(bytes ? bytes : "", size_t(sqlite3_value_bytes(value)));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return std::string(text ? text : "", size_t(sqlite3_value_bytes(value)));
+    }
+    }
+}
+
+bool sameValue(sqlite3_value* a, sqlite3_value* b)
+{
+    if (!a || !b)
+        return a == b;
+    const int type = sqlite3_value_type(a);
+    if (type != sqlite3_value_type(b))
+        return false;
+    switch (type) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(a) == sqlite3_value_double(b);
+    case SQLITE_BLOB: {
+        const int size = sqlite3_value_bytes(a);
+        return size == sqlite3_value_bytes(b) && (size == 0 || std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), size_t(size)) == 0);
+    }
+    default: {
+        const unsigned char* x = sqlite3_value_text(a);
+        const unsigned char* y = sqlite3_value_text(b);
+        const int size = sqlite3_value_bytes(a);
+        return size == sqlite3_value_bytes(b) && (size == 0 || std::memcmp(x, y, size_t(size)) == 0);
+    }
+    }
+}
+#endif
+
+void unlist(TableChange& change)
+{
+    change.rowsKnown = false;
+    std::vector<RowChange>().swap(change.rows);
+}
 } // namespace
 
 Connection::Connection(SQLite::Database database)
@@ -18,6 +82,161 @@ Connection::Connection(SQLite::Database database)
     const int limit = sqlite3_limit(m_database.getHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
     // Leave room for the few other parameters a statement with an IN list binds.
     m_idChunkSize = int(std::bit_floor(unsigned(std::max(1, std::min(kPreferredIdChunk, limit - 8)))));
+}
+
+Connection::~Connection()
+{
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+    if (!m_traces.empty())
+        sqlite3_preupdate_hook(m_database.getHandle(), nullptr, nullptr);
+#endif
+}
+
+int Connection::execute(SQLite::Statement& stmt, std::string_view table)
+{
+    const std::size_t seen = m_rowsSeen;
+    try {
+        stmt.exec();
+    } catch (...) {
+        // The statement's own changes are undone with it, yet some may have been listed: no list of
+        // this transaction can be trusted any more.
+        for (auto& entry : m_changed)
+            unlist(entry.second);
+        throw;
+    }
+    const int changes = m_database.getChanges();
+    if (changes > 0) {
+        markChanged(table);
+        if (m_rowsSeen - seen < std::size_t(changes)) {
+            // Rows changed that the hook did not see.
+            unlist(m_changed.find(table)->second);
+        }
+    }
+    return changes;
+}
+
+void Connection::markChanged(std::string_view table)
+{
+    auto it = m_changed.find(table);
+    if (it == m_changed.end())
+        it = m_changed.emplace(std::string(table), TableChange{}).first;
+    if (!m_traces.contains(table))
+        unlist(it->second);
+}
+
+ChangeSet Connection::takeChanges()
+{
+    return std::exchange(m_changed, {});
+}
+
+bool Connection::traceRows(const std::string& table, const std::vector<std::string>& columns)
+{
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+    std::vector<std::string> names;
+    {
+        SQLite::Statement info(m_database, "SELECT name FROM pragma_table_info(?)");
+        info.bind(1, table);
+        while (info.executeStep())
+            names.push_back(info.getColumn(0).getString());
+    }
+    Trace trace;
+    for (const std::string& column : columns) {
+        const auto found = std::find(names.begin(), names.end(), column);
+        if (found == names.end())
+            return false;
+        trace.columns.push_back(int(found - names.begin()));
+    }
+    if (trace.columns.size() > 64)
+        return false;
+    m_traces[table] = std::move(trace);
+    sqlite3_preupdate_hook(m_database.getHandle(), &Connection::preUpdate, this);
+    return true;
+#else
+    (void)table;
+    (void)columns;
+    return false;
+#endif
+}
+
+void Connection::preUpdate(void* self, sqlite3* db, int op, const char* database, const char* table,
+                           long long rowidBefore, long long rowidAfter)
+{
+    auto* connection = static_cast<Connection*>(self);
+    ++connection->m_rowsSeen;
+    if (std::strcmp(database, "main") != 0) {
+        // A table of another schema that shares a traced table's name: whatever it changed, the
+        // traced table is read again.
+        if (connection->m_traces.contains(std::string_view(table))) {
+            connection->markChanged(table);
+            unlist(connection->m_changed.find(std::string_view(table))->second);
+        }
+        return;
+    }
+    connection->recordRow(db, op, table, rowidBefore, rowidAfter);
+}
+
+void Connection::recordRow(sqlite3* db, int op, const char* table, std::int64_t rowidBefore, std::int64_t rowidAfter)
+{
+#ifdef SQLITE_ENABLE_PREUPDATE_HOOK
+    const auto trace = m_traces.find(std::string_view(table));
+    if (trace == m_traces.end())
+        return;
+    auto it = m_changed.find(std::string_view(table));
+    if (it == m_changed.end())
+        it = m_changed.emplace(std::string(table), TableChange{}).first;
+    TableChange& change = it->second;
+    if (!change.rowsKnown)
+        return;
+    if (change.rows.size() >= maxListedRows) {
+        unlist(change);
+        return;
+    }
+    const std::vector<int>& columns = trace->second.columns;
+    RowChange row;
+    if (op != SQLITE_INSERT) {
+        row.rowidBefore = rowidBefore;
+        row.before.reserve(columns.size());
+        for (int column : columns) {
+            sqlite3_value* value = nullptr;
+            sqlite3_preupdate_old(db, column, &value);
+            row.before.push_back(valueText(value));
+        }
+    }
+    if (op != SQLITE_DELETE) {
+        row.rowidAfter = rowidAfter;
+        row.after.reserve(columns.size());
+        for (int column : columns) {
+            sqlite3_value* value = nullptr;
+            sqlite3_preupdate_new(db, column, &value);
+            row.after.push_back(valueText(value));
+        }
+    }
+    if (op == SQLITE_UPDATE) {
+        row.changedColumns = 0;
+        row.otherColumnsChanged = false;
+        const int count = sqlite3_preupdate_count(db);
+        for (int column = 0; column < count; ++column) {
+            sqlite3_value* before = nullptr;
+            sqlite3_value* after = nullptr;
+            sqlite3_preupdate_old(db, column, &before);
+            sqlite3_preupdate_new(db, column, &after);
+            if (sameValue(before, after))
+                continue;
+            const auto slot = std::find(columns.begin(), columns.end(), column);
+            if (slot == columns.end())
+                row.otherColumnsChanged = true;
+            else
+                row.changedColumns |= std::uint64_t{1} << (slot - columns.begin());
+        }
+    }
+    change.rows.push_back(std::move(row));
+#else
+    (void)db;
+    (void)op;
+    (void)table;
+    (void)rowidBefore;
+    (void)rowidAfter;
+#endif
 }
 
 SQLite::Statement& Connection::statement(const std::string& sql)

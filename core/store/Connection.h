@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/store/DatabaseError.h"
+#include "core/store/RowChanges.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -13,16 +14,24 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
+
+struct sqlite3;
 
 namespace pelimo {
 
 // The one SQLite connection of a DatabaseQueue, handed to the code that runs on the queue.
 // It caches prepared statements by their SQL text and remembers which tables the current
-// transaction changed, so that observations of those tables can be refreshed after the commit.
+// transaction changed, so that observations of those tables can be refreshed after the commit;
+// for a traced table (traceRows) also which rows, so that they can refresh only what changed.
 // Not thread-safe by itself: only the queue's lock holder touches it.
 class Connection {
 public:
+    // More changed rows than this in one transaction are not listed one by one.
+    static constexpr std::size_t maxListedRows = 4096;
+
     explicit Connection(SQLite::Database database);
+    ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -37,11 +46,7 @@ public:
     {
         auto& stmt = statement(sql);
         bindAll(stmt, args...);
-        stmt.exec();
-        const int changes = m_database.getChanges();
-        if (changes > 0)
-            markChanged(table);
-        return changes;
+        return execute(stmt, table);
     }
 
     // Runs `sql` after `bind(statement)` has bound its parameters; otherwise like run().
@@ -50,11 +55,7 @@ public:
     {
         auto& stmt = statement(sql);
         bind(stmt);
-        stmt.exec();
-        const int changes = m_database.getChanges();
-        if (changes > 0)
-            markChanged(table);
-        return changes;
+        return execute(stmt, table);
     }
 
     // Resets every statement left half-read, e.g. by an exception in the middle of a read, so
@@ -64,8 +65,16 @@ public:
     // Executes statements without arguments (schema changes). Marks nothing.
     void executeScript(const std::string& sql);
 
-    void markChanged(std::string_view table) { m_changed.emplace(table); }
-    std::set<std::string> takeChanges() { return std::exchange(m_changed, {}); }
+    // `table` counts as changed by the current transaction; unless it is traced, without a list of rows.
+    void markChanged(std::string_view table);
+    // What the current transaction changed so far; empties the record (after a commit or a rollback).
+    ChangeSet takeChanges();
+
+    // From now on the rows that transactions change in `table` are listed with the values of
+    // `columns` before and after each change (RowChange). Needs SQLite's pre-update hook; without
+    // it, or when the table or a column does not exist, the table stays untraced and its changes
+    // unlisted. Returns whether the table is traced.
+    bool traceRows(const std::string& table, const std::vector<std::string>& columns);
 
     // How many ids one IN list may carry (a power of two): well under SQLite's limit of bound
     // parameters, so a long list of ids is sent as several statements of this size.
@@ -113,9 +122,21 @@ public:
     }
 
 private:
+    struct Trace {
+        std::vector<int> columns; // positions in the table of the traced columns
+    };
+
+    // Runs a statement that may change rows of `table` and records the change.
+    int execute(SQLite::Statement& stmt, std::string_view table);
+    static void preUpdate(void* self, ::sqlite3* db, int op, const char* database, const char* table,
+                          long long rowidBefore, long long rowidAfter);
+    void recordRow(::sqlite3* db, int op, const char* table, std::int64_t rowidBefore, std::int64_t rowidAfter);
+
     SQLite::Database m_database;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
-    std::set<std::string> m_changed;
+    ChangeSet m_changed;
+    std::map<std::string, Trace, std::less<>> m_traces;
+    std::size_t m_rowsSeen = 0; // rows the hook has seen, of any table, over the connection's life
     int m_idChunkSize;
 };
 

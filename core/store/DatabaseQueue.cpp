@@ -105,6 +105,8 @@ bool DatabaseQueue::moveToMemory(const DatabaseError& cause)
     }
     m_connection->resetBusyStatements();
     m_connection = std::move(memory);
+    for (const auto& [table, columns] : m_traces)
+        m_connection->traceRows(table, columns);
     m_onFile = false;
     if (m_fallbackHandler) {
         try {
@@ -184,23 +186,33 @@ void DatabaseQueue::runWrite(const std::function<void()>& body)
         }
     }
     m_owner = std::thread::id{};
-    std::set<std::string> changed = m_connection->takeChanges();
+    ChangeSet changed = m_connection->takeChanges();
     if (moved) {
         // Everything observed may read differently from the copy.
         for (const Observer& observer : m_observers)
-            changed.insert(observer.tables.begin(), observer.tables.end());
+            for (const std::string& table : observer.tables)
+                changed[table] = TableChange{.rowsKnown = false, .rows = {}};
     }
     if (!changed.empty())
         notify(changed, lock);
 }
 
-Observation DatabaseQueue::startObservation(std::set<std::string> tables,
-                                            std::function<Fetched(Connection&)> refetch)
+bool DatabaseQueue::traceRows(const std::string& table, std::vector<std::string> columns)
+{
+    checkNotNested();
+    std::lock_guard lock(m_mutex);
+    if (!m_connection->traceRows(table, columns))
+        return false;
+    m_traces.emplace_back(table, std::move(columns));
+    return true;
+}
+
+Observation DatabaseQueue::startObservation(std::set<std::string> tables, Refetch refetch)
 {
     checkNotNested();
     auto state = std::make_shared<detail::ObservationState>();
     std::unique_lock lock(m_mutex);
-    Fetched first = refetch(*m_connection);
+    Fetched first = refetch(*m_connection, nullptr);
     if (first.failed)
         m_connection->resetBusyStatements();
     else
@@ -214,19 +226,19 @@ Observation DatabaseQueue::startObservation(std::set<std::string> tables,
     return Observation(state);
 }
 
-void DatabaseQueue::notify(const std::set<std::string>& changed, std::unique_lock<std::mutex>& lock)
+void DatabaseQueue::notify(const ChangeSet& changed, std::unique_lock<std::mutex>& lock)
 {
     std::erase_if(m_observers, [](const Observer& observer) { return !observer.state->active; });
 
     Deliveries deliveries;
     for (auto it = m_observers.begin(); it != m_observers.end();) {
         const bool relevant = std::any_of(it->tables.begin(), it->tables.end(),
-                                          [&](const std::string& table) { return changed.count(table) > 0; });
+                                          [&](const std::string& table) { return changed.contains(table); });
         if (!relevant) {
             ++it;
             continue;
         }
-        Fetched fetched = it->refetch(*m_connection);
+        Fetched fetched = it->refetch(*m_connection, &changed);
         const bool failed = fetched.failed;
         if (failed)
             m_connection->resetBusyStatements();

@@ -3,6 +3,7 @@
 #include "core/store/Connection.h"
 #include "core/store/DatabaseError.h"
 #include "core/store/Observation.h"
+#include "core/store/RowChanges.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -33,7 +34,8 @@ namespace pelimo {
 // that transaction changed re-runs its fetch (still under the lock, so it sees exactly the
 // committed state) and its value is handed to the dispatcher in commit order. A transaction that
 // changed no row delivers nothing. The dispatcher is called after the lock is released, so a
-// delivery that runs at once may use the queue again.
+// delivery that runs at once may use the queue again. An observation made with observeChanges is
+// handed what the transaction changed (for a traced table, row by row) and may refresh only that.
 class DatabaseQueue {
 public:
     // Throws DatabaseError when the file cannot be opened.
@@ -90,7 +92,7 @@ public:
                         std::function<void(T)> onValue, std::function<void(const DatabaseError&)> onError)
     {
         auto refetch = [fetch = std::move(fetch), onValue = std::move(onValue),
-                        onError = std::move(onError)](Connection& connection) -> Fetched {
+                        onError = std::move(onError)](Connection& connection, const ChangeSet*) -> Fetched {
             try {
                 auto value = std::make_shared<T>(fetch(connection));
                 return {[onValue, value] { onValue(std::move(*value)); }, false};
@@ -103,14 +105,40 @@ public:
         return startObservation(std::move(tables), std::move(refetch));
     }
 
+    // Like observe, but `refresh` is handed what the committed transaction changed: none for the
+    // first value, else at least one of `tables` with its changed rows when they are known
+    // (traceRows). It runs under the lock, so it may keep state of its own between calls.
+    template <class T>
+    Observation observeChanges(std::set<std::string> tables, std::function<T(Connection&, const ChangeSet*)> refresh,
+                               std::function<void(T)> onValue, std::function<void(const DatabaseError&)> onError)
+    {
+        auto refetch = [refresh = std::move(refresh), onValue = std::move(onValue),
+                        onError = std::move(onError)](Connection& connection, const ChangeSet* changes) -> Fetched {
+            try {
+                auto value = std::make_shared<T>(refresh(connection, changes));
+                return {[onValue, value] { onValue(std::move(*value)); }, false};
+            } catch (const SQLite::Exception& error) {
+                return {errorDelivery(onError, toDatabaseError(error)), true};
+            } catch (const DatabaseError& error) {
+                return {errorDelivery(onError, error), true};
+            }
+        };
+        return startObservation(std::move(tables), std::move(refetch));
+    }
+
+    // Lists the rows that writes change in `table` with the values of `columns` before and after
+    // (see Connection::traceRows), also after a move to memory. Returns whether it could.
+    bool traceRows(const std::string& table, std::vector<std::string> columns);
+
 private:
     struct Fetched {
         std::function<void()> delivery;
         bool failed = false;
     };
+    using Refetch = std::function<Fetched(Connection&, const ChangeSet*)>;
     struct Observer {
         std::set<std::string> tables;
-        std::function<Fetched(Connection&)> refetch;
+        Refetch refetch;
         std::shared_ptr<detail::ObservationState> state;
     };
 
@@ -136,9 +164,9 @@ private:
 
     using Deliveries = std::vector<std::pair<std::shared_ptr<detail::ObservationState>, Fetched>>;
 
-    Observation startObservation(std::set<std::string> tables, std::function<Fetched(Connection&)> refetch);
+    Observation startObservation(std::set<std::string> tables, Refetch refetch);
     // Refetches the observations of `changed`, releases `lock` and dispatches their values.
-    void notify(const std::set<std::string>& changed, std::unique_lock<std::mutex>& lock);
+    void notify(const ChangeSet& changed, std::unique_lock<std::mutex>& lock);
     // Hands `deliveries` to the dispatcher once all earlier tickets have been dispatched, so that
     // values reach the dispatcher in commit order even when several threads write.
     void dispatchInTurn(uint64_t ticket, Deliveries deliveries);
@@ -151,6 +179,7 @@ private:
     FallbackHandler m_fallbackHandler; // guarded by m_mutex
     Dispatcher m_dispatcher;
     std::vector<Observer> m_observers;
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_traces; // guarded by m_mutex
     uint64_t m_nextTicket = 0; // guarded by m_mutex
 
     std::mutex m_turnMutex;

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace pelimo {
 
@@ -45,15 +48,33 @@ void bindIds(SQLite::Statement& stmt, const std::vector<std::string>& ids)
         stmt.bind(index++, id);
 }
 
+// The columns of inbox_items whose values before and after each change the observations need,
+// in this order.
+enum TracedColumn : std::size_t { tracedApp, tracedCreated, tracedDeleted, tracedRead };
+const std::vector<std::string>& tracedInboxColumns()
+{
+    static const std::vector<std::string> columns = {"app_id", "created_at", "locally_deleted", "read_at"};
+    return columns;
+}
+
+// The row's columns and then its rowid, the tie-break of rows created at the same moment.
+const std::string& selectWithRowid()
+{
+    static const std::string sql = "SELECT " + rows::columnList<InboxRow>() + ", rowid FROM inbox_items";
+    return sql;
+}
+
+// Newest first; rows created at the same moment by rowid, newest first, so that every read and
+// every observation ranks them alike.
 const std::string& itemsSql(bool byApp, bool limited)
 {
-    static const std::string base = rows::selectSql<InboxRow>() + " WHERE locally_deleted = 0";
+    static const std::string base = selectWithRowid() + " WHERE locally_deleted = 0";
     // The newest N of all channels: without an index on created_at alone a plain ORDER BY would
     // sort the whole table. The N newest overall are among the N newest of each channel, which
     // the (app_id, created_at) index gives at once; the channels are found by stepping through
     // that index from one app_id to the next.
     static const std::string newestOfAllChannels =
-        rows::selectSql<InboxRow>()
+        selectWithRowid()
         + " WHERE rowid IN ("
           "WITH RECURSIVE apps(id) AS ("
           "SELECT MIN(app_id) FROM inbox_items "
@@ -61,33 +82,257 @@ const std::string& itemsSql(bool byApp, bool limited)
           "SELECT (SELECT MIN(app_id) FROM inbox_items WHERE app_id > apps.id) FROM apps WHERE apps.id IS NOT NULL) "
           "SELECT i.rowid FROM apps, inbox_items AS i WHERE i.rowid IN ("
           "SELECT rowid FROM inbox_items WHERE app_id = apps.id AND locally_deleted = 0 "
-          "ORDER BY created_at DESC LIMIT ?1)) "
-          "ORDER BY created_at DESC LIMIT ?1";
+          "ORDER BY created_at DESC, rowid DESC LIMIT ?1)) "
+          "ORDER BY created_at DESC, rowid DESC LIMIT ?1";
     static const std::string sqls[4] = {
-        base + " ORDER BY created_at DESC",
+        base + " ORDER BY created_at DESC, rowid DESC",
         newestOfAllChannels,
-        base + " AND app_id = ? ORDER BY created_at DESC",
-        base + " AND app_id = ? ORDER BY created_at DESC LIMIT ?",
+        base + " AND app_id = ? ORDER BY created_at DESC, rowid DESC",
+        base + " AND app_id = ? ORDER BY created_at DESC, rowid DESC LIMIT ?",
     };
     return sqls[(byApp ? 2 : 0) + (limited ? 1 : 0)];
 }
 
-std::vector<InboxItem> fetchItems(Connection& connection, const std::optional<std::string>& appId,
-                                  std::optional<std::int64_t> limit)
+// Where a row stands in the order of the feeds.
+struct RowKey {
+    std::string createdAt;
+    std::int64_t rowid = 0;
+
+    // Comes before `other` in the order newest first.
+    bool newerThan(const RowKey& other) const
+    {
+        const int order = createdAt.compare(other.createdAt);
+        return order > 0 || (order == 0 && rowid > other.rowid);
+    }
+};
+
+// A list of items as the items fetch returns it, with each item's place in the order.
+struct KeyedItems {
+    std::vector<InboxItem> items;
+    std::vector<RowKey> keys;
+
+    void add(InboxRow row, std::int64_t rowid)
+    {
+        keys.push_back({row.created_at, rowid});
+        items.push_back(row.toItem());
+    }
+};
+
+// Reads the row at the statement's current step and its rowid (the column after the row's own).
+std::pair<InboxRow, std::int64_t> readRowWithRowid(SQLite::Statement& stmt)
+{
+    InboxRow row = rows::readRecord<InboxRow>(stmt);
+    return {std::move(row), stmt.getColumn(int(rows::columnCount<InboxRow>)).getInt64()};
+}
+
+KeyedItems fetchKeyedItems(Connection& connection, const std::optional<std::string>& appId,
+                           std::optional<std::int64_t> limit)
 {
     auto& stmt = connection.statement(itemsSql(appId.has_value(), limit.has_value()));
+    Connection::ResetOnExit reset{stmt};
     int index = 1;
     if (appId)
         stmt.bind(index++, *appId);
     if (limit)
         stmt.bind(index++, *limit);
-    std::vector<InboxItem> items;
-    if (limit && *limit > 0)
-        items.reserve(size_t(std::min<std::int64_t>(*limit, 1024)));
-    while (stmt.executeStep())
-        items.push_back(rows::readRecord<InboxRow>(stmt).toItem());
-    return items;
+    KeyedItems fetched;
+    if (limit && *limit > 0) {
+        fetched.items.reserve(size_t(std::min<std::int64_t>(*limit, 1024)));
+        fetched.keys.reserve(fetched.items.capacity());
+    }
+    while (stmt.executeStep()) {
+        auto [row, rowid] = readRowWithRowid(stmt);
+        fetched.add(std::move(row), rowid);
+    }
+    return fetched;
 }
+
+std::vector<InboxItem> fetchItems(Connection& connection, const std::optional<std::string>& appId,
+                                  std::optional<std::int64_t> limit)
+{
+    return fetchKeyedItems(connection, appId, limit).items;
+}
+
+// The rows with these rowids, in no particular order.
+std::vector<std::pair<InboxRow, std::int64_t>> fetchRowsByRowid(Connection& connection, std::vector<std::int64_t> rowids)
+{
+    std::vector<std::pair<InboxRow, std::int64_t>> found;
+    const size_t chunkSize = size_t(connection.idChunkSize());
+    std::vector<std::int64_t> chunk;
+    for (size_t start = 0; start < rowids.size(); start += chunkSize) {
+        const size_t count = std::min(chunkSize, rowids.size() - start);
+        chunk.assign(rowids.begin() + std::ptrdiff_t(start), rowids.begin() + std::ptrdiff_t(start + count));
+        chunk.resize(std::min(chunkSize, std::bit_ceil(count)), chunk.back()); // a few statement shapes only
+        auto& stmt = connection.statement(selectWithRowid() + " WHERE rowid IN (" + Connection::placeholders(chunk.size())
+                                          + ")");
+        Connection::ResetOnExit reset{stmt};
+        int index = 1;
+        for (std::int64_t rowid : chunk)
+            stmt.bind(index++, rowid);
+        while (stmt.executeStep())
+            found.push_back(readRowWithRowid(stmt));
+    }
+    return found;
+}
+
+// The live observation of the items fetch. It keeps the list it delivered last; after a write
+// whose changed rows are known it works out the new list from them alone: rows that left the list
+// or moved in it go, changed rows that now belong in it are read by rowid (only those), and a row
+// whose read time alone changed takes it in place. Only when rows left a full window, so that older
+// rows may move up into it, or when the changed rows are not known, is the list read again.
+class ItemsWindow {
+public:
+    ItemsWindow(std::optional<std::string> appId, std::optional<std::int64_t> limit)
+        : m_appId(std::move(appId))
+        , m_limit(limit)
+    {
+    }
+
+    std::vector<InboxItem> refresh(Connection& connection, const ChangeSet* changes)
+    {
+        const TableChange* change = nullptr;
+        if (changes) {
+            const auto it = changes->find(std::string_view(InboxRow::tableName));
+            if (it == changes->end())
+                return m_current.items; // nothing of inbox_items changed
+            change = &it->second;
+        }
+        if (!change || !change->rowsKnown || !applyRows(connection, change->rows))
+            m_current = fetchKeyedItems(connection, m_appId, m_limit);
+        return m_current.items;
+    }
+
+private:
+    bool matches(const RowChange::Values& values) const
+    {
+        return !values.empty() && values[tracedDeleted] == "0" && (!m_appId || values[tracedApp] == *m_appId);
+    }
+
+    // A negative limit is none, as in SQLite.
+    std::optional<std::size_t> limit() const
+    {
+        if (m_limit && *m_limit >= 0)
+            return std::size_t(*m_limit);
+        return std::nullopt;
+    }
+
+    // False when the list has to be read again.
+    bool applyRows(Connection& connection, const std::vector<RowChange>& changed)
+    {
+        const std::optional<std::size_t> max = limit();
+        if (max == std::size_t{0})
+            return true; // nothing is ever shown
+        // A full window may leave out older rows: only rows that rank at or above its last one are
+        // known to belong in it.
+        const bool full = max && m_current.items.size() >= *max;
+        const std::optional<RowKey> boundary = full ? std::optional(m_current.keys.back()) : std::nullopt;
+
+        std::unordered_map<std::int64_t, std::size_t> positions;
+        positions.reserve(m_current.keys.size());
+        for (std::size_t i = 0; i < m_current.keys.size(); ++i)
+            positions.emplace(m_current.keys[i].rowid, i);
+        auto position = [&](const std::optional<std::int64_t>& rowid) -> std::optional<std::size_t> {
+            if (!rowid)
+                return std::nullopt;
+            const auto it = positions.find(*rowid);
+            return it == positions.end() ? std::nullopt : std::optional(it->second);
+        };
+
+        std::unordered_set<std::int64_t> leaving;
+        std::unordered_map<std::int64_t, RowKey> candidates; // changed rows that may belong in the list now
+        for (const RowChange& row : changed) {
+            const auto before = position(row.rowidBefore);
+            const bool belongs = matches(row.after);
+            if (before && belongs && row.rowidAfter == row.rowidBefore && !row.otherColumnsChanged
+                && (row.changedColumns & ~(std::uint64_t{1} << tracedRead)) == 0) {
+                // Read (or unread) in place: the order depends on nothing that changed.
+                m_current.items[*before].readAt = PelDate::date(row.after[tracedRead]);
+                continue;
+            }
+            if (before)
+                leaving.insert(*row.rowidBefore);
+            if (row.rowidBefore)
+                candidates.erase(*row.rowidBefore);
+            if (const auto after = position(row.rowidAfter))
+                leaving.insert(*row.rowidAfter);
+            if (belongs) {
+                RowKey key{row.after[tracedCreated].value_or(std::string()), *row.rowidAfter};
+                if (!boundary || !boundary->newerThan(key))
+                    candidates.insert_or_assign(*row.rowidAfter, std::move(key));
+                else
+                    candidates.erase(*row.rowidAfter);
+            }
+        }
+        if (leaving.empty() && candidates.empty())
+            return true;
+
+        // Of the candidates, no more than the list holds can make it in: the newest of them.
+        std::vector<RowKey> newest;
+        newest.reserve(candidates.size());
+        for (auto& [rowid, key] : candidates)
+            newest.push_back(std::move(key));
+        if (max && newest.size() > *max) {
+            std::nth_element(newest.begin(), newest.begin() + std::ptrdiff_t(*max), newest.end(),
+                             [](const RowKey& a, const RowKey& b) { return a.newerThan(b); });
+            newest.resize(*max);
+        }
+        std::vector<std::int64_t> reading;
+        reading.reserve(newest.size());
+        for (const RowKey& key : newest)
+            reading.push_back(key.rowid);
+
+        // The rows that (may) belong in the list, as they are now.
+        KeyedItems arriving;
+        std::vector<std::pair<InboxRow, std::int64_t>> rowsNow = fetchRowsByRowid(connection, std::move(reading));
+        std::sort(rowsNow.begin(), rowsNow.end(), [](const auto& a, const auto& b) {
+            return RowKey{a.first.created_at, a.second}.newerThan(RowKey{b.first.created_at, b.second});
+        });
+        rowsNow.erase(std::unique(rowsNow.begin(), rowsNow.end(),
+                                  [](const auto& a, const auto& b) { return a.second == b.second; }),
+                      rowsNow.end());
+        for (auto& [row, rowid] : rowsNow) {
+            leaving.insert(rowid); // its old place, if it had one
+            if (row.locally_deleted || (m_appId && row.app_id != *m_appId))
+                continue;
+            if (boundary && boundary->newerThan(RowKey{row.created_at, rowid}))
+                continue;
+            arriving.add(std::move(row), rowid);
+        }
+
+        // Merge the rows that stay with the arriving ones, both newest first.
+        KeyedItems merged;
+        merged.items.reserve(m_current.items.size() + arriving.items.size());
+        merged.keys.reserve(merged.items.capacity());
+        std::size_t a = 0;
+        for (std::size_t i = 0; i < m_current.items.size(); ++i) {
+            if (leaving.contains(m_current.keys[i].rowid))
+                continue;
+            while (a < arriving.items.size() && arriving.keys[a].newerThan(m_current.keys[i])) {
+                merged.items.push_back(std::move(arriving.items[a]));
+                merged.keys.push_back(std::move(arriving.keys[a]));
+                ++a;
+            }
+            merged.items.push_back(std::move(m_current.items[i]));
+            merged.keys.push_back(std::move(m_current.keys[i]));
+        }
+        for (; a < arriving.items.size(); ++a) {
+            merged.items.push_back(std::move(arriving.items[a]));
+            merged.keys.push_back(std::move(arriving.keys[a]));
+        }
+        if (full && merged.items.size() < *max)
+            return false; // older rows the window left out may belong in it now
+        if (max && merged.items.size() > *max) {
+            merged.items.resize(*max);
+            merged.keys.resize(*max);
+        }
+        m_current = std::move(merged);
+        return true;
+    }
+
+    const std::optional<std::string> m_appId;
+    const std::optional<std::int64_t> m_limit;
+    KeyedItems m_current;
+};
 
 UnreadSnapshot fetchUnread(Connection& connection)
 {
@@ -102,6 +347,56 @@ UnreadSnapshot fetchUnread(Connection& connection)
     }
     return snapshot;
 }
+
+// The live observation of the unread counts: after a write whose changed rows are known, each row
+// that was unread before counts one less in its channel and each that is unread after one more; no
+// row is read. Otherwise the counts are read again.
+class UnreadCounts {
+public:
+    UnreadSnapshot refresh(Connection& connection, const ChangeSet* changes)
+    {
+        const TableChange* change = nullptr;
+        if (changes) {
+            const auto it = changes->find(std::string_view(InboxRow::tableName));
+            if (it == changes->end())
+                return m_current;
+            change = &it->second;
+        }
+        if (!change || !change->rowsKnown || !applyRows(change->rows))
+            m_current = fetchUnread(connection);
+        return m_current;
+    }
+
+private:
+    static bool unread(const RowChange::Values& values)
+    {
+        return !values.empty() && values[tracedDeleted] == "0" && !values[tracedRead];
+    }
+
+    bool applyRows(const std::vector<RowChange>& changed)
+    {
+        std::map<std::string, std::int64_t> counts = m_current.perApp;
+        for (const RowChange& row : changed) {
+            if (unread(row.before))
+                --counts[row.before[tracedApp].value_or(std::string())];
+            if (unread(row.after))
+                ++counts[row.after[tracedApp].value_or(std::string())];
+        }
+        UnreadSnapshot next;
+        for (auto& [appId, count] : counts) {
+            if (count < 0)
+                return false; // the rows do not add up: count them
+            if (count > 0) {
+                next.total += count;
+                next.perApp.emplace(appId, count);
+            }
+        }
+        m_current = std::move(next);
+        return true;
+    }
+
+    UnreadSnapshot m_current;
+};
 
 std::optional<InboxRow> fetchInboxRow(Connection& connection, const std::string& messageId)
 {
@@ -137,6 +432,8 @@ LocalStore::LocalStore(std::shared_ptr<DatabaseQueue> queue)
     : m_queue(std::move(queue))
 {
     Migrator(inboxMigrations()).migrate(*m_queue);
+    // The observations below follow the rows each write changes.
+    m_queue->traceRows(kInbox, tracedInboxColumns());
 }
 
 std::shared_ptr<LocalStore> LocalStore::openFile(const std::filesystem::path& path, Dispatcher dispatcher)
@@ -429,16 +726,20 @@ Observation LocalStore::observeItems(std::optional<std::string> appId, std::opti
                                      std::function<void(std::vector<InboxItem>)> onItems,
                                      std::function<void(const DatabaseError&)> onError) const
 {
-    return m_queue->observe<std::vector<InboxItem>>(
+    auto window = std::make_shared<ItemsWindow>(std::move(appId), limit);
+    return m_queue->observeChanges<std::vector<InboxItem>>(
         {kInbox},
-        [appId = std::move(appId), limit](Connection& connection) { return fetchItems(connection, appId, limit); },
+        [window](Connection& connection, const ChangeSet* changes) { return window->refresh(connection, changes); },
         std::move(onItems), std::move(onError));
 }
 
 Observation LocalStore::observeUnread(std::function<void(UnreadSnapshot)> onSnapshot,
                                       std::function<void(const DatabaseError&)> onError) const
 {
-    return m_queue->observe<UnreadSnapshot>({kInbox}, fetchUnread, std::move(onSnapshot), std::move(onError));
+    auto counts = std::make_shared<UnreadCounts>();
+    return m_queue->observeChanges<UnreadSnapshot>(
+        {kInbox}, [counts](Connection& connection, const ChangeSet* changes) { return counts->refresh(connection, changes); },
+        std::move(onSnapshot), std::move(onError));
 }
 
 // ---- Opening -------------------------------------------------------------------------------

@@ -100,6 +100,9 @@ public:
     // Each delivers its current value at once, then a fresh value after every committed change of
     // inbox_items, through the queue's dispatcher. A failing fetch delivers the error to `onError`
     // and ends the observation. Keep the returned handle for as long as values are wanted.
+    // After a write they work from the rows it changed: a list reads only the changed rows that now
+    // belong in it (none when it changed nothing the list shows), takes a new read time in place,
+    // and reads itself again only when rows left a full window; the unread counts read nothing.
 
     Observation observeItems(std::optional<std::string> appId, std::optional<std::int64_t> limit,
                              std::function<void(std::vector<InboxItem>)> onItems,
