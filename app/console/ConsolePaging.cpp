@@ -3,9 +3,21 @@
 #include "core/api/APIClient.h"
 
 #include <algorithm>
-#include <set>
 
 namespace pelimo::ConsolePaging {
+
+bool CursorWalk::advance(std::size_t count, std::optional<std::string> next)
+{
+    gathered_ += count;
+    if (!next)
+        return false;
+    if (gathered_ >= ceiling_ || count == 0 || !seen_.insert(*next).second) {
+        truncated_ = true;
+        return false;
+    }
+    cursor_ = std::move(next);
+    return true;
+}
 
 namespace {
 
@@ -14,20 +26,16 @@ template <class T, class Fetch>
 PagedList<T> follow(std::size_t ceiling, Fetch fetch)
 {
     PagedList<T> list;
-    std::optional<std::string> cursor;
-    std::set<std::string> seen;
+    CursorWalk walk(ceiling);
     while (true) {
-        auto [items, next] = fetch(cursor);
-        const bool empty = items.empty();
+        auto [items, next] = fetch(walk.cursor());
+        const std::size_t count = items.size();
         list.items.insert(list.items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-        if (!next)
-            return list;
-        if (list.items.size() >= ceiling || empty || !seen.insert(*next).second) {
-            list.truncated = true;
-            return list;
-        }
-        cursor = std::move(next);
+        if (!walk.advance(count, std::move(next)))
+            break;
     }
+    list.truncated = walk.truncated();
+    return list;
 }
 
 } // namespace

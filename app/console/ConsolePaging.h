@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,26 @@ struct PagedList {
 };
 
 namespace ConsolePaging {
+
+// The bookkeeping of one walk over cursor pages: the cursor to ask with next, and when to stop
+// (a page without a next cursor, the ceiling, a cursor seen before, or an empty page that still
+// names a next one; all but the first leave the list truncated).
+class CursorWalk {
+public:
+    explicit CursorWalk(std::size_t ceiling) : ceiling_(ceiling) {}
+
+    const std::optional<std::string>& cursor() const { return cursor_; }
+    bool truncated() const { return truncated_; }
+    // After a page of `count` items naming `next`: true when the following page is to be fetched.
+    bool advance(std::size_t count, std::optional<std::string> next);
+
+private:
+    std::size_t ceiling_;
+    std::size_t gathered_ = 0;
+    std::optional<std::string> cursor_;
+    std::set<std::string> seen_;
+    bool truncated_ = false;
+};
 
 inline constexpr std::size_t memberCeiling = 50'000;
 inline constexpr std::size_t recipientCeiling = 50'000;

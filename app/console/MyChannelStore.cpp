@@ -204,6 +204,64 @@ void MyChannelStore::channelGoneReset(const std::string& appId)
         onChannelGone_(appId);
 }
 
+QCoro::Task<MyChannelStore::MembersWalk> MyChannelStore::streamMembers(std::string session, std::string appId,
+                                                                       std::uint64_t generation, bool progressive,
+                                                                       std::shared_ptr<bool> abandoned)
+{
+    QPointer<MyChannelStore> self(this);
+    ConsolePaging::CursorWalk walk(ConsolePaging::memberCeiling);
+    std::vector<ConsoleSubscriber> gathered;
+    bool first = true;
+    while (true) {
+        auto fetching = runConsoleCall(pool_, [api = api_, session, appId, cursor = walk.cursor()] {
+            return api->listSubscribers(session, appId, cursor);
+        });
+        auto page = co_await fetching;
+        if (!self || generation != loadGeneration_ || *abandoned)
+            co_return MembersWalk{};
+        if (!page.ok()) {
+            if (progressive && !first)
+                subscribersTruncated_.set(true); // what is shown is not the whole list
+            co_return MembersWalk{false, page.error};
+        }
+        std::vector<ConsoleSubscriber>& members = page.value->subscribers;
+        const std::size_t count = members.size();
+        if (!progressive) {
+            gathered.insert(gathered.end(), std::make_move_iterator(members.begin()), std::make_move_iterator(members.end()));
+        } else if (first) {
+            subscribers_.set(std::move(members));
+        } else {
+            subscribers_.edit([&](std::vector<ConsoleSubscriber>& list) {
+                list.insert(list.end(), std::make_move_iterator(members.begin()), std::make_move_iterator(members.end()));
+            });
+        }
+        first = false;
+        if (!walk.advance(count, std::move(page.value->nextCursor)))
+            break;
+    }
+    if (!progressive)
+        subscribers_.set(std::move(gathered));
+    subscribersTruncated_.set(walk.truncated());
+    co_return MembersWalk{true, std::nullopt};
+}
+
+QCoro::Task<> MyChannelStore::endFailedLoad(std::optional<APIError> failure, std::string appId, std::uint64_t generation)
+{
+    QPointer<MyChannelStore> self(this);
+    if (failure && failure->status() == 401) {
+        auto signingOut = signOut();
+        co_await signingOut;
+        if (!self)
+            co_return;
+    } else if (failure && failure->status() == 404) {
+        channelGoneReset(appId);
+    } else {
+        errorMessage_.set(ConsoleTexts::errorText(failure));
+    }
+    if (generation == loadGeneration_)
+        loading_.set(false);
+}
+
 QCoro::Task<> MyChannelStore::load(std::string appId)
 {
     QPointer<MyChannelStore> self(this);
@@ -218,9 +276,13 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
     loading_.set(true);
     errorMessage_.set(std::nullopt);
 
+    // Every request goes out at once. The members come page after page: for a list not shown yet
+    // each page appears as it arrives (the first after one round trip); a list already on screen
+    // is replaced once, whole. The figures do not wait for them.
     const std::string s = *session;
+    auto abandoned = std::make_shared<bool>(false);
+    auto members = streamMembers(s, appId, generation, subscribers().empty(), abandoned);
     auto channelFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->fetchChannel(s, appId); });
-    auto membersFuture = runConsoleCall(pool_, [api = api_, s, appId] { return ConsolePaging::allMembers(*api, s, appId); });
     auto historyFuture = runConsoleCall(pool_, [api = api_, s, appId] {
         return api->fetchHistory(s, appId, std::nullopt, recentHistoryLimit);
     });
@@ -244,15 +306,6 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
         co_return;
     if (take(channel))
         channel_.set(std::move(*channel.value));
-    if (!failed) {
-        auto members = co_await membersFuture;
-        if (!current())
-            co_return;
-        if (take(members)) {
-            subscribers_.set(std::move(members.value->items));
-            subscribersTruncated_.set(members.value->truncated);
-        }
-    }
     if (!failed) {
         auto recent = co_await historyFuture;
         if (!current())
@@ -284,22 +337,20 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
         if (take(outcomes))
             avgReadRate_.set(MyChannelLogic::avgReadRate(*outcomes.value));
     }
-
     if (failed) {
-        if (failure && failure->status() == 401) {
-            auto signingOut = signOut();
-            co_await signingOut;
-        } else if (failure && failure->status() == 404) {
-            channelGoneReset(appId);
+        // A signed-out session or a vanished channel ends the members too; any other failure
+        // lets them finish, as they do not depend on what failed.
+        if (failure && (failure->status() == 401 || failure->status() == 404)) {
+            *abandoned = true;
         } else {
-            errorMessage_.set(ConsoleTexts::errorText(failure));
+            co_await members;
+            if (!current())
+                co_return;
         }
-        if (self && generation == loadGeneration_)
-            loading_.set(false);
+        auto ending = endFailedLoad(failure, appId, generation);
+        co_await ending;
         co_return;
     }
-
-    newMemberCount_.set(MyChannelLogic::newMemberCount(subscribers(), lastSeenDate()));
 
     // Question details, one at a time, cached for the channel.
     const std::vector<ConsoleHistoryItem> items = history();
@@ -324,6 +375,17 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
         else
             askStats_.edit([&](auto& map) { map.erase(*open); });
     }
+
+    const MembersWalk walked = co_await members;
+    if (!current())
+        co_return;
+    if (!walked.ok) {
+        auto ending = endFailedLoad(walked.error, appId, generation);
+        co_await ending;
+        co_return;
+    }
+    newMemberCount_.set(MyChannelLogic::newMemberCount(subscribers(), lastSeenDate()));
+
     startAutoRefresh();
     auto hook = runOpenHook();
     co_await hook;

@@ -4,6 +4,7 @@
 #include "app/console/HistoryPager.h"
 #include "core/console/AutoRefresh.h"
 #include "core/console/ConsoleScreen.h"
+#include "core/api/APIError.h"
 #include "core/composer/ImageAttachment.h"
 #include "core/model/ConsoleAccount.h"
 #include "core/model/ConsoleMessage.h"
@@ -306,6 +307,13 @@ private:
     QCoro::Task<> signOut();
     QCoro::Task<> remindLoad(std::string messageId, std::uint64_t generation);
     QCoro::Task<> reloadInBackground(std::string appId);
+    struct MembersWalk {
+        bool ok = false;
+        std::optional<APIError> error;
+    };
+    QCoro::Task<MembersWalk> streamMembers(std::string session, std::string appId, std::uint64_t generation,
+                                           bool progressive, std::shared_ptr<bool> abandoned);
+    QCoro::Task<> endFailedLoad(std::optional<APIError> failure, std::string appId, std::uint64_t generation);
     ConsoleSendBody composedBody(std::string kind, std::optional<std::string> title, std::string body,
                                  std::optional<std::vector<std::string>> choices, std::optional<Timestamp> deadline) const;
     QCoro::Task<> refreshDashboard(std::string session);

@@ -227,6 +227,7 @@ struct Service::Impl {
     std::vector<ExtraRoute> extras;
     std::vector<Scripted> scripts;
     std::vector<RecordedRequest> records;
+    std::chrono::milliseconds latency{0};
 
     Response answer(const RecordedRequest& request)
     {
@@ -257,6 +258,7 @@ struct Service::Impl {
                 }
             }
             std::erase_if(scripts, [](const Scripted& script) { return script.remaining <= 0; });
+            delay += latency;
             for (auto it = extras.rbegin(); it != extras.rend(); ++it) {
                 if (it->matches(request)) {
                     extra = it->route;
@@ -420,6 +422,12 @@ void Service::clearScripts()
 {
     std::lock_guard lock(impl_->controlMutex);
     impl_->scripts.clear();
+}
+
+void Service::setLatency(std::chrono::milliseconds latency)
+{
+    std::lock_guard lock(impl_->controlMutex);
+    impl_->latency = latency;
 }
 
 void Service::delayNext(std::string method, std::string path, int times, std::chrono::milliseconds delay)

@@ -301,6 +301,9 @@ public:
     void failNext(std::string method, std::string path, int times, Response response, int after = 0);
     // The next `times` requests to this method and path wait `delay` before being answered.
     void delayNext(std::string method, std::string path, int times, std::chrono::milliseconds delay);
+    // Every request waits `latency` before it is answered (a round trip over a slower network),
+    // on top of any scripted delay; zero (the default) answers at once.
+    void setLatency(std::chrono::milliseconds latency);
 
     // Forgets every scripted failure and delay not used yet.
     void clearScripts();

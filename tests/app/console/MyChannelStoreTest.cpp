@@ -503,5 +503,33 @@ TEST_F(MyChannelStoreTest, ReNotifyGoesToThoseWhoHaveNotAnswered)
     EXPECT_EQ(store->remindTargets(), std::vector<std::string>{silent.id});
 }
 
+// The figures do not wait for a long member list, whose pages show one by one as they arrive; a
+// reload of the same channel replaces the list once, whole.
+TEST_F(MyChannelStoreTest, MembersArriveByPageWithoutHoldingUpTheFigures)
+{
+    const std::string school = service.seedLarge(1000);
+    ASSERT_TRUE(wait(owner->login("large@pelimo.app", "demo1234")));
+    const std::string path = "/v1/console/applications/" + school + "/subscribers";
+    service.delayNext("GET", path, 5, 150ms);
+    std::vector<std::size_t> shown;
+    QObject::connect(store.get(), &MyChannelStore::subscribersChanged, [&] { shown.push_back(store->subscribers().size()); });
+    std::optional<std::size_t> membersAtFigures;
+    QObject::connect(store.get(), &MyChannelStore::avgReadRateChanged,
+                     [&] { membersAtFigures = store->subscribers().size(); });
+    wait(store->load(school));
+    ASSERT_TRUE(membersAtFigures);
+    EXPECT_LT(*membersAtFigures, 1000u);
+    EXPECT_EQ(shown, (std::vector<std::size_t>{200, 400, 600, 800, 1000}));
+    EXPECT_FALSE(store->subscribersTruncated());
+
+    shown.clear();
+    wait(store->load(school));
+    EXPECT_EQ(shown, std::vector<std::size_t>{}); // the same members: nothing to redraw
+    const standin::Device newcomer = service.addDevice("ios", "새 멤버");
+    service.subscribe(newcomer.id, school);
+    wait(store->load(school));
+    EXPECT_EQ(shown, std::vector<std::size_t>{1001});
+}
+
 } // namespace
 } // namespace pelimo
