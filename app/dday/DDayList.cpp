@@ -18,12 +18,6 @@ namespace pelimo {
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 qreal lineHeight(qreal size, QFont::Weight weight = QFont::Normal)
 {
     return QFontMetricsF(InboxPainting::font(size, weight)).height();
@@ -97,7 +91,7 @@ qreal drawOrdinal(QPainter& painter, qreal x, qreal cy, const QString& text, con
     const QRectF capsule(x, cy - h / 2, w, h);
     QPainterPath path;
     path.addRoundedRect(capsule, h / 2, h / 2);
-    painter.fillPath(path, withAlpha(InboxPainting::secondary(palette), 0.15));
+    painter.fillPath(path, Palette::withAlpha(InboxPainting::secondary(palette), 0.15));
     painter.setFont(font);
     painter.setPen(InboxPainting::secondary(palette));
     painter.drawText(capsule, Qt::AlignCenter, text);
@@ -153,23 +147,22 @@ void DDayListModel::setDDays(const std::vector<DDay>& shown, Timestamp now, cons
         entry.days = DDayCalc::daysUntil(entry.target, now, calendar);
         return entry;
     };
+    const auto headerEntry = [](QString key, QString text) {
+        DDayListEntry entry;
+        entry.kind = DDayListEntry::Kind::header;
+        entry.key = std::move(key);
+        entry.header = std::move(text);
+        return entry;
+    };
     entries_.reserve(parts.upcoming.size() + parts.past.size() + 3);
     if (!parts.upcoming.empty()) {
         entries_.push_back(entryFor(parts.upcoming.front(), false, DDayListEntry::Kind::card, QStringLiteral("card")));
-        DDayListEntry header;
-        header.kind = DDayListEntry::Kind::header;
-        header.key = QStringLiteral("header-up");
-        header.header = localizedText("예정");
-        entries_.push_back(std::move(header));
+        entries_.push_back(headerEntry(QStringLiteral("header-up"), localizedText("예정")));
         for (const DDay& dday : parts.upcoming)
             entries_.push_back(entryFor(dday, false, DDayListEntry::Kind::row, QStringLiteral("up-") + qString(dday.id.text())));
     }
     if (!parts.past.empty()) {
-        DDayListEntry header;
-        header.kind = DDayListEntry::Kind::header;
-        header.key = QStringLiteral("header-past");
-        header.header = localizedText("지남");
-        entries_.push_back(std::move(header));
+        entries_.push_back(headerEntry(QStringLiteral("header-past"), localizedText("지남")));
         for (const DDay& dday : parts.past)
             entries_.push_back(entryFor(dday, true, DDayListEntry::Kind::row, QStringLiteral("past-") + qString(dday.id.text())));
     }
@@ -311,8 +304,8 @@ void DDayListDelegate::paintCard(QPainter& painter, const QRect& box, const DDay
     const QRectF shape = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(shape, 16, 16);
-    painter.fillPath(path, withAlpha(Palette::accent(), 0.10));
-    painter.setPen(QPen(withAlpha(Palette::accent(), 0.30), 1));
+    painter.fillPath(path, Palette::withAlpha(Palette::accent(), 0.10));
+    painter.setPen(QPen(Palette::withAlpha(Palette::accent(), 0.30), 1));
     painter.drawPath(path);
     SymbolIcons::paint(painter, QRectF(box.right() - 14 - 17, box.top() + 14, 17, 17), entry.dday.displaySymbol(),
                        Palette::accent());
@@ -365,11 +358,11 @@ void DDayListDelegate::paintRow(QPainter& painter, const QRect& box, const DDayL
     const QRectF shape = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(shape, 14, 14);
-    painter.fillPath(path, isToday ? withAlpha(Palette::accent(), 0.10) : withAlpha(palette.color(QPalette::Base), 0.5));
-    painter.setPen(isToday ? QPen(withAlpha(Palette::accent(), 0.40), 1) : QPen(InboxPainting::separator(palette), 0.5));
+    painter.fillPath(path, isToday ? Palette::withAlpha(Palette::accent(), 0.10) : Palette::withAlpha(palette.color(QPalette::Base), 0.5));
+    painter.setPen(isToday ? QPen(Palette::withAlpha(Palette::accent(), 0.40), 1) : QPen(InboxPainting::separator(palette), 0.5));
     painter.drawPath(path);
     if (highlight_->id && *highlight_->id == entry.dday.id.text() && highlight_->strength > 0) {
-        painter.setPen(QPen(withAlpha(Palette::accent(), highlight_->strength), 3));
+        painter.setPen(QPen(Palette::withAlpha(Palette::accent(), highlight_->strength), 3));
         painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), 13, 13);
     }
     SymbolIcons::paint(painter, QRectF(box.right() - 11 - 14, box.top() + 11, 14, 14), entry.dday.displaySymbol(),

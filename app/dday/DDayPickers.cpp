@@ -26,12 +26,6 @@ namespace pelimo {
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // The state the editor rules work on, for the lunar part only.
 DDayEditorState lunarState(const LunarChoice& choice)
 {
@@ -254,11 +248,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(shape, isChecked() ? Palette::accent() : withAlpha(Palette::accent(), 0.12));
+        painter.fillPath(shape, isChecked() ? Palette::accent() : Palette::withAlpha(Palette::accent(), 0.12));
         const QRectF glyph(rect().center().x() - 8.5 + 0.5, rect().center().y() - 8.5 + 0.5, 17, 17);
         SymbolIcons::paint(painter, glyph, symbol_, isChecked() ? QColor(Qt::white) : Palette::accent());
         if (hasFocus()) {
-            painter.setPen(QPen(withAlpha(Palette::accent(), 0.7), 1.5));
+            painter.setPen(QPen(Palette::withAlpha(Palette::accent(), 0.7), 1.5));
             painter.drawPath(shape);
         }
     }

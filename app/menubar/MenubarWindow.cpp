@@ -29,12 +29,6 @@ namespace pelimo {
 
 namespace {
 
-QColor withAlpha(QColor c, qreal a)
-{
-    c.setAlphaF(a);
-    return c;
-}
-
 // A flat, clickable row whose content is drawn by a function (plain text only).
 class PaintedRow : public QAbstractButton {
 public:
@@ -198,7 +192,7 @@ void MenubarWindow::rebuild()
 
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     const Calendar calendar = Calendar::system();
-    const QColor accentTint = withAlpha(Palette::accent(), 0.08);
+    const QColor accentTint = Palette::withAlpha(Palette::accent(), 0.08);
 
     // The nearest D-Day.
     if (const auto next = SidebarRules::nextUpcoming(overview_->ddays(), now, calendar, currentLocaleId())) {

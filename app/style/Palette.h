@@ -14,6 +14,13 @@ const QColor& ink();        // text and symbols drawn on accent fills
 const QColor& success();    // completed states
 const QColor& warning();    // warning marks
 
+// `color` with its opacity set to `alpha` (0 to 1).
+inline QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
 } // namespace Palette
 
 } // namespace pelimo
