@@ -49,6 +49,18 @@ std::optional<std::string> urlPart(CURLU* handle, CURLUPart part)
     return result;
 }
 
+// A host as it is compared: in lower case, without an IPv6 address's brackets or the root's
+// trailing dot.
+std::string comparableHost(std::string_view host)
+{
+    std::string name = asciiLowercased(host);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    if (!name.empty() && name.back() == '.')
+        name.pop_back();
+    return name;
+}
+
 } // namespace
 
 std::string percentEncode(std::string_view text)
@@ -145,11 +157,7 @@ std::string BaseUrl::join(const ApiPath& path, const std::vector<QueryItem>& que
 
 bool isLoopbackHost(std::string_view host)
 {
-    std::string name = asciiLowercased(host);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-        name = name.substr(1, name.size() - 2);
-    if (!name.empty() && name.back() == '.')
-        name.pop_back();
+    const std::string name = comparableHost(host);
     if (name == "localhost" || name == "::1" || name == "0:0:0:0:0:0:0:1")
         return true;
 
@@ -203,11 +211,7 @@ bool isPublicIPv6(const std::array<std::uint8_t, 16>& a)
 
 bool isPublicHostName(std::string_view host)
 {
-    std::string name = asciiLowercased(host);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-        name = name.substr(1, name.size() - 2);
-    if (!name.empty() && name.back() == '.')
-        name.pop_back();
+    const std::string name = comparableHost(host);
     if (name.empty() || name == "localhost" || name.ends_with(".localhost"))
         return false;
     in_addr v4{};
