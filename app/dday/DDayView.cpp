@@ -2,6 +2,7 @@
 
 #include "app/common/QtText.h"
 #include "app/inbox/ToolbarSearchField.h"
+#include "app/sheets/SheetParts.h"
 #include "app/dday/DDayAddSheet.h"
 #include "app/dday/DDayList.h"
 #include "app/dday/DDayStoreModel.h"
@@ -55,10 +56,8 @@ QWidget* makeEmptyState(QWidget* parent, QPushButton** addButton)
         symbol->setPixmap(SymbolIcons::pixmap("calendar", 44, InboxPainting::secondary(symbol->palette()),
                                               symbol->devicePixelRatioF()));
     });
-    auto* title = new QLabel(localizedText("디데이가 없습니다"), page);
+    auto* title = SheetParts::label(localizedText("디데이가 없습니다"), 20, QFont::Bold, page);
     title->setObjectName(QStringLiteral("emptyTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(InboxPainting::font(20, QFont::Bold));
     auto* description = new QLabel(qString(DDayScreen::emptyDescription()), page);
     description->setObjectName(QStringLiteral("emptyDescription"));
     description->setTextFormat(Qt::PlainText);
@@ -104,13 +103,9 @@ DDayView::DDayView(DDayStoreModel* store, AppModel* model, QWidget* parent)
     headerLayout->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    title_ = new QLabel(localizedText("디데이"), header);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(InboxPainting::font(14, QFont::Bold));
-    subtitle_ = new QLabel(header);
+    title_ = SheetParts::label(localizedText("디데이"), 14, QFont::Bold, header);
+    subtitle_ = SheetParts::label(QString(), 11.5, QFont::Normal, header);
     subtitle_->setObjectName(QStringLiteral("ddaySubtitle"));
-    subtitle_->setTextFormat(Qt::PlainText);
-    subtitle_->setFont(InboxPainting::font(11.5));
     InboxPainting::makeSecondary(subtitle_);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);

@@ -2,6 +2,7 @@
 
 #include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -18,9 +19,7 @@ Header header(const QString& caption, QWidget* parent)
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(20, 16, 20, 18);
     layout->setSpacing(16);
-    auto* captionLabel = new QLabel(caption, widget);
-    captionLabel->setTextFormat(Qt::PlainText);
-    captionLabel->setFont(InboxPainting::font(11, QFont::DemiBold));
+    QLabel* captionLabel = SheetParts::label(caption, 11, QFont::DemiBold, widget);
     InboxPainting::makeSecondary(captionLabel);
     auto* title = new QLineEdit(widget);
     title->setFrame(false);
@@ -48,9 +47,7 @@ QLabel* addSourceNote(QHBoxLayout* row, const QString& appName, QWidget* parent)
         icon->setPixmap(
             SymbolIcons::pixmap("tray.full", 13, InboxPainting::secondary(icon->palette()), icon->devicePixelRatioF()));
     });
-    auto* note = new QLabel(appName + localizedText(" 메시지에서 저장됨"), parent);
-    note->setTextFormat(Qt::PlainText);
-    note->setFont(InboxPainting::font(11.5));
+    QLabel* note = SheetParts::label(appName + localizedText(" 메시지에서 저장됨"), 11.5, QFont::Normal, parent);
     InboxPainting::makeSecondary(note);
     row->addWidget(icon);
     row->addWidget(note, 1);
