@@ -162,6 +162,7 @@ void MyChannelStore::switchChannel(const std::string& appId)
     remindMessageId_.set(std::nullopt);
     remindDetail_.set(std::nullopt);
     remindTargets_.set({});
+    remindSilentCount_.set(0);
     remindLoading_.set(false);
     remindLoadFailed_.set(false);
     responseDetail_.set(std::nullopt);

@@ -171,7 +171,10 @@ private:
         if (!hub_ || !store_)
             return;
         const auto request = hub_->pendingOperatorResponse();
-        if (!request || !store_->appId() || *store_->appId() != request->first || !store_->channel())
+        // The record must be that channel's: a change of channel sets the new id while the old
+        // record is still held, and the reset that follows would leave the response screen.
+        if (!request || !store_->appId() || *store_->appId() != request->first || !store_->channel()
+            || store_->channel()->id != request->first)
             return;
         hub_->setPendingOperatorResponse(std::nullopt); // consumed once
         openResponse(request->second);

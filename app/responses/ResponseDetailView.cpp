@@ -526,7 +526,14 @@ QCoro::Task<> ResponseDetailView::downloadCSV()
     const std::string messageId = messageId_;
     auto fetching = backend->fetchRecipientsCSV(messageId);
     const std::optional<std::string> data = co_await fetching;
-    if (!self || !data)
+    if (!data) {
+        if (backend)
+            backend->showToast("응답 명단을 받지 못했습니다.");
+        if (self)
+            Q_EMIT csvFinished(false);
+        co_return;
+    }
+    if (!self)
         co_return;
     const QString suggested = QString::fromStdString(RecipientsCsv::suggestedName(messageId));
     QString path;

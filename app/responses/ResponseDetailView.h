@@ -49,6 +49,8 @@ public:
     ResponseDetailView(Deps deps, QWidget* parent = nullptr);
 
     void setMessageId(const std::string& messageId);
+    // Where the CSV goes (the save dialog unless set).
+    void setSavePath(std::function<QString(const QString&)> savePath) { deps_.savePath = std::move(savePath); }
     const std::string& messageId() const { return messageId_; }
 
     QLabel* verdictLabel() const { return verdict_; }

@@ -1,0 +1,529 @@
+// The operator's side as the app assembles it: the console module's stores, the console pane
+// bound to the channel store, the composer and re-notify sheets it presents and the response and
+// thread screens it makes, all against the stand-in's console seed, driven through their controls.
+
+#include "app/cards/ImageLoader.h"
+#include "app/composer/ComposerParts.h"
+#include "app/composer/ComposerSheet.h"
+#include "app/composer/RemindSheet.h"
+#include "app/console/AccountStore.h"
+#include "app/console/ConsoleHub.h"
+#include "app/console/ConsoleModule.h"
+#include "app/console/MyChannelStore.h"
+#include "app/consolescreens/ConsolePane.h"
+#include "app/consolescreens/ConsoleScreens.h"
+#include "app/consolescreens/DashboardView.h"
+#include "app/consolescreens/MembersView.h"
+#include "app/feature/FeatureRegistry.h"
+#include "app/feature/Navigator.h"
+#include "app/inbox/InboxFeedController.h"
+#include "app/responses/RecipientListModel.h"
+#include "app/responses/ResponseDetailView.h"
+#include "app/responses/ThreadView.h"
+#include "core/composer/ComposerRules.h"
+#include "core/identity/InMemoryTokenStore.h"
+#include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/app/model/ModelFixture.h"
+#include "tests/support/StandInService.h"
+#include "tests/support/WaitFor.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pelimo {
+namespace {
+
+using testing::RecordingCenter;
+using testing::waitFor;
+
+// Korean text as typed (QTest's key clicks take only ASCII).
+void type(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->insert(text);
+}
+
+void type(QPlainTextEdit* editor, const QString& text)
+{
+    editor->setFocus();
+    editor->insertPlainText(text);
+}
+
+class OperatorConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service.seedConsole("demo1234");
+        service.start();
+        model = std::make_unique<AppModel>(testing::setupFor(service, folder, center, deviceTokens, defaults));
+        navigator = std::make_unique<Navigator>(*model);
+        module = makeConsoleFeature(sessionTokens);
+        FeatureContext context{*model, model->services(), *navigator, registry};
+        module->attach(context);
+        model->setFeatures({module.get()});
+        hub = registry.find<ConsoleHub>();
+        ASSERT_NE(hub, nullptr);
+        store = hub->channel();
+        ASSERT_TRUE(QCoro::waitFor(hub->account()->login("demo@pelimo.app", "demo1234")));
+        for (const auto& channel : hub->account()->channels())
+            if (channel.name == "3학년 2반 알림장")
+                classroom = channel.id;
+        ASSERT_FALSE(classroom.empty());
+
+        window = std::make_unique<QWidget>();
+        window->resize(1100, 820);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        images = new ImageLoader({model->services().transport, std::nullopt, model->pool()}, window.get());
+        model->feed()->setSelection(SidebarItem::myChannel(classroom));
+        model->feed()->handleSelectionChange(); // what the window does on a new selection
+        pane = qobject_cast<ConsolePane*>(makeConsoleScreens(model.get(), hub, nullptr, images, window.get()));
+        ASSERT_NE(pane, nullptr);
+        layout->addWidget(pane);
+        window->show();
+        ASSERT_TRUE(waitFor([&] { return store->channel() && !store->loading() && store->activeAskId(); }))
+            << "appId " << store->appId().value_or("-") << " channel " << store->channel().has_value() << " loading "
+            << store->loading() << " error " << store->errorMessage().value_or("-");
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        model.reset();
+    }
+
+    void shoot(QWidget* widget, const char* name)
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        widget->grab().save(QDir::current().filePath(QString::fromUtf8(name) + QStringLiteral(".png")));
+    }
+
+    QPushButton* toolbar(const char* name) { return pane->toolbarButton(QString::fromUtf8(name)); }
+
+    ComposerSheet* composer() { return window->findChild<ComposerSheet*>(QStringLiteral("composerSheet")); }
+    RemindSheet* remindSheet() { return window->findChild<RemindSheet*>(QStringLiteral("remindSheet")); }
+    ResponseDetailView* responseView() { return qobject_cast<ResponseDetailView*>(pane->responseScreen()); }
+    ThreadView* threadView() { return qobject_cast<ThreadView*>(pane->threadScreen()); }
+
+    ComposerSheet* openComposer()
+    {
+        toolbar("toolbarCompose")->click();
+        EXPECT_TRUE(waitFor([&] { return composer() && composer()->isVisible(); }));
+        return composer();
+    }
+
+    // Presses send and waits for the sheet to close.
+    void sendAndClose(ComposerSheet* sheet)
+    {
+        QPointer<ComposerSheet> guard(sheet);
+        sheet->sendButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !guard; })) << sheet->errorLabel()->text().toStdString();
+        EXPECT_FALSE(store->composerOpen());
+    }
+
+    std::vector<standin::Message> messages(const std::function<bool(const standin::Message&)>& which)
+    {
+        std::vector<standin::Message> found;
+        service.withState([&](standin::State& state) {
+            for (const auto& message : state.messages)
+                if (message.channelId == classroom && which(message))
+                    found.push_back(message);
+        });
+        return found;
+    }
+
+    std::vector<std::string> recipientsOf(const standin::Message& message)
+    {
+        std::vector<std::string> subs;
+        for (const auto& delivery : message.deliveries)
+            subs.push_back(delivery.subscriptionId);
+        std::sort(subs.begin(), subs.end());
+        return subs;
+    }
+
+    void setQuotaToUsed()
+    {
+        service.withState([&](standin::State& state) { state.channels[classroom].dailyQuota = 0; });
+    }
+
+    // Opens the open question's responses from the dashboard and waits until they are shown.
+    ResponseDetailView* openQuestion()
+    {
+        auto* details = pane->dashboard()->findChild<QPushButton*>(QStringLiteral("heroDetails"));
+        EXPECT_NE(details, nullptr);
+        if (!details)
+            return nullptr;
+        details->click();
+        EXPECT_TRUE(waitFor([&] {
+            return responseView() && !responseView()->loading() && responseView()->recipientModel()->rowCount() > 0;
+        }));
+        return responseView();
+    }
+
+    QModelIndex rowWithThread(ResponseDetailView* view, int skip = 0)
+    {
+        RecipientListModel* rows = view->recipientModel();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            const QModelIndex index = rows->index(i);
+            if (!index.data(RecipientListModel::ButtonRole).toString().isEmpty() && skip-- == 0)
+                return index;
+        }
+        return {};
+    }
+
+    void clickThreadButton(ResponseDetailView* view, const QModelIndex& index)
+    {
+        view->recipientList()->scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(view->recipientList()->viewport());
+        option.rect = view->recipientList()->visualRect(index);
+        const QRect button = RecipientDelegate::buttonRect(option, index);
+        ASSERT_TRUE(button.isValid());
+        QTest::mouseClick(view->recipientList()->viewport(), Qt::LeftButton, {}, button.center());
+    }
+
+    std::size_t requestCount(const char* method, const std::string& path)
+    {
+        return service.requestsTo(method, path).size();
+    }
+
+    standin::Service service;
+    QTemporaryDir folder;
+    RecordingCenter center;
+    std::shared_ptr<InMemoryTokenStore> deviceTokens = std::make_shared<InMemoryTokenStore>();
+    std::shared_ptr<InMemoryTokenStore> sessionTokens = std::make_shared<InMemoryTokenStore>();
+    InMemoryKeyValueStore defaults;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<Navigator> navigator;
+    FeatureRegistry registry;
+    std::unique_ptr<FeatureModule> module;
+    ConsoleHub* hub = nullptr;
+    MyChannelStore* store = nullptr;
+    std::string classroom;
+    std::unique_ptr<QWidget> window;
+    ImageLoader* images = nullptr;
+    ConsolePane* pane = nullptr;
+};
+
+TEST_F(OperatorConsoleTest, ComposesANoticeAQuestionWithADeadlineAndAScheduledMessage)
+{
+    // A notice to everyone.
+    ComposerSheet* sheet = openComposer();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->recipientsLabel()->text(),
+              QStringLiteral("전체 %1명").arg(store->subscribers().size()));
+    type(sheet->titleField(), QStringLiteral("소풍 안내"));
+    type(sheet->bodyEditor(), QStringLiteral("내일은 소풍입니다.  "));
+    shoot(sheet, "operator-composer");
+    sendAndClose(sheet);
+    const auto notices = messages([](const auto& m) { return m.title == std::optional<std::string>("소풍 안내"); });
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].body, "내일은 소풍입니다.");
+    EXPECT_EQ(notices[0].target, "broadcast");
+    // The dashboard's recent list follows the reload behind the send.
+    EXPECT_TRUE(waitFor([&] {
+        const auto& items = store->dashboardPager()->items();
+        return !items.empty() && items.front().title == std::optional<std::string>("소풍 안내");
+    }));
+
+    // A question answered by choosing, with the default deadline (tomorrow 18:00).
+    sheet = openComposer();
+    sheet->kindSegment()->setKind("ask");
+    type(sheet->bodyEditor(), QStringLiteral("체험 학습 장소를 골라 주세요"));
+    ASSERT_GE(sheet->choiceFields().size(), 2u);
+    type(sheet->choiceFields()[0], QStringLiteral("과학관"));
+    type(sheet->choiceFields()[1], QStringLiteral("미술관"));
+    ASSERT_TRUE(sheet->deadlineToggle()->isChecked());
+    const QDateTime deadline = sheet->deadlineEdit()->dateTime();
+    EXPECT_EQ(deadline.time(), QTime(18, 0));
+    EXPECT_EQ(deadline.date(), QDate::currentDate().addDays(1));
+    shoot(sheet, "operator-composer-ask");
+    sendAndClose(sheet);
+    const auto asks = messages([](const auto& m) { return m.body == "체험 학습 장소를 골라 주세요"; });
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].kind, "ask");
+    EXPECT_EQ(asks[0].choices, (std::vector<std::string>{"과학관", "미술관"}));
+    ASSERT_TRUE(asks[0].expiresAt);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(asks[0].expiresAt->time_since_epoch()).count(),
+              deadline.toSecsSinceEpoch());
+    // The new question is the dashboard's open question.
+    EXPECT_TRUE(waitFor([&] { return store->activeAskId() == asks[0].id; }));
+
+    // A scheduled notice: nothing sent now, the schedule listed, the time in the toast.
+    sheet = openComposer();
+    type(sheet->bodyEditor(), QStringLiteral("내일 아침 8시 알림"));
+    sheet->scheduleToggle()->click();
+    ASSERT_TRUE(sheet->scheduleToggle()->isChecked());
+    EXPECT_EQ(sheet->sendButton()->text(), QStringLiteral("예약하기"));
+    EXPECT_EQ(sheet->scheduleEdit()->dateTime().time(), QTime(8, 0));
+    sendAndClose(sheet);
+    EXPECT_TRUE(messages([](const auto& m) { return m.body == "내일 아침 8시 알림"; }).empty());
+    bool listed = false;
+    service.withState([&](standin::State& state) {
+        for (const auto& [id, scheduled] : state.scheduled)
+            listed = listed || scheduled.sendBody.value("body", "") == "내일 아침 8시 알림";
+    });
+    EXPECT_TRUE(listed);
+    // The store's list was reloaded before the sheet closed.
+    EXPECT_TRUE(std::any_of(store->scheduled().begin(), store->scheduled().end(),
+                            [](const auto& s) { return s.body == "내일 아침 8시 알림"; }));
+    ASSERT_TRUE(store->toast());
+    EXPECT_TRUE(store->toast()->ends_with("에 보냅니다")) << *store->toast();
+}
+
+TEST_F(OperatorConsoleTest, MembersChosenOnTheMembersScreenAreTheComposersRecipients)
+{
+    toolbar("toolbarMembers")->click();
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::members(); }));
+    MembersView* members = pane->members();
+    members->toggleSelecting();
+    ASSERT_TRUE(waitFor([&] { return store->selecting(); }));
+    std::vector<ConsoleSubscriber> chosen;
+    for (const auto& member : store->subscribers())
+        if (member.ownerDisplayName == std::optional<std::string>("하준 아빠") || chosen.size() < 1)
+            chosen.push_back(member);
+    ASSERT_EQ(chosen.size(), 2u);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        members->toggle(chosen[i]);
+        ASSERT_TRUE(waitFor([&] { return store->selectedSubs().size() == i + 1; }));
+        // The pane draws the store's selection back before the next click.
+        ASSERT_TRUE(waitFor([&] { return members->sendButton()->isEnabled(); }));
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+    }
+    members->sendButton()->click();
+    ComposerSheet* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = composer()) && sheet->isVisible(); }));
+    EXPECT_TRUE(sheet->recipientsLabel()->text().endsWith(QStringLiteral(" 외 1명")))
+        << sheet->recipientsLabel()->text().toStdString();
+    type(sheet->bodyEditor(), QStringLiteral("두 분께만 드리는 안내"));
+    sendAndClose(sheet);
+    const auto sent = messages([](const auto& m) { return m.body == "두 분께만 드리는 안내"; });
+    ASSERT_EQ(sent.size(), 1u);
+    std::vector<std::string> expected{chosen[0].subscriptionId, chosen[1].subscriptionId};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(recipientsOf(sent[0]), expected);
+    // A successful send ends the selection, and the sheet's close forgot the prefill.
+    EXPECT_FALSE(store->selecting());
+    EXPECT_TRUE(store->selectedSubs().empty());
+    EXPECT_FALSE(store->composerPrefill());
+}
+
+TEST_F(OperatorConsoleTest, ResponsesFilterDownloadAndRenotifyTheSilent)
+{
+    const std::string askId = *store->activeAskId();
+    // A name a spreadsheet would run as a formula, and a member removed since the question went.
+    std::string removedSub;
+    service.withState([&](standin::State& state) {
+        standin::Message* ask = state.message(askId);
+        ASSERT_NE(ask, nullptr);
+        ASSERT_GE(ask->deliveries.size(), 2u);
+        state.subscriptions[ask->deliveries[0].subscriptionId].ownerDisplayName = "=HYPERLINK(\"http://evil\")";
+        // A member who has not answered yet.
+        ask->deliveries[1].reply.reset();
+        // One more recipient who has not answered and whose subscription is gone since.
+        removedSub = state.newId("sub");
+        ask->deliveries.push_back(standin::Delivery::to(removedSub));
+    });
+    const std::size_t getsBefore = requestCount("GET", "/v1/console/messages/" + askId);
+    ResponseDetailView* view = openQuestion();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->messageId(), askId);
+    EXPECT_EQ(requestCount("GET", "/v1/console/messages/" + askId), getsBefore + 1); // one owner of the load
+    const int everyone = view->recipientModel()->rowCount();
+    shoot(pane, "operator-response");
+
+    // The "미응답" filter lists those who have not answered, the removed member among them.
+    view->applyFilter(std::string("none"));
+    ASSERT_TRUE(waitFor([&] { return store->recipientFilter() == std::optional<std::string>("none") && !store->recipients().empty() && int(store->recipients().size()) < everyone; }));
+    const std::vector<ConsoleRecipient> silent = store->recipients();
+    EXPECT_TRUE(std::any_of(silent.begin(), silent.end(), [](const auto& r) { return !r.subscriptionId; }));
+    ASSERT_TRUE(waitFor([&] { return view->recipientModel()->rowCount() == int(silent.size()); }));
+    view->applyFilter(std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return view->recipientModel()->rowCount() == everyone; }));
+
+    // The CSV: saved where asked, formula cells written as text.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("recipients.csv"));
+    view->setSavePath([&](const QString&) { return path; });
+    bool saved = false, done = false;
+    QObject::connect(view, &ResponseDetailView::csvFinished, view, [&](bool ok) { done = true; saved = ok; });
+    view->csvButton()->click();
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(saved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray csv = file.readAll();
+    EXPECT_TRUE(csv.contains("'=HYPERLINK(")) << csv.constData();
+    EXPECT_FALSE(csv.contains(",=")) << csv.constData();
+    EXPECT_FALSE(csv.contains("\n=")) << csv.constData();
+
+    // Re-notify: the silent counted with the removed member, sent to those who can still get it.
+    std::vector<std::string> reachable;
+    for (const auto& r : silent)
+        if (r.subscriptionId)
+            reachable.push_back(*r.subscriptionId);
+    std::sort(reachable.begin(), reachable.end());
+    view->remindButton()->click();
+    RemindSheet* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = remindSheet()) && sheet->prefilled() && sheet->actionButton()->isVisible(); }));
+    EXPECT_EQ(sheet->heading()->text(), QStringLiteral("미응답 %1명에게 다시 알리기").arg(silent.size()));
+    ASSERT_FALSE(reachable.empty());
+    EXPECT_EQ(store->remindTargets().size(), reachable.size());
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("다시 알려드립니다"));
+    shoot(sheet, "operator-remind");
+
+    // Over the day's quota the fixed text shows and the sheet stays.
+    setQuotaToUsed();
+    sheet->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return sheet->errorLabel()->isVisible(); }));
+    EXPECT_EQ(sheet->errorLabel()->text(), QString::fromUtf8(ComposerRules::quotaText.data(), ComposerRules::quotaText.size()));
+    EXPECT_TRUE(store->remindOpen());
+
+    service.withState([&](standin::State& state) { state.channels[classroom].dailyQuota.reset(); });
+    QPointer<RemindSheet> guard(sheet);
+    sheet->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !guard; }));
+    EXPECT_FALSE(store->remindOpen());
+    const auto reminders = messages([](const auto& m) { return m.title == std::optional<std::string>("다시 알려드립니다"); });
+    ASSERT_EQ(reminders.size(), 1u);
+    EXPECT_EQ(reminders[0].kind, "notify");
+    EXPECT_EQ(recipientsOf(reminders[0]), reachable);
+    ASSERT_TRUE(store->toast());
+    EXPECT_EQ(*store->toast(), "미응답 " + std::to_string(reachable.size()) + "명에게 다시 알렸습니다");
+
+    // Back goes to the dashboard.
+    toolbar("toolbarDashboard")->click();
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::dashboard() && pane->responseScreen() != view; }));
+}
+
+TEST_F(OperatorConsoleTest, AMembersThreadTakesAFollowUpAndStepsThroughTheThreadsWaitingForTheOperator)
+{
+    const std::string askId = *store->activeAskId();
+    ResponseDetailView* view = openQuestion();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([&] { return rowWithThread(view).isValid(); }));
+    const QModelIndex row = rowWithThread(view);
+    const std::string sub = row.data(RecipientListModel::SubscriptionRole).toString().toStdString();
+    const std::size_t threadGets = requestCount("GET", "/v1/console/messages/" + askId + "/thread");
+    clickThreadButton(view, row);
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::thread(askId, sub); }));
+    ThreadView* thread = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (thread = threadView()) && thread->shownTurns() > 0 && !store->threadLoading(); }));
+    EXPECT_EQ(requestCount("GET", "/v1/console/messages/" + askId + "/thread"), threadGets + 1); // one owner
+    shoot(pane, "operator-thread");
+
+    // Several members' threads wait for the operator: the navigator steps to the next one, in
+    // a new thread view that loads it once.
+    const auto mine = store->mineThreadIds();
+    ASSERT_GE(mine.size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return toolbar("mineNext") && toolbar("mineNext")->isEnabled(); }));
+    const std::size_t getsBeforeStep = requestCount("GET", "/v1/console/messages/" + askId + "/thread");
+    toolbar("mineNext")->click();
+    ASSERT_TRUE(waitFor([&] {
+        return store->screen().kind == ConsoleScreen::Kind::thread && store->screen().subscriptionId != sub;
+    }));
+    const std::string next = store->screen().subscriptionId;
+    ASSERT_TRUE(waitFor([&] { return threadView() && threadView() != thread && threadView()->shownTurns() > 0; }));
+    thread = threadView();
+    EXPECT_EQ(requestCount("GET", "/v1/console/messages/" + askId + "/thread"), getsBeforeStep + 1);
+    const int turns = thread->shownTurns();
+
+    // Over the day's quota a follow-up shows the fixed text.
+    setQuotaToUsed();
+    type(thread->editor(), QStringLiteral("시간 괜찮으세요?"));
+    thread->sendButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !thread->sending() && thread->errorLabel()->isVisible(); }));
+    EXPECT_EQ(thread->errorLabel()->text(), QString::fromUtf8(ComposerRules::quotaText.data(), ComposerRules::quotaText.size()));
+    service.withState([&](standin::State& state) { state.channels[classroom].dailyQuota.reset(); });
+
+    thread->sendButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !thread->sending() && thread->shownTurns() == turns + 1; }));
+    const auto followUps = messages([&](const auto& m) {
+        return m.parentMessageId == std::optional<std::string>(askId) && m.body == "시간 괜찮으세요?";
+    });
+    ASSERT_EQ(followUps.size(), 1u);
+    EXPECT_EQ(recipientsOf(followUps[0]), std::vector<std::string>{next});
+    EXPECT_EQ(followUps[0].kind, "ask");
+    EXPECT_TRUE(thread->editor()->toPlainText().isEmpty());
+    // That thread no longer waits for the operator.
+    ASSERT_TRUE(waitFor([&] {
+        const auto waiting = store->mineThreadIds();
+        return std::find(waiting.begin(), waiting.end(), next) == waiting.end();
+    }));
+
+    // "응답 현황" returns to the message's responses.
+    pane->backButton()->click();
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::response(askId) && responseView(); }));
+}
+
+TEST_F(OperatorConsoleTest, AnOperatorAlertClickOpensThatMessagesResponses)
+{
+    // An answered question of another message than the open one.
+    std::string older;
+    service.withState([&](standin::State& state) {
+        for (const auto& message : state.messages)
+            if (message.channelId == classroom && message.kind == "ask" && message.id != *store->activeAskId())
+                older = message.id;
+    });
+    ASSERT_FALSE(older.empty());
+    // The alert's click, first while another operated channel is on screen.
+    std::string other;
+    for (const auto& channel : hub->account()->channels())
+        if (channel.id != classroom)
+            other = channel.id;
+    ASSERT_FALSE(other.empty());
+    model->feed()->setSelection(SidebarItem::myChannel(other));
+    model->feed()->handleSelectionChange();
+    ASSERT_TRUE(waitFor([&] { return store->appId() == other && store->channel() && !store->loading(); }));
+    QCoro::waitFor(model->openOperatorResponse(QString::fromStdString(classroom), QString::fromStdString(older)));
+    model->feed()->handleSelectionChange();
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::response(older); }));
+    EXPECT_FALSE(hub->pendingOperatorResponse());
+    ResponseDetailView* view = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (view = responseView()) && !view->loading() && store->responseDetail(); }));
+    EXPECT_EQ(view->messageId(), older);
+    EXPECT_EQ(store->responseDetail()->id, older);
+    // Loaded once, by the screen: one recipient listing, one acknowledgement.
+    ASSERT_TRUE(waitFor([&] { return requestCount("POST", "/v1/console/messages/" + older + "/responses/ack") == 1; }));
+    EXPECT_EQ(requestCount("GET", "/v1/console/messages/" + older + "/recipients"), 1u);
+}
+
+TEST_F(OperatorConsoleTest, ComposerShowsTheQuotaTextOnBothSendPaths)
+{
+    setQuotaToUsed();
+    for (bool scheduled : {false, true}) {
+        ComposerSheet* sheet = openComposer();
+        type(sheet->bodyEditor(), QStringLiteral("한도 넘는 알림"));
+        if (scheduled)
+            sheet->scheduleToggle()->click();
+        sheet->sendButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !sheet->sending() && sheet->errorLabel()->isVisible(); }));
+        EXPECT_EQ(sheet->errorLabel()->text(),
+                  QString::fromUtf8(ComposerRules::quotaText.data(), ComposerRules::quotaText.size()));
+        EXPECT_TRUE(store->composerOpen());
+        QPointer<ComposerSheet> guard(sheet);
+        sheet->reject();
+        ASSERT_TRUE(waitFor([&] { return !guard && !store->composerOpen(); }));
+    }
+}
+
+} // namespace
+} // namespace pelimo
