@@ -21,6 +21,9 @@ namespace {
 
 // Cards kept for reuse beyond those on screen.
 constexpr std::size_t poolLimit = 12;
+// Cards made ahead of the scroll per pass while the list is idle, and the pause between passes.
+constexpr int prefetchPerPass = 1;
+constexpr std::chrono::milliseconds prefetchDelay{10};
 
 } // namespace
 
@@ -48,6 +51,9 @@ FeedCardHost::FeedCardHost(FeedModel* model, CardContext* context, QWidget* pare
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) { rowsChanged(from.row(), to.row()); });
     connect(context_, &CardContext::imageOpenRequested, this, &FeedCardHost::openImage);
+    prefetch_.setSingleShot(true);
+    prefetch_.setInterval(prefetchDelay);
+    connect(&prefetch_, &QTimer::timeout, this, [this] { layoutVisible(false, prefetchPerPass); });
     rowsReset();
 }
 
@@ -234,7 +240,13 @@ void FeedCardHost::placeCard(int row, MessageCardWidget* card)
         card->show();
 }
 
-void FeedCardHost::layoutVisible(bool forceContent)
+int FeedCardHost::rowAtOffset(int y) const
+{
+    const auto it = std::upper_bound(offsets_.begin(), offsets_.end() - 1, y);
+    return std::clamp(int(it - offsets_.begin()) - 1, 0, std::max(0, int(heights_.size()) - 1));
+}
+
+void FeedCardHost::layoutVisible(bool forceContent, int prefetchBudget)
 {
     if (laying_)
         return;
@@ -247,35 +259,46 @@ void FeedCardHost::layoutVisible(bool forceContent)
     const int rows = int(heights_.size());
     std::unordered_set<std::string> wanted;
     bool moved = false;
+    bool pending = false;
 
     // Measuring rows can change the heights of rows above the screen; what is on screen stays put:
     // the first row on screen keeps its distance from the top.
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 3 && rows > 0; ++pass) {
         updateScrollRange();
         const int value = verticalScrollBar()->value();
         const int viewHeight = viewport()->height();
-        const int bandTop = value - viewHeight / 2;
-        const int bandBottom = value + viewHeight + viewHeight / 2;
-        const auto firstIt = std::upper_bound(offsets_.begin(), offsets_.end() - 1, bandTop);
-        int first = std::max(0, int(firstIt - offsets_.begin()) - 1);
-        const auto anchorIt = std::upper_bound(offsets_.begin(), offsets_.end() - 1, value);
-        const int anchor = std::max(0, int(anchorIt - offsets_.begin()) - 1);
-        const int anchorDelta = rows > 0 ? value - offsets_[std::size_t(anchor)] : 0;
+        const int anchor = rowAtOffset(value);
+        const int anchorDelta = value - offsets_[std::size_t(anchor)];
 
         wanted.clear();
+        pending = false;
+        int budget = prefetchBudget;
         bool changed = false;
-        for (int row = first; row < rows && offsets_[std::size_t(row)] <= bandBottom; ++row) {
+        // A row on screen is made and measured now; one near it (half a screen above, a screen
+        // and a half below) keeps its card, and gets one made when the list is idle.
+        const auto visit = [&](int row, bool onScreen) {
             const FeedRow& feedRow = model_->row(row);
             if (feedRow.kind != FeedRow::Kind::card || !feedRow.card)
-                continue;
+                return;
+            const auto found = cards_.find(feedRow.key);
+            MessageCardWidget* bound = found != cards_.end() ? found->second.card : nullptr;
+            const bool fresh = !bound || bound->card().turns.empty() || bound->card().id() != feedRow.card->id();
+            const bool stale = !measured_[std::size_t(row)] || forceContent;
+            const bool needsContent = fresh || (stale && bound->card() != *feedRow.card);
+            if (!onScreen && needsContent) {
+                if (budget <= 0) {
+                    pending = true;
+                    return; // a card it has goes back to the pool below
+                }
+                --budget;
+            }
             wanted.insert(feedRow.key);
             Shown& shown = cards_[feedRow.key];
             if (!shown.card)
                 shown.card = takeCard();
             shown.row = row;
             MessageCardWidget* card = shown.card;
-            const bool fresh = card->card().turns.empty() || card->card().id() != feedRow.card->id();
-            if (fresh || forceContent || !measured_[std::size_t(row)]) {
+            if (needsContent || stale) {
                 if (card->card() != *feedRow.card)
                     card->setCard(*feedRow.card);
                 card->setHighlighted(holdsHighlight(*feedRow.card), !fresh);
@@ -287,14 +310,26 @@ void FeedCardHost::layoutVisible(bool forceContent)
                 if (heights_[std::size_t(row)] != height) {
                     heights_[std::size_t(row)] = height;
                     changed = true;
+                    // Rows above the screen keep what is on screen in place; below it, nothing
+                    // on screen moves.
+                    moved = moved || onScreen;
                 }
             }
-        }
+        };
+        const int firstShown = rowAtOffset(value);
+        const int lastShown = rowAtOffset(value + std::max(1, viewHeight) - 1);
+        const int firstKept = rowAtOffset(value - viewHeight / 2);
+        const int lastKept = rowAtOffset(value + viewHeight + viewHeight / 2);
+        for (int row = firstShown; row <= lastShown; ++row)
+            visit(row, true);
+        for (int row = lastShown + 1; row <= lastKept; ++row)
+            visit(row, false);
+        for (int row = firstShown - 1; row >= firstKept; --row)
+            visit(row, false);
         if (!changed)
             break;
-        moved = true;
         recomputeOffsets();
-        if (rows > 0 && anchor < rows) {
+        if (anchor < rows) {
             updateScrollRange();
             QScrollBar* bar = verticalScrollBar();
             const QSignalBlocker block(bar);
@@ -320,6 +355,8 @@ void FeedCardHost::layoutVisible(bool forceContent)
         placeCard(shown.row, shown.card);
     laying_ = false;
 
+    if (pending && !prefetch_.isActive())
+        prefetch_.start();
     if (!viewers_.empty()) {
         viewers_.erase(std::remove(viewers_.begin(), viewers_.end(), nullptr), viewers_.end());
         for (auto& viewer : viewers_)

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QTimer>
 
 #include <optional>
 #include <string>
@@ -19,9 +20,10 @@ class ImageViewerWindow;
 class MessageCardWidget;
 
 // The scrolling list of the feed: the day headers, "더 보기" and the empty text are painted, each
-// thread is a message card widget. Only the rows on screen (and half a screen around them) have a
-// card; a card scrolled away goes back to a small pool and is handed the next thread that comes
-// on screen, so scrolling creates no widgets once the pool is warm. A thread's view state (typed
+// thread is a message card widget. Only the rows on screen (and half a screen above, one and a
+// half below) have a card; the rows on screen get theirs before the frame is painted, the others
+// one at a time while the list is idle. A card scrolled away goes back to a small pool and is
+// handed the next thread that comes on screen, so scrolling creates no widgets once the pool is warm. A thread's view state (typed
 // text, notes, folding) lives in the context, not in the widget.
 //
 // Each card row is as tall as its card at the list's width plus the spacing below it. A row not
@@ -93,7 +95,10 @@ private:
     int defaultHeight(int row) const;
     void recomputeOffsets();
     void updateScrollRange();
-    void layoutVisible(bool forceContent);
+    // Makes, measures and places the cards of the rows on screen; `prefetchBudget` more cards
+    // of the rows near the screen are made (the rest on the next idle pass).
+    void layoutVisible(bool forceContent, int prefetchBudget = 0);
+    int rowAtOffset(int y) const;
     void placeCard(int row, MessageCardWidget* card);
     MessageCardWidget* takeCard();
     void releaseCard(const std::string& key);
@@ -119,6 +124,7 @@ private:
     };
     std::unordered_map<std::string, Shown> cards_;
     std::vector<MessageCardWidget*> pool_;
+    QTimer prefetch_;
     bool laying_ = false;
     int hoveredRow_ = -1;
     std::vector<QPointer<ImageViewerWindow>> viewers_;

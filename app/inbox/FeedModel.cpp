@@ -24,16 +24,25 @@ void FeedModel::update(const std::vector<InboxItem>& feedItems, bool showLoadMor
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icu::Locale::getDefault(), status));
     std::vector<FeedRow> rows;
     if (calendar && U_SUCCESS(status)) {
-        const auto groups = InboxGrouping::groupCardsByDay(ThreadGrouping::groupIntoCards(feedItems),
-                                                           std::chrono::time_point_cast<std::chrono::milliseconds>(now),
-                                                           *calendar, icu::Locale::getDefault());
+        // The cards are moved along, not copied: a feed of thousands of messages is rebuilt on
+        // every search edit.
+        auto groups = InboxGrouping::groupCardsByDay(ThreadGrouping::groupIntoCards(feedItems),
+                                                     std::chrono::time_point_cast<std::chrono::milliseconds>(now),
+                                                     *calendar, icu::Locale::getDefault());
+        std::size_t count = groups.size();
+        for (const DayCardGroup& group : groups)
+            count += group.cards.size();
+        rows.reserve(count + 2);
         std::unordered_map<std::string, int> seenKeys;
-        for (const DayCardGroup& group : groups) {
+        for (DayCardGroup& group : groups) {
             // A day can come twice only in an unordered list; keep header identities distinct.
             const int occurrence = seenKeys[group.key]++;
-            rows.push_back({FeedRow::Kind::dayHeader, "day:" + group.key + "#" + std::to_string(occurrence), group.label, {}});
-            for (const ThreadCard& card : group.cards)
-                rows.push_back({FeedRow::Kind::card, "card:" + card.id(), {}, card});
+            rows.push_back({FeedRow::Kind::dayHeader, "day:" + group.key + "#" + std::to_string(occurrence),
+                            std::move(group.label), {}});
+            for (ThreadCard& card : group.cards) {
+                std::string key = "card:" + card.id();
+                rows.push_back({FeedRow::Kind::card, std::move(key), {}, std::move(card)});
+            }
         }
     }
     if (showLoadMore)

@@ -96,7 +96,7 @@ QCoro::Task<> InboxFeedController::reloadFeed()
         rawChannelId_ = *channel;
     }
     loading_.set(feedItems().empty());
-    feedItems_.set(InboxSearch::filterItems(rawFeedItems_, query()));
+    feedItems_.set(search_.filter(rawFeedItems_, query()));
     loadFeed(*channel);
     QPointer<InboxFeedController> self(this);
     auto fetching = runBlocking([access = access_, id = *channel] { access->refreshLatest(id, latestPageSize); });
@@ -142,7 +142,7 @@ void InboxFeedController::deliverFeed(const std::string& channelId, std::vector<
     rawFeedItems_ = std::move(items);
     rawChannelId_ = channelId;
     // Observed::set compares the lists item by item and notifies only on a difference.
-    feedItems_.set(InboxSearch::filterItems(rawFeedItems_, query()));
+    feedItems_.set(search_.filter(rawFeedItems_, query()));
 }
 
 void InboxFeedController::stopFeed()

@@ -2,6 +2,7 @@
 
 #include "app/common/Observed.h"
 #include "core/inbox/DetailNotice.h"
+#include "core/inbox/InboxSearch.h"
 #include "core/inbox/SidebarItem.h"
 #include "core/model/InboxItem.h"
 #include "core/model/SubscriptionSummary.h"
@@ -142,6 +143,8 @@ private:
     std::vector<InboxItem> rawFeedItems_;
     std::string rawChannelId_; // the channel rawFeedItems_ came from
     std::int64_t feedWindow_ = feedWindowStep;
+    // The raw list's texts folded once for the search: an edit folds only the query.
+    InboxSearch::SearchIndex search_;
 
     Observed<std::optional<SidebarItem>> selection_{this, &InboxFeedController::selectionChanged};
     Observed<std::optional<DetailNoticeKind>> detailNotice_{this, &InboxFeedController::detailNoticeChanged};

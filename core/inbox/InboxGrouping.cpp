@@ -140,7 +140,7 @@ private:
 };
 
 template<typename Group, typename Element, typename DateOf>
-std::vector<Group> groupByDay(const std::vector<Element>& elements, Timestamp now, const icu::Calendar& calendar,
+std::vector<Group> groupByDay(std::vector<Element> elements, Timestamp now, const icu::Calendar& calendar,
                               const icu::Locale& locale, std::vector<Element> Group::*members, DateOf dateOf)
 {
     std::vector<Group> result;
@@ -152,22 +152,22 @@ std::vector<Group> groupByDay(const std::vector<Element>& elements, Timestamp no
     // The open group's day as instants: a card inside it needs no calendar arithmetic, so a long
     // feed costs one ICU computation per day rather than per card.
     DayRange openDay;
-    for (const Element& element : elements) {
+    for (Element& element : elements) {
         const Timestamp date = dateOf(element);
         if (open && openDay.contains(date)) {
-            ((*open).*members).push_back(element);
+            ((*open).*members).push_back(std::move(element));
             continue;
         }
         std::string key = reader.key(date);
         if (open && open->key == key) {
-            ((*open).*members).push_back(element);
+            ((*open).*members).push_back(std::move(element));
             continue;
         }
         if (open)
             result.push_back(std::move(*open));
         open.emplace();
         open->label = labeller.label(date);
-        ((*open).*members).push_back(element);
+        ((*open).*members).push_back(std::move(element));
         open->key = std::move(key);
         openDay = reader.dayRange(date);
         if (!openDay.contains(date))
@@ -194,6 +194,13 @@ std::vector<DayCardGroup> groupCardsByDay(const std::vector<ThreadCard>& cards, 
                                           const icu::Calendar& calendar, const icu::Locale& locale)
 {
     return groupByDay<DayCardGroup>(cards, now, calendar, locale, &DayCardGroup::cards,
+                                    [](const ThreadCard& card) { return card.latestAt(); });
+}
+
+std::vector<DayCardGroup> groupCardsByDay(std::vector<ThreadCard>&& cards, Timestamp now, const icu::Calendar& calendar,
+                                          const icu::Locale& locale)
+{
+    return groupByDay<DayCardGroup>(std::move(cards), now, calendar, locale, &DayCardGroup::cards,
                                     [](const ThreadCard& card) { return card.latestAt(); });
 }
 

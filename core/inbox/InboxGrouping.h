@@ -54,6 +54,9 @@ std::string makeDayKey(Timestamp date, const icu::Calendar& calendar);
 // the whole list and one label per group.
 std::vector<DayCardGroup> groupCardsByDay(const std::vector<ThreadCard>& cards, Timestamp now,
                                           const icu::Calendar& calendar, const icu::Locale& locale);
+// The same, taking the cards over instead of copying them.
+std::vector<DayCardGroup> groupCardsByDay(std::vector<ThreadCard>&& cards, Timestamp now,
+                                          const icu::Calendar& calendar, const icu::Locale& locale);
 std::vector<DayGroup> groupItemsByDay(const std::vector<InboxItem>& items, Timestamp now,
                                       const icu::Calendar& calendar, const icu::Locale& locale);
 

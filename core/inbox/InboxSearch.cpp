@@ -56,6 +56,18 @@ TextNeedle::TextNeedle(std::string_view text, std::string_view localeId)
     m_folded = fold(text, m_turkic);
 }
 
+std::u16string TextNeedle::foldForSearch(std::string_view text, bool turkic)
+{
+    return fold(text, turkic);
+}
+
+bool TextNeedle::isFoundInFolded(std::u16string_view folded) const
+{
+    // For an ASCII text the fold is its ASCII lower case, which is what isFoundIn compares byte
+    // by byte: both ways give the same answer.
+    return m_folded.empty() || folded.find(m_folded) != std::u16string_view::npos;
+}
+
 bool TextNeedle::isFoundIn(std::string_view haystack) const
 {
     if (m_folded.empty())
@@ -106,6 +118,38 @@ std::vector<InboxItem> filterItems(const std::vector<InboxItem>& items, std::str
     std::vector<InboxItem> result;
     for (const InboxItem& item : items) {
         if ((item.title && needle.isFoundIn(*item.title)) || needle.isFoundIn(item.body))
+            result.push_back(item);
+    }
+    return result;
+}
+
+const SearchIndex::Folded& SearchIndex::folded(const InboxItem& item)
+{
+    Folded& entry = byId_[item.messageId];
+    if (entry.body != item.body || entry.title != item.title) {
+        entry.title = item.title;
+        entry.body = item.body;
+        entry.foldedTitle = item.title ? TextNeedle::foldForSearch(*item.title, turkic_) : std::u16string();
+        entry.foldedBody = TextNeedle::foldForSearch(item.body, turkic_);
+    }
+    return entry;
+}
+
+std::vector<InboxItem> SearchIndex::filter(const std::vector<InboxItem>& items, std::string_view query)
+{
+    const std::string needleText = trimmed(query);
+    if (needleText.empty())
+        return items;
+    const TextNeedle needle(needleText);
+    if (needle.turkicFolding() != turkic_ || byId_.size() > 2 * items.size() + 1000) {
+        // Another folding, or mostly messages no longer listed: start again.
+        byId_.clear();
+        turkic_ = needle.turkicFolding();
+    }
+    std::vector<InboxItem> result;
+    for (const InboxItem& item : items) {
+        const Folded& texts = folded(item);
+        if ((item.title && needle.isFoundInFolded(texts.foldedTitle)) || needle.isFoundInFolded(texts.foldedBody))
             result.push_back(item);
     }
     return result;

@@ -2,8 +2,10 @@
 
 #include "core/model/InboxItem.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pelimo {
@@ -20,6 +22,12 @@ public:
     bool isEmpty() const { return m_folded.empty(); }
     // Whether `haystack` contains the needle; an empty needle is in every text.
     bool isFoundIn(std::string_view haystack) const;
+    // The same for a haystack already folded by foldForSearch with this needle's Turkic choice.
+    bool isFoundInFolded(std::u16string_view folded) const;
+    bool turkicFolding() const { return m_turkic; }
+
+    // A text composed and case-folded as the needle folds both sides.
+    static std::u16string foldForSearch(std::string_view text, bool turkic);
 
 private:
     std::u16string m_folded;
@@ -36,6 +44,26 @@ std::vector<InboxItem> filterItems(const std::vector<InboxItem>& items, std::str
 
 // Trims Unicode white space and line breaks from both ends.
 std::string trimmed(std::string_view text);
+
+// filterItems for a list searched again and again (a search field's every edit): each message's
+// title and body are folded once and kept by message id (again only when they change), so an
+// edit folds only the query. The result is filterItems' result.
+class SearchIndex {
+public:
+    std::vector<InboxItem> filter(const std::vector<InboxItem>& items, std::string_view query);
+
+private:
+    struct Folded {
+        std::optional<std::string> title;
+        std::string body;
+        std::u16string foldedTitle;
+        std::u16string foldedBody;
+    };
+    const Folded& folded(const InboxItem& item);
+
+    std::unordered_map<std::string, Folded> byId_;
+    bool turkic_ = false;
+};
 
 } // namespace InboxSearch
 

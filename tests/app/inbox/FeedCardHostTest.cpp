@@ -7,6 +7,7 @@
 #include "app/cards/ThreadBubblesView.h"
 #include "app/cards/WrappedText.h"
 #include "app/inbox/FeedModel.h"
+#include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -117,6 +118,35 @@ TEST_F(CardHostFixture, OnlyRowsNearTheScreenGetCardWidgetsAndScrollingReusesThe
     // The end of the list shows the last card, not an estimate's gap below it.
     const QRect last = host.cardFor("card:m1999")->geometry();
     EXPECT_EQ(last.bottom() + 1 + FeedCardHost::entrySpacing, host.viewport()->height());
+}
+
+TEST_F(CardHostFixture, RowsOnScreenGetTheirCardsAtOnceAndRowsBelowWhileIdle)
+{
+    model.update(manyThreads(200), false, false);
+    host.show();
+    nextFrame();
+    const auto cardRowsBetween = [&](int top, int bottom) {
+        std::vector<int> rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QRect rect = host.rowRect(row);
+            if (model.row(row).kind == FeedRow::Kind::card && rect.bottom() >= top && rect.top() < bottom)
+                rows.push_back(row);
+        }
+        return rows;
+    };
+    const int height = host.viewport()->height();
+    const std::vector<int> onScreen = cardRowsBetween(0, height);
+    ASSERT_FALSE(onScreen.empty());
+    for (int row : onScreen)
+        EXPECT_NE(host.cardFor(model.row(row).key), nullptr) << row;
+    expectCardsLaidOut(host);
+    // The next part of the feed is made ahead while nothing else happens.
+    const std::vector<int> below = cardRowsBetween(height, height + height / 4);
+    ASSERT_FALSE(below.empty());
+    EXPECT_TRUE(testing::waitFor([&] {
+        return std::all_of(below.begin(), below.end(), [&](int row) { return host.cardFor(model.row(row).key) != nullptr; });
+    }));
+    expectCardsLaidOut(host);
 }
 
 TEST_F(CardHostFixture, ARowFollowsItsCardsContentBeforeTheNextFrame)

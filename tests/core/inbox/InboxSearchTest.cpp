@@ -22,6 +22,10 @@ TEST_P(Search, MatchesTitleOrBody)
     const SearchCase& c = GetParam();
     const std::vector<InboxItem> items = {test::item("m", {}, c.title, c.body)};
     EXPECT_EQ(InboxSearch::filterItems(items, c.query).size(), c.matches ? 1u : 0u);
+    // The index that keeps the folded texts answers the same, also when asked again.
+    InboxSearch::SearchIndex index;
+    EXPECT_EQ(index.filter(items, c.query).size(), c.matches ? 1u : 0u);
+    EXPECT_EQ(index.filter(items, c.query).size(), c.matches ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +72,29 @@ TEST(SearchFilter, KeepsTheGivenOrder)
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0].messageId, "1");
     EXPECT_EQ(result[1].messageId, "3");
+}
+
+TEST(SearchIndex, EveryEditGivesWhatTheFilterGivesAndChangedTextsAreFoldedAgain)
+{
+    std::vector<InboxItem> items = {test::item("1", {}, "급식 안내", "Apple pie"), test::item("2", {}, std::nullopt, "STRASSE 3"),
+                                    test::item("3", {}, "체육대회", "운동장"), test::item("4", {}, std::nullopt, "")};
+    InboxSearch::SearchIndex index;
+    const auto ids = [](const std::vector<InboxItem>& list) {
+        std::vector<std::string> out;
+        for (const InboxItem& item : list)
+            out.push_back(item.messageId);
+        return out;
+    };
+    for (const char* query : {"급", "급식", "a", "ap", "APPLE", "straße", "체육", " ", "운동장", "없음"})
+        EXPECT_EQ(ids(index.filter(items, query)), ids(InboxSearch::filterItems(items, query))) << query;
+
+    // A message whose texts changed under the same id is searched by its new texts.
+    items[2].title = "현장 학습";
+    items[2].body = "버스";
+    EXPECT_TRUE(index.filter(items, "체육").empty());
+    EXPECT_EQ(ids(index.filter(items, "버스")), std::vector<std::string>{"3"});
+    items[0].title.reset();
+    EXPECT_TRUE(index.filter(items, "급식").empty());
 }
 
 } // namespace
