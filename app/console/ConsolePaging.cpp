@@ -49,22 +49,29 @@ PagedList<ConsoleSubscriber> allMembers(APIClient& api, const std::string& sessi
     });
 }
 
+std::pair<std::vector<ConsoleRecipient>, std::optional<std::string>>
+recipientPage(APIClient& api, const std::string& session, const std::string& messageId,
+              const std::optional<std::string>& filter, const std::optional<std::string>& cursor)
+{
+    const ApiPath path = ApiPath("/v1/console/messages").segment(messageId).then("/recipients");
+    RequestOptions options;
+    options.auth = false;
+    options.retryOn401 = false;
+    options.sessionCookie = session;
+    options.query.push_back({"limit", "200"});
+    if (filter)
+        options.query.push_back({"response", *filter});
+    if (cursor)
+        options.query.push_back({"cursor", *cursor});
+    ConsoleRecipientPage page = api.request<ConsoleRecipientPage>(path, "GET", options);
+    return {std::move(page.recipients), std::move(page.nextCursor)};
+}
+
 PagedList<ConsoleRecipient> allRecipients(APIClient& api, const std::string& session, const std::string& messageId,
                                           const std::optional<std::string>& filter, std::size_t ceiling)
 {
-    const ApiPath path = ApiPath("/v1/console/messages").segment(messageId).then("/recipients");
     return follow<ConsoleRecipient>(ceiling, [&](const std::optional<std::string>& cursor) {
-        RequestOptions options;
-        options.auth = false;
-        options.retryOn401 = false;
-        options.sessionCookie = session;
-        options.query.push_back({"limit", "200"});
-        if (filter)
-            options.query.push_back({"response", *filter});
-        if (cursor)
-            options.query.push_back({"cursor", *cursor});
-        ConsoleRecipientPage page = api.request<ConsoleRecipientPage>(path, "GET", options);
-        return std::pair{std::move(page.recipients), std::move(page.nextCursor)};
+        return recipientPage(api, session, messageId, filter, cursor);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelimo {
@@ -51,6 +52,10 @@ inline constexpr std::size_t recipientCeiling = 50'000;
 
 PagedList<ConsoleSubscriber> allMembers(APIClient& api, const std::string& session, const std::string& channelId,
                                         std::size_t ceiling = memberCeiling);
+// One page of a sent message's recipients and the cursor of the next.
+std::pair<std::vector<ConsoleRecipient>, std::optional<std::string>>
+recipientPage(APIClient& api, const std::string& session, const std::string& messageId,
+              const std::optional<std::string>& filter, const std::optional<std::string>& cursor);
 PagedList<ConsoleRecipient> allRecipients(APIClient& api, const std::string& session, const std::string& messageId,
                                           const std::optional<std::string>& filter,
                                           std::size_t ceiling = recipientCeiling);

@@ -136,6 +136,9 @@ void MyChannelStore::markDashboardSeen()
 
 void MyChannelStore::switchChannel(const std::string& appId)
 {
+    // A load of the previous channel still running is over: nothing of it shows.
+    ++loadGeneration_;
+    loading_.set(false);
     ++channelGeneration_;
     // What was shown or on its way for the previous channel is out of date.
     ++responseGeneration_;
@@ -845,6 +848,44 @@ void MyChannelStore::stepMineThread(int offset)
 
 // ---- Responses and threads ----------------------------------------------------------------------
 
+QCoro::Task<MyChannelStore::MembersWalk> MyChannelStore::streamRecipients(std::string session, std::string messageId,
+                                                                          std::optional<std::string> filter,
+                                                                          std::uint64_t generation,
+                                                                          std::shared_ptr<RecipientGate> gate)
+{
+    QPointer<MyChannelStore> self(this);
+    ConsolePaging::CursorWalk walk(ConsolePaging::recipientCeiling);
+    while (true) {
+        auto fetching = runConsoleCall(pool_, [api = api_, session, messageId, filter, cursor = walk.cursor()] {
+            return ConsolePaging::recipientPage(*api, session, messageId, filter, cursor);
+        });
+        auto page = co_await fetching;
+        // Another load, another screen or another filter took over.
+        if (!self || gate->abandoned || generation != responseGeneration_ || !screen().isResponse(messageId)
+            || recipientFilter() != filter)
+            co_return MembersWalk{};
+        if (!page.ok()) {
+            if (!recipients().empty())
+                recipientsTruncated_.set(true); // what is shown is not the whole list
+            co_return MembersWalk{false, page.error};
+        }
+        std::vector<ConsoleRecipient>& items = page.value->first;
+        const std::size_t count = items.size();
+        std::vector<ConsoleRecipient>& into = gate->held;
+        into.insert(into.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        if (gate->open && !gate->held.empty()) {
+            recipients_.edit([&](std::vector<ConsoleRecipient>& list) {
+                list.insert(list.end(), std::make_move_iterator(gate->held.begin()), std::make_move_iterator(gate->held.end()));
+            });
+            gate->held.clear();
+        }
+        if (!walk.advance(count, std::move(page.value->second)))
+            break;
+    }
+    recipientsTruncated_.set(walk.truncated());
+    co_return MembersWalk{true, std::nullopt};
+}
+
 QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
 {
     QPointer<MyChannelStore> self(this);
@@ -862,14 +903,24 @@ QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
     responseListPending_ = false;
     recipientsTruncated_.set(false);
     recipientsError_.set(std::nullopt);
+    // The message, its statistics and the first page of recipients go out at once; the
+    // recipients show once the message and statistics do, page by page.
+    const std::optional<std::string> filter = recipientFilter();
+    auto gate = std::make_shared<RecipientGate>();
     auto detailFuture = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchMessageDetail(s, messageId); });
     auto statsFuture = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchResponseStats(s, messageId); });
+    auto listing = streamRecipients(*s, messageId, filter, generation, gate);
+    const auto fail = [&](const std::optional<APIError>& error) {
+        errorMessage_.set(ConsoleTexts::errorText(error));
+        responseLoadFailed_.set(true);
+        // Nothing more of this load shows; the recipients still coming are dropped.
+        gate->abandoned = true;
+    };
     auto detail = co_await detailFuture;
     if (!current())
         co_return;
     if (!detail.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(detail.error));
-        responseLoadFailed_.set(true);
+        fail(detail.error);
         co_return;
     }
     responseDetail_.set(std::move(*detail.value));
@@ -877,26 +928,30 @@ QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
     if (!current())
         co_return;
     if (!stats.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(stats.error));
-        responseLoadFailed_.set(true);
+        fail(stats.error);
         co_return;
     }
     responseStats_.set(std::move(*stats.value));
-    auto listing = runConsoleCall(pool_, [api = api_, s = *s, messageId, filter = recipientFilter()] {
-        return ConsolePaging::allRecipients(*api, s, messageId, filter);
-    });
-    auto list = co_await listing;
+    gate->open = true;
+    if (!gate->held.empty()) {
+        recipients_.set(std::move(gate->held));
+        gate->held.clear();
+    }
+    const MembersWalk list = co_await listing;
     if (!current())
         co_return;
-    if (!list.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(list.error));
-        recipientsError_.set(ConsoleTexts::errorText(list.error));
-        responseLoadFailed_.set(true);
+    if (recipientFilter() != filter) {
+        // The operator picked another filter meanwhile: its own load shows that list; the
+        // answers are acknowledged by the refresh that shows them.
         responseListPending_ = true;
         co_return;
     }
-    recipients_.set(std::move(list.value->items));
-    recipientsTruncated_.set(list.value->truncated);
+    if (!list.ok) {
+        fail(list.error);
+        recipientsError_.set(ConsoleTexts::errorText(list.error));
+        responseListPending_ = true;
+        co_return;
+    }
     // Taken before the acknowledgement, so the answers it acknowledges stay marked as new here.
     unseenRecipients_.set(UnseenReplySnapshot::unseenRecipientIds(unseenRecipients(), recipients()));
     auto acknowledging = runConsoleCall(pool_, [api = api_, s = *s, messageId] { api->ackResponses(s, messageId); });

@@ -313,6 +313,16 @@ private:
     };
     QCoro::Task<MembersWalk> streamMembers(std::string session, std::string appId, std::uint64_t generation,
                                            bool progressive, std::shared_ptr<bool> abandoned);
+    // The recipients of a response load: held back until the message and its statistics are on
+    // screen (`open`), then shown page by page.
+    struct RecipientGate {
+        bool open = false;
+        bool abandoned = false;
+        std::vector<ConsoleRecipient> held;
+    };
+    QCoro::Task<MembersWalk> streamRecipients(std::string session, std::string messageId,
+                                              std::optional<std::string> filter, std::uint64_t generation,
+                                              std::shared_ptr<RecipientGate> gate);
     QCoro::Task<> endFailedLoad(std::optional<APIError> failure, std::string appId, std::uint64_t generation);
     ConsoleSendBody composedBody(std::string kind, std::optional<std::string> title, std::string body,
                                  std::optional<std::vector<std::string>> choices, std::optional<Timestamp> deadline) const;

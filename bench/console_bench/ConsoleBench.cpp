@@ -2,7 +2,8 @@
 // sent to all of them (half answered), every answer 50 ms late, as over a slow network. Measured:
 // a full channel load of a fresh store (until the dashboard figures are set, until the first
 // members show, until all members are in, until the load ends), all members and all recipients
-// against one page of them, and the requests of one idle tick of the response screen's refresh.
+// against one page of them, the response screen's load (until its first recipients show, until
+// all are in and acknowledged) and the requests of one idle tick of its refresh.
 // The machine's load average is printed before and after.
 
 #include "app/console/AccountStore.h"
@@ -178,6 +179,11 @@ void BM_ResponseRefresh(benchmark::State& state)
     QCoro::waitFor(store->load(s.school));
     store->setScreen(ConsoleScreen::response(s.askId));
     QElapsedTimer timer;
+    double firstRecipientsMs = 0;
+    QObject::connect(store.get(), &MyChannelStore::recipientsChanged, [&] {
+        if (firstRecipientsMs == 0)
+            firstRecipientsMs = msSince(timer);
+    });
     timer.start();
     QCoro::waitFor(store->loadResponse(s.askId));
     const double responseMs = msSince(timer);
@@ -194,6 +200,7 @@ void BM_ResponseRefresh(benchmark::State& state)
         requests += s.service.requests().size();
     }
     state.counters["response_load_ms"] = responseMs;
+    state.counters["first_recipients_ms"] = firstRecipientsMs;
     state.counters["requests_per_tick"] = double(requests) / double(state.iterations());
     s.pool.waitForDone();
 }

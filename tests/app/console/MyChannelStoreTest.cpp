@@ -531,5 +531,42 @@ TEST_F(MyChannelStoreTest, MembersArriveByPageWithoutHoldingUpTheFigures)
     EXPECT_EQ(shown, std::vector<std::size_t>{1001});
 }
 
+// The recipients show once the message and its statistics do, then page by page; a load whose
+// message failed shows none of them, even when they arrive.
+TEST_F(MyChannelStoreTest, RecipientsFollowTheMessagePageByPage)
+{
+    const std::string school = service.seedLarge(1000);
+    ASSERT_TRUE(wait(owner->login("large@pelimo.app", "demo1234")));
+    wait(store->load(school));
+    ASSERT_TRUE(store->activeAskId());
+    const std::string ask = *store->activeAskId();
+    store->setScreen(ConsoleScreen::response(ask));
+    const std::string path = "/v1/console/messages/" + ask + "/recipients";
+    service.delayNext("GET", path, 5, 100ms);
+    std::vector<std::size_t> shown;
+    bool messageFirst = true;
+    auto connection = QObject::connect(store.get(), &MyChannelStore::recipientsChanged, [&] {
+        shown.push_back(store->recipients().size());
+        messageFirst = messageFirst && store->responseDetail() && store->responseStats();
+    });
+    wait(store->loadResponse(ask));
+    EXPECT_TRUE(messageFirst);
+    EXPECT_EQ(shown, (std::vector<std::size_t>{200, 400, 600, 800, 1000}));
+    EXPECT_EQ(store->unseenRecipients().size(), 500u);
+    EXPECT_EQ(acks, 1);
+    QObject::disconnect(connection);
+
+    service.delayNext("GET", path, 5, 100ms);
+    service.failNext("GET", "/v1/console/messages/" + ask, 1, standin::Response::error(500, "boom", "실패"));
+    wait(store->loadResponse(ask));
+    EXPECT_TRUE(store->responseLoadFailed());
+    EXPECT_EQ(store->errorMessage(), "실패");
+    QTest::qWait(800);
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store->recipients().empty());
+    EXPECT_EQ(acks, 1);
+}
+
 } // namespace
 } // namespace pelimo
