@@ -568,5 +568,47 @@ TEST_F(MyChannelStoreTest, RecipientsFollowTheMessagePageByPage)
     EXPECT_EQ(acks, 1);
 }
 
+// The loop follows the screen it started on: it ends at its first wake after a switch, starts
+// again on the dashboard, and asks nothing while the window is inactive.
+TEST_F(MyChannelStoreTest, TheAutoRefreshFollowsTheScreenAndTheWindow)
+{
+    store->setAutoRefreshInterval(60ms);
+    wait(store->load(classroom.id));
+    const std::string historyPath = "/v1/console/applications/" + classroom.id + "/history";
+    service.clearRequests();
+    ASSERT_TRUE(waitFor([&] { return !service.requestsTo("GET", historyPath).empty(); }));
+
+    store->setScreen(ConsoleScreen::members());
+    ASSERT_TRUE(waitFor([&] { return !store->autoRefreshRunning(); }));
+    store->setScreen(ConsoleScreen::dashboard());
+    EXPECT_TRUE(store->autoRefreshRunning());
+
+    // A refresh already running may still finish; after it the ticks ask for nothing.
+    store->setWindowActive(false);
+    bool quiet = false;
+    for (int i = 0; i < 20 && !quiet; ++i) {
+        service.clearRequests();
+        QTest::qWait(400);
+        quiet = service.requests().empty();
+    }
+    EXPECT_TRUE(quiet);
+    EXPECT_TRUE(store->autoRefreshRunning());
+}
+
+TEST_F(MyChannelStoreTest, TheOpenHookEndsTheLoadOnTheFirstThread)
+{
+    const standin::Message ask = askAndAnswer(classroom);
+    MyChannelStore::Setup setup;
+    setup.api = api;
+    setup.account = owner.get();
+    setup.pool = &pool;
+    setup.defaults = &defaults;
+    setup.environment = {{"PELIMO_OPEN", "thread"}};
+    MyChannelStore hooked(setup);
+    wait(hooked.load(classroom.id));
+    EXPECT_EQ(hooked.screen(), ConsoleScreen::thread(ask.id, classroomMember.id));
+    EXPECT_TRUE(waitFor([&] { return !hooked.threadTurns().empty(); }));
+}
+
 } // namespace
 } // namespace pelimo
