@@ -8,6 +8,9 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
+#include <list>
+#include <unordered_map>
 
 namespace pelimo {
 
@@ -23,6 +26,110 @@ QString forLayout(const QString& text)
     shaped.replace(u'\r', u'\n');
     shaped.replace(u'\n', QChar::LineSeparator);
     return shaped;
+}
+
+} // namespace
+
+// A text shaped in a font, with its lines as last broken.
+struct WrappedText::Shaped {
+    QTextLayout layout;
+    int linesWidth = -1;
+    int linesHeight = 0;
+    int natural = -1;
+    int naturalHeight = 0;
+
+    Shaped(const QString& text, const QFont& font, Qt::LayoutDirection direction)
+        : layout(forLayout(text), font)
+    {
+        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+    }
+
+    // Breaks the shaped text into lines `width` wide; returns the height of the lines. The
+    // shaped glyphs stay with the layout; only the lines are made again.
+    int breakLines(int width)
+    {
+        if (width == linesWidth)
+            return linesHeight;
+        layout.beginLayout();
+        qreal y = 0;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLeadingIncluded(true);
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        linesWidth = width;
+        linesHeight = int(std::ceil(y));
+        return linesHeight;
+    }
+
+    int naturalWidth()
+    {
+        if (natural < 0) {
+            naturalHeight = breakLines(unlimitedWidth);
+            qreal widest = 0;
+            for (int i = 0; i < layout.lineCount(); ++i)
+                widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+            natural = int(std::ceil(widest));
+        }
+        return natural;
+    }
+
+    // Lines for drawing at `width`: the unbroken lines serve any width they fit in.
+    int linesFor(int width)
+    {
+        if (linesWidth == unlimitedWidth && natural >= 0 && width >= natural)
+            return linesHeight;
+        return breakLines(width);
+    }
+};
+
+namespace {
+
+// The texts shaped most recently (GUI thread only).
+class ShapedCache {
+public:
+    static constexpr std::size_t limit = 400;
+
+    std::shared_ptr<WrappedText::Shaped> get(const QString& text, const QFont& font, Qt::LayoutDirection direction,
+                                             const std::function<std::shared_ptr<WrappedText::Shaped>()>& make)
+    {
+        QString key = font.key();
+        key += QChar(u'\x1f');
+        key += direction == Qt::RightToLeft ? u'r' : u'l';
+        key += text;
+        const auto found = index_.find(key);
+        if (found != index_.end()) {
+            order_.splice(order_.begin(), order_, found->second);
+            return found->second->second;
+        }
+        std::shared_ptr<WrappedText::Shaped> shaped = make();
+        order_.emplace_front(key, shaped);
+        index_.emplace(std::move(key), order_.begin());
+        if (order_.size() > limit) {
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+        return shaped;
+    }
+
+private:
+    std::list<std::pair<QString, std::shared_ptr<WrappedText::Shaped>>> order_;
+    std::unordered_map<QString, decltype(order_)::iterator> index_;
+};
+
+ShapedCache& shapedCache()
+{
+    static ShapedCache cache;
+    return cache;
 }
 
 } // namespace
@@ -57,9 +164,7 @@ void WrappedText::setText(const QString& text)
 
 void WrappedText::invalidate()
 {
-    layout_.reset();
-    linesWidth_ = -1;
-    natural_ = -1;
+    shaped_.reset();
     measuredWidth_[0] = measuredWidth_[1] = -1;
     updateGeometry();
     update();
@@ -80,59 +185,30 @@ QString WrappedText::selectedText() const
     if (anchor_ < 0 || cursor_ < 0 || anchor_ == cursor_)
         return {};
     const int from = std::min(anchor_, cursor_);
-    QString selected = shaped().text().mid(from, std::max(anchor_, cursor_) - from);
+    QString selected = shaped().layout.text().mid(from, std::max(anchor_, cursor_) - from);
     selected.replace(QChar::LineSeparator, u'\n');
     return selected;
 }
 
-QTextLayout& WrappedText::shaped() const
+WrappedText::Shaped& WrappedText::shaped() const
 {
-    if (!layout_) {
-        layout_ = std::make_unique<QTextLayout>(forLayout(text_), font(), const_cast<WrappedText*>(this));
-        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(layoutDirection());
-        layout_->setTextOption(option);
-        layout_->setCacheEnabled(true);
-        linesWidth_ = -1;
+    if (!shaped_) {
+        const QFont font = this->font();
+        const Qt::LayoutDirection direction = layoutDirection();
+        shaped_ = shapedCache().get(text_, font, direction,
+                                    [&] { return std::make_shared<Shaped>(text_, font, direction); });
     }
-    return *layout_;
+    return *shaped_;
 }
 
 int WrappedText::breakLines(int width) const
 {
-    QTextLayout& layout = shaped();
-    if (width == linesWidth_)
-        return linesHeight_;
-    // The shaped glyphs stay with the layout; only the lines are made again.
-    layout.beginLayout();
-    qreal y = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLeadingIncluded(true);
-        line.setLineWidth(std::max(1, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    linesWidth_ = width;
-    linesHeight_ = int(std::ceil(y));
-    return linesHeight_;
+    return shaped().breakLines(width);
 }
 
 int WrappedText::naturalWidth() const
 {
-    if (natural_ < 0) {
-        naturalHeight_ = breakLines(unlimitedWidth);
-        qreal widest = 0;
-        QTextLayout& layout = shaped();
-        for (int i = 0; i < layout.lineCount(); ++i)
-            widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
-        natural_ = int(std::ceil(widest));
-    }
-    return natural_;
+    return shaped().naturalWidth();
 }
 
 int WrappedText::heightForWidth(int width) const
@@ -144,7 +220,7 @@ int WrappedText::heightForWidth(int width) const
             return measuredHeight_[i] + m.top() + m.bottom();
     // A width the whole text fits in needs no line breaking of its own.
     const int natural = naturalWidth();
-    const int height = inner >= natural ? naturalHeight_ : breakLines(inner);
+    const int height = inner >= natural ? shaped().naturalHeight : breakLines(inner);
     measuredWidth_[1] = measuredWidth_[0];
     measuredHeight_[1] = measuredHeight_[0];
     measuredWidth_[0] = inner;
@@ -172,7 +248,7 @@ void WrappedText::paintEvent(QPaintEvent*)
     if (text_.isEmpty())
         return;
     const QRect area = contentsRect();
-    const int height = breakLines(area.width());
+    const int height = shaped().linesFor(area.width());
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     QList<QTextLayout::FormatRange> selections;
@@ -186,7 +262,7 @@ void WrappedText::paintEvent(QPaintEvent*)
     }
     // Centred in a taller box, as a label does.
     const int top = area.top() + std::max(0, (area.height() - height) / 2);
-    shaped().draw(&painter, QPointF(area.left(), top), selections);
+    shaped().layout.draw(&painter, QPointF(area.left(), top), selections);
 }
 
 void WrappedText::changeEvent(QEvent* event)
@@ -199,9 +275,9 @@ void WrappedText::changeEvent(QEvent* event)
 int WrappedText::cursorAt(const QPoint& point) const
 {
     const QRect area = contentsRect();
-    const int height = breakLines(area.width());
+    const int height = shaped().linesFor(area.width());
     const QPointF at = point - QPointF(area.left(), area.top() + std::max(0, (area.height() - height) / 2));
-    QTextLayout& layout = shaped();
+    QTextLayout& layout = shaped().layout;
     if (layout.lineCount() == 0)
         return 0;
     if (at.y() < 0)
@@ -258,7 +334,7 @@ void WrappedText::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     // The word under the pointer.
-    const QString& text = shaped().text();
+    const QString text = shaped().layout.text();
     const int at = std::clamp(cursorAt(event->position().toPoint()), 0, int(text.size()));
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
     words.setPosition(at);

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class QTextLayout;
-
 namespace pelimo {
 
 // A block of plain text wrapped to the widget's width (at word boundaries, or anywhere inside a
@@ -15,7 +13,8 @@ namespace pelimo {
 // The text is shaped once when it is set (or the font changes); measuring at another width and
 // painting only break the shaped text into lines again. A word-wrapped QLabel shapes its text
 // again for each size query and for painting, which is what made a card coming on screen slow
-// (colour emoji especially: every shaping decodes their glyph pictures anew).
+// (colour emoji especially: every shaping decodes their glyph pictures anew). Shaped texts are
+// kept for a while by text and font, so a text shown again is not shaped again.
 class WrappedText : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +39,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // A text shaped in a font (shared by the widgets showing it).
+    struct Shaped;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -49,7 +51,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QTextLayout& shaped() const;
+    Shaped& shaped() const;
     // Breaks the shaped text into lines `width` wide; returns the height of the lines.
     int breakLines(int width) const;
     int cursorAt(const QPoint& point) const;
@@ -59,11 +61,9 @@ private:
     bool selectable_ = false;
     int anchor_ = -1;
     int cursor_ = -1;
-    mutable std::unique_ptr<QTextLayout> layout_;
-    mutable int linesWidth_ = -1;
-    mutable int linesHeight_ = 0;
-    mutable int natural_ = -1;
-    mutable int naturalHeight_ = 0;
+    // The shaped text, shared through a cache of recently shown texts: a card that scrolls back
+    // or a recycled card handed a text shown a moment ago does not shape it again.
+    mutable std::shared_ptr<Shaped> shaped_;
     // The last two widths asked for and their heights.
     mutable int measuredWidth_[2] = {-1, -1};
     mutable int measuredHeight_[2] = {0, 0};
