@@ -29,15 +29,6 @@ namespace pelimo {
 
 namespace {
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    InboxPainting::makeSeparator(line);
-    return line;
-}
-
 QGroupBox* section(const QString& title, QWidget* parent)
 {
     auto* box = new QGroupBox(title, parent);
@@ -211,9 +202,9 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header.widget);
-    layout->addWidget(divider(this));
+    layout->addWidget(SheetParts::divider(this));
     layout->addWidget(scroll, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(SheetParts::divider(this));
     layout->addWidget(footer);
 
     // The user's changes.

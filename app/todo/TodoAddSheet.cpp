@@ -48,14 +48,6 @@ Timestamp nineOClock(const Calendar& calendar, Timestamp t, int daysLater = 0)
     return calendar.wallTime(day, 9, 0).value_or(t);
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    InboxPainting::makeSeparator(line);
-    return line;
-}
-
 // A note below a panel, in line with the panel's text.
 QLabel* footer(const QString& text, QWidget* parent)
 {
@@ -275,9 +267,9 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header.widget);
-    layout->addWidget(divider(this));
+    layout->addWidget(SheetParts::divider(this));
     layout->addWidget(scroll, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(SheetParts::divider(this));
     layout->addWidget(buttons);
 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
