@@ -127,6 +127,8 @@ MembersView::MembersView(ConsoleActions* actions, AvatarImages* avatars, QWidget
     selectionBar_ = new QWidget(this);
     selectionBar_->setObjectName(QStringLiteral("membersSelectionBar"));
     selectionBar_->setAutoFillBackground(true);
+    // Its own role: the window's detail area paints with another one, which children inherit.
+    selectionBar_->setBackgroundRole(QPalette::Window);
     QPalette barPalette = selectionBar_->palette();
     barPalette.setColor(QPalette::Window, QColor(0, 0, 0, 217));
     barPalette.setColor(QPalette::WindowText, Qt::white);
@@ -401,6 +403,9 @@ MemberPopover::MemberPopover(ConsoleSubscriber member, ConsoleActions* actions, 
         button->setFont(InboxPainting::font(11.5));
         button->setAutoDefault(false);
     }
+    // The three fit the popover's width only without the style's minimum button width.
+    for (auto* button : {remove_, save_})
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 10px; }"));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(message_);

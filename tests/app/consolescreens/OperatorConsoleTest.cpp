@@ -88,6 +88,9 @@ protected:
 
         window = std::make_unique<QWidget>();
         window->resize(1100, 820);
+        // As the main window's detail area: its background role is inherited by the screens.
+        window->setAutoFillBackground(true);
+        window->setBackgroundRole(QPalette::AlternateBase);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         images = new ImageLoader({model->services().transport, std::nullopt, model->pool()}, window.get());
@@ -308,6 +311,11 @@ TEST_F(OperatorConsoleTest, MembersChosenOnTheMembersScreenAreTheComposersRecipi
         for (int k = 0; k < 3; ++k)
             QCoreApplication::processEvents();
     }
+    // The selection bar is dark, whatever background the area around it paints with.
+    QWidget* bar = members->findChild<QWidget*>(QStringLiteral("membersSelectionBar"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QImage barImage = bar->grab().toImage();
+    EXPECT_LT(qGray(barImage.pixel(barImage.width() / 2, 2)), 96);
     members->sendButton()->click();
     ComposerSheet* sheet = nullptr;
     ASSERT_TRUE(waitFor([&] { return (sheet = composer()) && sheet->isVisible(); }));
