@@ -143,6 +143,10 @@ void InboxFeedController::deliverFeed(const std::string& channelId, std::vector<
     rawChannelId_ = channelId;
     // Observed::set compares the lists item by item and notifies only on a difference.
     feedItems_.set(search_.filter(rawFeedItems_, query()));
+    if (shownGeneration_ != feedGeneration_) {
+        shownGeneration_ = feedGeneration_;
+        Q_EMIT feedShown(channelId);
+    }
 }
 
 void InboxFeedController::stopFeed()

@@ -125,6 +125,9 @@ Q_SIGNALS:
     void openInboxRequested();
     void viewingChannelChanged(std::optional<std::string> channelId);
     void operatedChannelSelected(const std::string& channelId);
+    // The channel's first list of a (re)started observation has been handed to the feed: what
+    // waits for the channel to be on screen (its read mark) may use the database now.
+    void feedShown(const std::string& channelId);
 
 private:
     void deliverFeed(const std::string& channelId, std::vector<InboxItem> items);
@@ -140,6 +143,7 @@ private:
     QTimer searchTimer_;
     Observation feedObservation_;
     quint64 feedGeneration_ = 0; // the running observation's; older deliveries are dropped
+    quint64 shownGeneration_ = 0; // the observation whose first list has been handed over
     std::vector<InboxItem> rawFeedItems_;
     std::string rawChannelId_; // the channel rawFeedItems_ came from
     std::int64_t feedWindow_ = feedWindowStep;

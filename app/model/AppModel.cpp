@@ -138,13 +138,18 @@ AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
     connect(feed_, &InboxFeedController::openInboxRequested, this, &AppModel::openInboxRequested);
     connect(feed_, &InboxFeedController::viewingChannelChanged, poller_,
             [poller = poller_](std::optional<std::string> channelId) { poller->setViewingApp(std::move(channelId)); });
-    // A channel chosen on screen is read at once, locally: its badge clears now, and the outbox
-    // tells the service whenever it answers. (The feed marks it again after its refresh, which
-    // then changes nothing and queues nothing.)
-    connect(feed_, &InboxFeedController::viewingChannelChanged, this, [repo = s.repo, pool](std::optional<std::string> channelId) {
-        if (!channelId)
+    // A channel chosen on screen is read as soon as its messages are on screen, locally: its badge
+    // clears now, and the outbox tells the service whenever it answers. Not sooner: marking a
+    // channel of a thousand unread messages holds the database for a while, and the feed's first
+    // read comes first. (The feed marks it again after its refresh, which then changes nothing and
+    // queues nothing.)
+    connect(feed_, &InboxFeedController::viewingChannelChanged, this,
+            [this](std::optional<std::string> channelId) { readOnceShown_ = std::move(channelId); });
+    connect(feed_, &InboxFeedController::feedShown, this, [this, repo = s.repo, pool](const std::string& channelId) {
+        if (readOnceShown_ != channelId)
             return;
-        pool->start([repo, channelId = *channelId] {
+        readOnceShown_.reset();
+        pool->start([repo, channelId] {
             try {
                 repo->markAppRead(channelId);
             } catch (...) {
@@ -255,7 +260,7 @@ QCoro::Task<> AppModel::runBootstrap()
     });
 
     // What is kept on this machine comes first, before any network call: the features' lists, the
-    // observations of the inbox, the cached subscriptions and the selection. A service that is
+    // cached subscriptions, the selection and the observations of the inbox. A service that is
     // slow, stalled or away changes nothing of what the window shows first.
     for (FeatureHooks* feature : std::vector<FeatureHooks*>(features_)) {
         auto loading = feature->loadLocal();
@@ -263,8 +268,6 @@ QCoro::Task<> AppModel::runBootstrap()
         if (!self)
             co_return;
     }
-
-    startObservations();
 
     if (overview_->subscriptions().empty()) {
         auto loading = QtConcurrent::run(services_->pool, [store = services_->store] {
@@ -290,6 +293,9 @@ QCoro::Task<> AppModel::runBootstrap()
         // A quiet start shows nothing, so nothing is selected (and marked read) until it is.
         selectionDeferred_ = true;
     }
+    // The unread counts and the newest messages of all channels after the selection: the
+    // selected channel's first read goes to the database before theirs.
+    startObservations();
 
     // Then the network, one bounded step after the other; none of them holds up local work.
     // Registration (when the device has no token yet) and the name.

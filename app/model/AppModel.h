@@ -232,6 +232,7 @@ private:
     quint64 subscriptionRefreshes_ = 0; // the newest refresh; older answers are dropped
     bool applyNextSyncedSubscriptions_ = false; // the start-up sync's list is this start's refresh
     bool provisionalSelection_ = false;         // D-Day chosen only because no list was cached
+    std::optional<std::string> readOnceShown_;  // the channel chosen on screen, read once its feed shows
 
     Observed<bool> bootstrapping_{this, &AppModel::bootstrappingChanged};
     Observed<bool> windowActive_{this, &AppModel::windowActiveChanged};

@@ -3,9 +3,10 @@
 // of the start-up sequence, with 1,000, 10,000 and 50,000 stored messages and a service that
 // answers, answers after 200 ms, takes connections and never answers, or refuses them.
 //
-//   build/bench/startup_bench/startup_bench
+//   build/bench/startup_bench/startup_bench [runs]
 //
-// Prints one line per case; medians of a few runs, each on a fresh copy of the database.
+// Prints one line per case: min and median of the runs (5 unless given), each on a fresh copy of
+// the database, and the machine's load average.
 
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -33,6 +34,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <thread>
 
@@ -189,6 +192,24 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+double minimum(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+std::string loadAverage()
+{
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    char text[64] = {};
+    if (file) {
+        if (!std::fgets(text, sizeof text, file))
+            text[0] = 0;
+        std::fclose(file);
+    }
+    std::string load(text);
+    return load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,7 +230,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir scratch;
     const fs::path root = scratch.path().toStdString();
-    std::printf("%-10s %-10s %14s %16s\n", "messages", "service", "first feed ms", "start done ms");
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::printf("%-10s %-10s %22s %22s  %s\n", "messages", "service", "first feed ms min/med", "start done ms min/med",
+                "load");
     for (const std::int64_t count : {std::int64_t{1000}, std::int64_t{10000}, std::int64_t{50000}}) {
         const fs::path seeded = root / ("seed-" + std::to_string(count) + ".sqlite");
         // 1,000 messages per channel (what pruning keeps), in at least ten channels.
@@ -221,7 +244,7 @@ int main(int argc, char** argv)
             if (slowCase && count != 10000)
                 continue;
             std::vector<double> firsts, finishes;
-            for (int run = 0; run < 3; ++run) {
+            for (int run = 0; run < runs; ++run) {
                 const fs::path data = root / ("run-" + std::to_string(count) + behaviour + std::to_string(run)) / "Pelimo";
                 fs::create_directories(data);
                 fs::copy_file(seeded, data / "pelimo-inbox.sqlite");
@@ -265,8 +288,8 @@ int main(int argc, char** argv)
                 finishes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
                 model.reset();
             }
-            std::printf("%-10lld %-10s %14.1f %16.1f\n", static_cast<long long>(count), behaviour, median(firsts),
-                        median(finishes));
+            std::printf("%-10lld %-10s %10.1f %10.1f  %10.1f %10.1f  %s\n", static_cast<long long>(count), behaviour,
+                        minimum(firsts), median(firsts), minimum(finishes), median(finishes), loadAverage().c_str());
             std::fflush(stdout);
         }
     }

@@ -41,32 +41,6 @@ std::optional<std::string> valueText(sqlite3_value* value)
     }
 }
 
-bool sameValue(sqlite3_value* a, sqlite3_value* b)
-{
-    if (!a || !b)
-        return a == b;
-    const int type = sqlite3_value_type(a);
-    if (type != sqlite3_value_type(b))
-        return false;
-    switch (type) {
-    case SQLITE_NULL:
-        return true;
-    case SQLITE_INTEGER:
-        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(a) == sqlite3_value_double(b);
-    case SQLITE_BLOB: {
-        const int size = sqlite3_value_bytes(a);
-        return size == sqlite3_value_bytes(b) && (size == 0 || std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), size_t(size)) == 0);
-    }
-    default: {
-        const unsigned char* x = sqlite3_value_text(a);
-        const unsigned char* y = sqlite3_value_text(b);
-        const int size = sqlite3_value_bytes(a);
-        return size == sqlite3_value_bytes(b) && (size == 0 || std::memcmp(x, y, size_t(size)) == 0);
-    }
-    }
-}
 #endif
 
 void unlist(TableChange& change)
@@ -140,6 +114,7 @@ bool Connection::traceRows(const std::string& table, const std::vector<std::stri
             names.push_back(info.getColumn(0).getString());
     }
     Trace trace;
+    trace.names = columns;
     for (const std::string& column : columns) {
         const auto found = std::find(names.begin(), names.end(), column);
         if (found == names.end())
@@ -212,22 +187,19 @@ void Connection::recordRow(sqlite3* db, int op, const char* table, std::int64_t 
         }
     }
     if (op == SQLITE_UPDATE) {
+        // Which traced columns changed, from their values; whether others did, from the statement's
+        // SET list when it was given (reading every column of every row would cost more than the
+        // rows it could spare a read).
         row.changedColumns = 0;
-        row.otherColumnsChanged = false;
-        const int count = sqlite3_preupdate_count(db);
-        for (int column = 0; column < count; ++column) {
-            sqlite3_value* before = nullptr;
-            sqlite3_value* after = nullptr;
-            sqlite3_preupdate_old(db, column, &before);
-            sqlite3_preupdate_new(db, column, &after);
-            if (sameValue(before, after))
-                continue;
-            const auto slot = std::find(columns.begin(), columns.end(), column);
-            if (slot == columns.end())
-                row.otherColumnsChanged = true;
-            else
-                row.changedColumns |= std::uint64_t{1} << (slot - columns.begin());
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (row.before[k] != row.after[k])
+                row.changedColumns |= std::uint64_t{1} << k;
         }
+        const std::vector<std::string>& names = trace->second.names;
+        row.otherColumnsChanged = !m_setting || m_setting->table != table || sqlite3_preupdate_depth(db) != 0
+                                  || std::any_of(m_setting->columns.begin(), m_setting->columns.end(), [&](std::string_view set) {
+                                         return std::find(names.begin(), names.end(), set) == names.end();
+                                     });
     }
     change.rows.push_back(std::move(row));
 #else

@@ -49,6 +49,26 @@ public:
         return execute(stmt, table);
     }
 
+    // Like run(), for an UPDATE that sets only `columns` (its SET list) of the rows it changes in
+    // `table`: their listed changes then tell which traced columns changed and that no other did.
+    // (Without it, an updated row counts as changed in its columns that are not traced.)
+    template <class... Args>
+    int runSetting(std::vector<std::string_view> columns, const std::string& sql, std::string_view table,
+                   const Args&... args)
+    {
+        auto& stmt = statement(sql);
+        bindAll(stmt, args...);
+        m_setting = Setting{std::string(table), std::move(columns)};
+        try {
+            const int changes = execute(stmt, table);
+            m_setting.reset();
+            return changes;
+        } catch (...) {
+            m_setting.reset();
+            throw;
+        }
+    }
+
     // Runs `sql` after `bind(statement)` has bound its parameters; otherwise like run().
     template <class Bind>
     int runBound(const std::string& sql, std::string_view table, Bind&& bind)
@@ -123,7 +143,13 @@ public:
 
 private:
     struct Trace {
-        std::vector<int> columns; // positions in the table of the traced columns
+        std::vector<std::string> names; // the traced columns
+        std::vector<int> columns;       // their positions in the table
+    };
+    // The statement being run through runSetting.
+    struct Setting {
+        std::string table;
+        std::vector<std::string_view> columns;
     };
 
     // Runs a statement that may change rows of `table` and records the change.
@@ -136,6 +162,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
     ChangeSet m_changed;
     std::map<std::string, Trace, std::less<>> m_traces;
+    std::optional<Setting> m_setting;
     std::size_t m_rowsSeen = 0; // rows the hook has seen, of any table, over the connection's life
     int m_idChunkSize;
 };

@@ -79,6 +79,41 @@ std::vector<Migration> inboxMigrations()
              "CREATE INDEX IF NOT EXISTS inbox_live_app_created_idx ON inbox_items(app_id, created_at)\n"
              "WHERE locally_deleted = 0",
          }},
+        // Start-up in proportion to what it shows, not to what is stored: the newest live messages
+        // of all channels straight from an index, and the unread counts kept per channel as rows
+        // change (triggers), so that reading them costs one row per channel.
+        {"v7",
+         {
+             "CREATE INDEX IF NOT EXISTS inbox_live_created_idx ON inbox_items(created_at)\n"
+             "WHERE locally_deleted = 0",
+             "CREATE TABLE IF NOT EXISTS inbox_unread_counts (\n"
+             "    app_id TEXT PRIMARY KEY,\n"
+             "    unread INTEGER NOT NULL) WITHOUT ROWID",
+             "DELETE FROM inbox_unread_counts",
+             "INSERT INTO inbox_unread_counts (app_id, unread)\n"
+             "SELECT app_id, COUNT(*) FROM inbox_items WHERE read_at IS NULL AND locally_deleted = 0 GROUP BY app_id",
+             "CREATE TRIGGER IF NOT EXISTS inbox_unread_on_insert AFTER INSERT ON inbox_items\n"
+             "WHEN NEW.read_at IS NULL AND NEW.locally_deleted = 0\n"
+             "BEGIN\n"
+             "    INSERT INTO inbox_unread_counts (app_id, unread) VALUES (NEW.app_id, 1)\n"
+             "    ON CONFLICT (app_id) DO UPDATE SET unread = unread + 1;\n"
+             "END",
+             "CREATE TRIGGER IF NOT EXISTS inbox_unread_on_delete AFTER DELETE ON inbox_items\n"
+             "WHEN OLD.read_at IS NULL AND OLD.locally_deleted = 0\n"
+             "BEGIN\n"
+             "    UPDATE inbox_unread_counts SET unread = unread - 1 WHERE app_id = OLD.app_id;\n"
+             "END",
+             "CREATE TRIGGER IF NOT EXISTS inbox_unread_on_update AFTER UPDATE OF app_id, read_at, locally_deleted ON inbox_items\n"
+             "WHEN (OLD.read_at IS NULL AND OLD.locally_deleted = 0) IS NOT (NEW.read_at IS NULL AND NEW.locally_deleted = 0)\n"
+             "    OR (OLD.app_id IS NOT NEW.app_id AND NEW.read_at IS NULL AND NEW.locally_deleted = 0)\n"
+             "BEGIN\n"
+             "    UPDATE inbox_unread_counts SET unread = unread - 1\n"
+             "    WHERE app_id = OLD.app_id AND OLD.read_at IS NULL AND OLD.locally_deleted = 0;\n"
+             "    INSERT INTO inbox_unread_counts (app_id, unread)\n"
+             "    SELECT NEW.app_id, 1 WHERE NEW.read_at IS NULL AND NEW.locally_deleted = 0\n"
+             "    ON CONFLICT (app_id) DO UPDATE SET unread = unread + 1;\n"
+             "END",
+         }},
     };
 }
 

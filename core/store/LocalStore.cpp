@@ -69,24 +69,11 @@ const std::string& selectWithRowid()
 const std::string& itemsSql(bool byApp, bool limited)
 {
     static const std::string base = selectWithRowid() + " WHERE locally_deleted = 0";
-    // The newest N of all channels: without an index on created_at alone a plain ORDER BY would
-    // sort the whole table. The N newest overall are among the N newest of each channel, which
-    // the (app_id, created_at) index gives at once; the channels are found by stepping through
-    // that index from one app_id to the next.
-    static const std::string newestOfAllChannels =
-        selectWithRowid()
-        + " WHERE rowid IN ("
-          "WITH RECURSIVE apps(id) AS ("
-          "SELECT MIN(app_id) FROM inbox_items "
-          "UNION ALL "
-          "SELECT (SELECT MIN(app_id) FROM inbox_items WHERE app_id > apps.id) FROM apps WHERE apps.id IS NOT NULL) "
-          "SELECT i.rowid FROM apps, inbox_items AS i WHERE i.rowid IN ("
-          "SELECT rowid FROM inbox_items WHERE app_id = apps.id AND locally_deleted = 0 "
-          "ORDER BY created_at DESC, rowid DESC LIMIT ?1)) "
-          "ORDER BY created_at DESC, rowid DESC LIMIT ?1";
+    // Each through an index of the live rows (by creation, or by channel and creation), which
+    // keeps the order itself: a limited read stops after its rows.
     static const std::string sqls[4] = {
         base + " ORDER BY created_at DESC, rowid DESC",
-        newestOfAllChannels,
+        base + " ORDER BY created_at DESC, rowid DESC LIMIT ?",
         base + " AND app_id = ? ORDER BY created_at DESC, rowid DESC",
         base + " AND app_id = ? ORDER BY created_at DESC, rowid DESC LIMIT ?",
     };
@@ -334,11 +321,10 @@ private:
     KeyedItems m_current;
 };
 
+// The counts the triggers keep per channel (schema v7): one row per channel, whatever the inbox holds.
 UnreadSnapshot fetchUnread(Connection& connection)
 {
-    auto& stmt = connection.statement("SELECT app_id, COUNT(*) AS c FROM inbox_items\n"
-                                      "WHERE read_at IS NULL AND locally_deleted = 0\n"
-                                      "GROUP BY app_id");
+    auto& stmt = connection.statement("SELECT app_id, unread FROM inbox_unread_counts WHERE unread > 0");
     UnreadSnapshot snapshot;
     while (stmt.executeStep()) {
         const std::int64_t count = stmt.getColumn(1).getInt64();
@@ -529,9 +515,10 @@ std::optional<SyncMeta> LocalStore::readSyncMeta() const
 std::int64_t LocalStore::markAppRead(const std::string& appId, Timestamp now)
 {
     return m_queue->write([&](Connection& connection) -> std::int64_t {
-        return connection.run("UPDATE inbox_items SET read_at = ?\n"
-                              "WHERE app_id = ? AND read_at IS NULL AND locally_deleted = 0",
-                              kInbox, PelDate::string(now), appId);
+        return connection.runSetting({"read_at"},
+                                     "UPDATE inbox_items SET read_at = ?\n"
+                                     "WHERE app_id = ? AND read_at IS NULL AND locally_deleted = 0",
+                                     kInbox, PelDate::string(now), appId);
     });
 }
 

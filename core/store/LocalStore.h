@@ -33,7 +33,7 @@ using MessageIdSet = std::unordered_set<std::string>;
 // below except existingIds leaves it out, and upsertItems never brings it back.
 class LocalStore {
 public:
-    // Brings the schema of `queue` up to date ("v1" to "v6"). Throws MigrationError when a
+    // Brings the schema of `queue` up to date ("v1" to "v7"). Throws MigrationError when a
     // migration fails (those before it stay applied) or DatabaseError when the database cannot
     // be read at all.
     explicit LocalStore(std::shared_ptr<DatabaseQueue> queue);

@@ -22,7 +22,9 @@ struct RowChange {
     // Bit k: traced column k holds another value after the change. Inserts and deletes set every bit
     // and otherColumnsChanged.
     std::uint64_t changedColumns = ~std::uint64_t{0};
-    bool otherColumnsChanged = true; // a column that is not traced changed
+    // A column that is not traced may have changed: false only for an update whose statement named
+    // its SET list, and that list has traced columns only (Connection::runSetting).
+    bool otherColumnsChanged = true;
 
     bool changed(std::size_t column) const { return (changedColumns >> column) & 1u; }
 };

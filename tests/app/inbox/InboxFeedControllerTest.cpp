@@ -23,6 +23,26 @@ TEST_F(FeedController, SelectingAChannelShowsItsNewestMessagesAndMarksThemRead)
     EXPECT_TRUE(waitFor([&] { return controller->feedItems().empty(); }));
 }
 
+TEST_F(FeedController, SaysOncePerObservationWhenTheChannelsFirstListIsShown)
+{
+    seed(many("school", "m", 150));
+    std::vector<std::pair<std::string, std::size_t>> shown; // channel, messages on screen then
+    QObject::connect(controller.get(), &InboxFeedController::feedShown,
+                     [&](const std::string& channel) { shown.emplace_back(channel, controller->feedItems().size()); });
+
+    controller->setSelection(SidebarItem::app("school"));
+    ASSERT_TRUE(waitFor([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::size_t>>{{"school", 100}}));
+
+    // Later lists of the same observation say nothing; a restarted one (a larger window) says it again.
+    seed({message("school", "late", minutesAgo(0), "새 알림", "")});
+    ASSERT_TRUE(waitFor([&] { return controller->feedItems().front().messageId == "late"; }));
+    EXPECT_EQ(shown.size(), 1u);
+    controller->loadMoreFeed();
+    ASSERT_TRUE(waitFor([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown.back(), (std::pair<std::string, std::size_t>{"school", 151}));
+}
+
 TEST_F(FeedController, UnreadOfChannelsNotSubscribedDoesNotCount)
 {
     seed({message("school", "s1", minutesAgo(5), "운동회", "내일 운동회"),

@@ -252,8 +252,17 @@ TEST_F(AppModelTest, AStalledServiceHoldsUpNeitherTheLocalInboxNorItsReadMarks)
     EXPECT_EQ(model->overview()->subscriptions().front().applicationName, "테스트 학급");
     EXPECT_TRUE(model->bootstrapping()); // the network steps are still waiting
 
+    // The channel's messages come on screen first, as they are; its read mark follows.
+    std::vector<InboxItem> firstShown;
+    QObject::connect(model->feed(), &InboxFeedController::feedItemsChanged, model.get(), [&] {
+        if (firstShown.empty())
+            firstShown = model->feed()->feedItems();
+    });
     model->feed()->handleSelectionChange(); // what the window does when the selection changes
     EXPECT_TRUE(waitFor([&] { return model->overview()->unreadTotal() == 0; }, 1000));
+    ASSERT_EQ(firstShown.size(), 1u);
+    EXPECT_FALSE(firstShown.front().readAt);
+    EXPECT_TRUE(waitFor([&] { return !model->feed()->feedItems().empty() && model->feed()->feedItems().front().readAt; }));
     EXPECT_TRUE(model->bootstrapping());
     EXPECT_GT(silent.connections(), 0);
 

@@ -44,13 +44,17 @@ TEST(ChangedRows, ListEachRowWithItsTracedValuesBeforeAndAfter)
     Observation observation;
     auto queue = tracedQueue(recorded, observation);
     auto write = [&](const std::string& sql) { queue->write([&](Connection& c) { c.run(sql, "t"); }); };
+    auto setting = [&](std::vector<std::string_view> columns, const std::string& sql) {
+        queue->write([&](Connection& c) { c.runSetting(columns, sql, "t"); });
+    };
 
     write("INSERT INTO t VALUES ('x', 'a1', 'b1')");
-    write("UPDATE t SET a = 'a2' WHERE id = 'x'");
-    write("UPDATE t SET id = 'y' WHERE id = 'x'");
+    setting({"a"}, "UPDATE t SET a = 'a2' WHERE id = 'x'");
+    setting({"id"}, "UPDATE t SET id = 'y' WHERE id = 'x'");
+    setting({"a"}, "UPDATE t SET a = a WHERE id = 'y'");
     write("UPDATE t SET a = a WHERE id = 'y'");
     write("DELETE FROM t");
-    ASSERT_EQ(recorded.changes.size(), 5u);
+    ASSERT_EQ(recorded.changes.size(), 6u);
     for (const TableChange& change : recorded.changes) {
         EXPECT_TRUE(change.rowsKnown);
         ASSERT_EQ(change.rows.size(), 1u);
@@ -78,7 +82,11 @@ TEST(ChangedRows, ListEachRowWithItsTracedValuesBeforeAndAfter)
     EXPECT_EQ(same.changedColumns, 0u);
     EXPECT_FALSE(same.otherColumnsChanged);
 
-    const RowChange& removal = recorded.changes[4].rows[0];
+    const RowChange& undeclared = recorded.changes[4].rows[0];
+    EXPECT_EQ(undeclared.changedColumns, 0u);
+    EXPECT_TRUE(undeclared.otherColumnsChanged) << "without its SET list, any other column may have changed";
+
+    const RowChange& removal = recorded.changes[5].rows[0];
     EXPECT_TRUE(removal.rowidBefore);
     EXPECT_FALSE(removal.rowidAfter);
     EXPECT_EQ(removal.before, (RowChange::Values{"b1", "a2"}));

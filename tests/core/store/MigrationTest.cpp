@@ -10,7 +10,7 @@ using namespace pelimo::storetest;
 
 namespace {
 
-const std::vector<std::string> kAllMigrations = {"v1", "v2", "v3", "v4", "v5", "v6"};
+const std::vector<std::string> kAllMigrations = {"v1", "v2", "v3", "v4", "v5", "v6", "v7"};
 
 // Brings a new file to the state after the first `count` migrations.
 void migrateFirst(const std::filesystem::path& path, size_t count)
@@ -132,6 +132,7 @@ TEST(Migrations, NewFileGetsTheWholeSchema)
     EXPECT_EQ(indexesOf(queue, "inbox_items"), (std::vector<std::string>{
                                                    "inbox_deleted_created_idx(created_at) partial",
                                                    "inbox_live_app_created_idx(app_id,created_at) partial",
+                                                   "inbox_live_created_idx(created_at) partial",
                                                    "inbox_thread_idx(thread_id)",
                                                    "inbox_unread_idx(app_id) partial",
                                                    "index_inbox_items_on_app_id_created_at(app_id,created_at)",
@@ -168,6 +169,58 @@ TEST(Migrations, FileAtV2GainsTheLaterColumnsAndKeepsItsRows)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].threadId, "m1") << "a row from before threads reads as its own thread";
     EXPECT_EQ(store->loadSubscriptions().size(), 1u);
+}
+
+TEST(Migrations, FileAtV6GainsUnreadCountsThatFollowEveryChange)
+{
+    TempDir dir;
+    const auto path = dir.file("db.sqlite");
+    migrateFirst(path, 6);
+    const std::string insert = "INSERT INTO inbox_items (message_id, app_id, app_name, kind, body, priority, created_at, "
+                               "read_at, locally_deleted) VALUES ";
+    executeOn(path, insert + "('a1', 'a', 'A', 'notify', '', 'normal', '2025-03-01T09:30:00.000Z', NULL, 0),"
+                             "('a2', 'a', 'A', 'notify', '', 'normal', '2025-03-01T09:31:00.000Z', NULL, 0),"
+                             "('a3', 'a', 'A', 'notify', '', 'normal', '2025-03-01T09:32:00.000Z', '2025-03-02T00:00:00.000Z', 0),"
+                             "('a4', 'a', 'A', 'notify', '', 'normal', '2025-03-01T09:33:00.000Z', NULL, 1),"
+                             "('b1', 'b', 'B', 'notify', '', 'normal', '2025-03-01T09:34:00.000Z', NULL, 0)");
+
+    auto store = LocalStore::openFile(path, inlineDispatcher());
+    auto countsAsGrouped = [&] {
+        return store->queue()->read([](Connection& c) {
+            UnreadSnapshot grouped;
+            SQLite::Statement stmt(c.database(), "SELECT app_id, COUNT(*) FROM inbox_items WHERE read_at IS NULL "
+                                                 "AND locally_deleted = 0 GROUP BY app_id");
+            while (stmt.executeStep()) {
+                grouped.perApp[stmt.getColumn(0).getString()] = stmt.getColumn(1).getInt64();
+                grouped.total += stmt.getColumn(1).getInt64();
+            }
+            return grouped;
+        });
+    };
+    EXPECT_EQ(store->unreadSnapshot(), (UnreadSnapshot{{{"a", 2}, {"b", 1}}, 3}));
+
+    const struct {
+        const char* name;
+        std::string sql;
+    } changes[] = {
+        {"read", "UPDATE inbox_items SET read_at = '2025-03-03T00:00:00.000Z' WHERE message_id = 'a1'"},
+        {"unread again", "UPDATE inbox_items SET read_at = NULL WHERE message_id = 'a3'"},
+        {"read time changed", "UPDATE inbox_items SET read_at = '2025-03-04T00:00:00.000Z' WHERE message_id = 'a1'"},
+        {"deleted here", "UPDATE inbox_items SET locally_deleted = 1 WHERE message_id = 'a2'"},
+        {"back from deleted", "UPDATE inbox_items SET locally_deleted = 0 WHERE message_id = 'a4'"},
+        {"moved while unread", "UPDATE inbox_items SET app_id = 'c' WHERE message_id = 'b1'"},
+        {"moved while read", "UPDATE inbox_items SET app_id = 'b' WHERE message_id = 'a1'"},
+        {"inserted unread", insert + "('c2', 'c', 'C', 'notify', '', 'normal', '2025-03-01T09:35:00.000Z', NULL, 0)"},
+        {"inserted read", insert + "('c3', 'c', 'C', 'notify', '', 'normal', '2025-03-01T09:36:00.000Z', 'x', 0)"},
+        {"removed", "DELETE FROM inbox_items WHERE message_id = 'c2'"},
+        {"all removed", "DELETE FROM inbox_items"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        store->queue()->write([&](Connection& c) { c.run(change.sql, "inbox_items"); });
+        EXPECT_EQ(store->unreadSnapshot(), countsAsGrouped());
+    }
+    EXPECT_EQ(store->unreadSnapshot(), UnreadSnapshot{});
 }
 
 TEST(Migrations, SecondOpenAppliesNothing)
