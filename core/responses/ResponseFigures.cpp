@@ -86,22 +86,32 @@ Line statusLine(const ConsoleRecipient& r, const std::string& replyTime)
     return {"미응답", Tone::orange};
 }
 
+namespace {
+
+// The owner's name, else the external id; an empty one counts as absent, as everywhere in the
+// console.
+const std::string* shownName(const ConsoleRecipient& r)
+{
+    if (r.ownerDisplayName && !r.ownerDisplayName->empty())
+        return &*r.ownerDisplayName;
+    if (r.externalId && !r.externalId->empty())
+        return &*r.externalId;
+    return nullptr;
+}
+
+} // namespace
+
 Name displayName(const ConsoleRecipient& r)
 {
-    if (r.ownerDisplayName)
-        return {*r.ownerDisplayName, false};
-    if (r.externalId)
-        return {*r.externalId, false};
+    if (const std::string* name = shownName(r))
+        return {*name, false};
     return {"이름 없는 구성원", true};
 }
 
 std::string avatarName(const ConsoleRecipient& r)
 {
-    if (r.ownerDisplayName)
-        return *r.ownerDisplayName;
-    if (r.externalId)
-        return *r.externalId;
-    return "?";
+    const std::string* name = shownName(r);
+    return name ? *name : std::string("?");
 }
 
 Line threadLine(const ConsoleThreadSummary& s)

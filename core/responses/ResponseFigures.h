@@ -70,8 +70,8 @@ struct Line
 // free-text answer, "미응답 · 읽음", "전송 실패", "미응답".
 Line statusLine(const ConsoleRecipient& recipient, const std::string& replyTime);
 
-// The owner's name, else the external id, else "이름 없는 구성원" (placeholder true). Only an
-// absent field counts as missing; an empty one gives an empty name.
+// The owner's name, else the external id, else "이름 없는 구성원" (placeholder true). An empty
+// name or id counts as absent, as on every console screen.
 struct Name
 {
     std::string text{};

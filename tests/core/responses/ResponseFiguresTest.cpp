@@ -137,10 +137,18 @@ TEST(RecipientRowsTest, Names)
     EXPECT_EQ(RecipientRows::avatarName(r), "?");
     r.externalId = "ext";
     EXPECT_EQ(RecipientRows::displayName(r).text, "ext");
+    // An empty name counts as absent: the external id shows, else the placeholder.
     r.ownerDisplayName = "";
-    EXPECT_EQ(RecipientRows::displayName(r).text, "");
+    EXPECT_EQ(RecipientRows::displayName(r).text, "ext");
     EXPECT_FALSE(RecipientRows::displayName(r).placeholder);
-    EXPECT_EQ(RecipientRows::avatarName(r), "");
+    EXPECT_EQ(RecipientRows::avatarName(r), "ext");
+    r.externalId = "";
+    EXPECT_EQ(RecipientRows::displayName(r).text, "이름 없는 구성원");
+    EXPECT_TRUE(RecipientRows::displayName(r).placeholder);
+    EXPECT_EQ(RecipientRows::avatarName(r), "?");
+    r.ownerDisplayName = "민지 엄마";
+    EXPECT_EQ(RecipientRows::displayName(r).text, "민지 엄마");
+    EXPECT_EQ(RecipientRows::avatarName(r), "민지 엄마");
 }
 
 TEST(RecipientRowsTest, ThreadLineBadgeAndButton)
