@@ -67,9 +67,20 @@ void type(QPlainTextEdit* editor, const QString& text)
 
 class OperatorConsoleTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The service's seed and the operator and channel the console opens on.
+    struct Seeded {
+        std::string email;
+        std::string channelName;
+    };
+    virtual Seeded seed()
     {
         service.seedConsole("demo1234");
+        return {"demo@pelimo.app", "3학년 2반 알림장"};
+    }
+
+    void SetUp() override
+    {
+        const Seeded seeded = seed();
         service.start();
         model = std::make_unique<AppModel>(testing::setupFor(service, folder, center, deviceTokens, defaults));
         navigator = std::make_unique<Navigator>(*model);
@@ -80,9 +91,9 @@ protected:
         hub = registry.find<ConsoleHub>();
         ASSERT_NE(hub, nullptr);
         store = hub->channel();
-        ASSERT_TRUE(QCoro::waitFor(hub->account()->login("demo@pelimo.app", "demo1234")));
+        ASSERT_TRUE(QCoro::waitFor(hub->account()->login(seeded.email, "demo1234")));
         for (const auto& channel : hub->account()->channels())
-            if (channel.name == "3학년 2반 알림장")
+            if (channel.name == seeded.channelName)
                 classroom = channel.id;
         ASSERT_FALSE(classroom.empty());
 
@@ -531,6 +542,42 @@ TEST_F(OperatorConsoleTest, ComposerShowsTheQuotaTextOnBothSendPaths)
         sheet->reject();
         ASSERT_TRUE(waitFor([&] { return !guard && !store->composerOpen(); }));
     }
+}
+
+// A channel of 5,000 members, half of whom have not answered its question.
+class LargeOperatorConsoleTest : public OperatorConsoleTest {
+protected:
+    Seeded seed() override
+    {
+        service.seedLarge(5000, "demo1234");
+        return {"large@pelimo.app", "전교생 알림"};
+    }
+};
+
+TEST_F(LargeOperatorConsoleTest, ReNotifiesEveryMemberWhoHasNotAnsweredOverAllPages)
+{
+    const std::string askId = *store->activeAskId();
+    std::set<std::string> silent;
+    service.withState([&](standin::State& state) {
+        for (const auto& delivery : state.message(askId)->deliveries)
+            if (!delivery.reply)
+                silent.insert(delivery.subscriptionId);
+    });
+    ASSERT_EQ(silent.size(), 2500u);
+    auto* remind = pane->dashboard()->findChild<QPushButton*>(QStringLiteral("heroRemind"));
+    ASSERT_NE(remind, nullptr);
+    remind->click();
+    RemindSheet* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = remindSheet()) && sheet->prefilled() && sheet->actionButton()->isVisible(); }));
+    EXPECT_EQ(sheet->heading()->text(), QStringLiteral("미응답 2500명에게 다시 알리기"));
+    EXPECT_EQ(sheet->actionButton()->text(), QStringLiteral("2500명에게 보내기"));
+    QPointer<RemindSheet> guard(sheet);
+    sheet->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !guard; }));
+    const auto reminders = messages([](const auto& m) { return m.title == std::optional<std::string>("다시 알려드립니다"); });
+    ASSERT_EQ(reminders.size(), 1u);
+    const auto sent = recipientsOf(reminders[0]);
+    EXPECT_EQ(std::set<std::string>(sent.begin(), sent.end()), silent);
 }
 
 } // namespace
