@@ -21,6 +21,8 @@
 #include <QTranslator>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
+#include <QThreadPool>
 
 namespace pelimo {
 
@@ -45,6 +47,10 @@ void configureApplication(QApplication& app)
     font.setFamilies({QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Noto Color Emoji")});
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
+    // The system's font list is read the first time any text is laid out, a pause of its own on
+    // the GUI thread while the first window is built; it is read on the pool meanwhile instead
+    // (the font database is shared between threads and locks itself).
+    QThreadPool::globalInstance()->start([] { (void)QFontDatabase::families(); });
     // The interface is Korean, so dates, times and ages are written in Korean (in the user's
     // region) and Qt's own dialogs and buttons (file panels, Cancel, Save) are Korean too.
     useInterfaceLocale();
