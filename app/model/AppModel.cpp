@@ -359,10 +359,10 @@ void AppModel::startHousekeeping()
             store->prune(messagesKeptPerChannel, deletedRowsKeptDays, systemNow());
         } catch (...) {
         }
-        try {
-            cache.removeOrphans(store->liveMessageIds());
-        } catch (...) {
-        }
+        // Only the messages that have image files are looked up, not the whole inbox.
+        cache.removeOrphanedFiles([&store](const std::optional<std::vector<std::string>>& named) {
+            return named ? store->liveAmong(*named) : store->liveMessageIds();
+        });
         cache.pruneToSize(ImageCache::startupSizeLimit);
     });
 }

@@ -226,6 +226,42 @@ void ImageCache::removeOrphans(const std::unordered_set<std::string>& keepMessag
     }
 }
 
+void ImageCache::removeOrphanedFiles(const LiveMessages& live) const noexcept
+{
+    try {
+        const FileDescriptor directory = openCacheDirectory(baseDirectory_);
+        if (directory.get() < 0)
+            return;
+        std::vector<std::string> entries;
+        std::vector<std::string> named;
+        bool hashed = false;
+        for (std::string& name : entryNames(directory.get())) {
+            if (!isCacheEntry(name))
+                continue;
+            std::string stem = fs::path(name).stem().string();
+            if (isPlainToken(stem))
+                named.push_back(std::move(stem));
+            else
+                hashed = true;
+            entries.push_back(std::move(name));
+        }
+        if (entries.empty())
+            return;
+        const std::unordered_set<std::string> keep = live(hashed ? std::nullopt : std::optional(std::move(named)));
+        std::unordered_set<std::string> keepStems;
+        keepStems.reserve(keep.size());
+        for (const std::string& id : keep)
+            keepStems.insert(fileStem(id));
+        for (const std::string& name : entries) {
+            if (!keepStems.contains(fs::path(name).stem().string()))
+                removeRegularFile(directory.get(), name);
+        }
+    } catch (...) {
+        // The messages could not be read, or memory ran out: the cache stays as it is; the next
+        // start tries again.
+    }
+}
+
 void ImageCache::pruneToSize(std::uintmax_t limitBytes) const noexcept
 {
     try {

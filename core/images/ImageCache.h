@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -70,6 +71,15 @@ public:
 
     // Removes every cached file whose message is not in the set (ids as the service sends them).
     void removeOrphans(const std::unordered_set<std::string>& keepMessageIds) const noexcept;
+
+    // Answers which messages still exist: given the ids of the messages that have files, those of
+    // them that do; given none (some files carry hashed names, whose ids cannot be read back),
+    // every message that does. May throw.
+    using LiveMessages = std::function<std::unordered_set<std::string>(const std::optional<std::vector<std::string>>&)>;
+    // Removes the cached files of messages that no longer exist, asking `live` about the messages
+    // that have files only, so the work follows the cache, not the inbox. Only files listed before
+    // asking can go: a file written meanwhile stays. When `live` throws, nothing is removed.
+    void removeOrphanedFiles(const LiveMessages& live) const noexcept;
 
     // Removes the oldest files (by modification time) until the total size is at most the limit.
     // Files whose size or time cannot be read are neither counted nor removed.

@@ -497,6 +497,23 @@ MessageIdSet LocalStore::existingIds(const std::vector<std::string>& ids) const
     });
 }
 
+MessageIdSet LocalStore::liveAmong(const std::vector<std::string>& ids) const
+{
+    if (ids.empty())
+        return {};
+    return m_queue->read([&](Connection& connection) {
+        MessageIdSet found;
+        forEachIdChunk(connection, ids, "SELECT message_id FROM inbox_items WHERE locally_deleted = 0 AND message_id IN (",
+                       [&](const std::string& sql, const std::vector<std::string>& chunk) {
+                           auto& stmt = connection.statement(sql);
+                           bindIds(stmt, chunk);
+                           while (stmt.executeStep())
+                               found.insert(stmt.getColumn(0).getString());
+                       });
+        return found;
+    });
+}
+
 std::optional<SyncMeta> LocalStore::readSyncMeta() const
 {
     return m_queue->read([](Connection& connection) -> std::optional<SyncMeta> {

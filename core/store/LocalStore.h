@@ -54,6 +54,8 @@ public:
     // Subscriptions not marked removed, newest first.
     std::vector<SubscriptionSummary> loadSubscriptions() const;
     MessageIdSet liveMessageIds() const;
+    // Which of `ids` are stored and not deleted here.
+    MessageIdSet liveAmong(const std::vector<std::string>& ids) const;
     // Every stored message id, deleted here or not.
     MessageIdSet storedMessageIds() const;
     // Which of `ids` have a row, deleted here or not.

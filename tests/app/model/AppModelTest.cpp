@@ -272,6 +272,24 @@ TEST_F(AppModelTest, AStalledServiceHoldsUpNeitherTheLocalInboxNorItsReadMarks)
     EXPECT_EQ(model->store()->pendingOutboxOps().size(), 1u);
 }
 
+TEST_F(AppModelTest, StartUpRemovesTheImagesOfMessagesThatAreGone)
+{
+    {
+        auto first = makeModel();
+        bootstrapped(*first);
+    }
+    auto model = makeModel();
+    const auto stored = model->store()->items(std::nullopt, std::nullopt);
+    ASSERT_FALSE(stored.empty());
+    const ImageCache& cache = model->imageCache();
+    cache.writeFile("x", stored.front().messageId);
+    cache.writeFile("x", "message-gone-long-ago");
+
+    bootstrapped(*model);
+    EXPECT_TRUE(waitFor([&] { return !cache.containsFile("message-gone-long-ago"); }));
+    EXPECT_TRUE(cache.containsFile(stored.front().messageId));
+}
+
 TEST_F(AppModelTest, ClicksOnNotificationsReachTheirTargets)
 {
     auto model = makeModel();

@@ -174,6 +174,64 @@ TEST_F(ImageCacheTest, RemoveOrphansKeepsFilesOfKnownMessagesIncludingHashedIds)
     EXPECT_FALSE(cache.containsFile("drop/hashed"));
 }
 
+TEST_F(ImageCacheTest, RemoveOrphansAsksOnlyAboutTheMessagesThatHaveFiles)
+{
+    using Asked = std::optional<std::vector<std::string>>;
+    struct Case {
+        const char *name;
+        std::vector<std::string> cached;
+        Asked asked; // sorted; none: every live message was asked for
+        std::set<std::string> survivors;
+    };
+    const std::set<std::string> live = {"keep", "keep/hashed", "never-cached"};
+    const Case cases[] = {
+        {"plain names", {"keep", "drop"}, Asked(std::vector<std::string>{"drop", "keep"}), {"keep"}},
+        {"a hashed name among them", {"keep", "drop", "keep/hashed", "drop/hashed"}, std::nullopt, {"keep", "keep/hashed"}},
+        {"no files", {}, Asked(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.removeAllFiles();
+        for (const std::string &id : c.cached)
+            cache.writeFile("x", id);
+        bool called = false;
+        Asked asked;
+        cache.removeOrphanedFiles([&](const Asked &ids) {
+            called = true;
+            asked = ids;
+            if (asked)
+                std::sort(asked->begin(), asked->end());
+            std::unordered_set<std::string> answer;
+            for (const std::string &id : live)
+                if (!ids || std::find(ids->begin(), ids->end(), id) != ids->end())
+                    answer.insert(id);
+            return answer;
+        });
+        EXPECT_EQ(called, !c.cached.empty()) << "nothing to ask about without files";
+        if (called) {
+            EXPECT_EQ(asked, c.asked);
+        }
+        for (const std::string &id : c.cached)
+            EXPECT_EQ(cache.containsFile(id), c.survivors.count(id) > 0) << id;
+    }
+}
+
+TEST_F(ImageCacheTest, RemoveOrphansKeepsFilesWrittenWhileAskingAndEverythingWhenAskingFails)
+{
+    cache.writeFile("x", "old");
+    cache.removeOrphanedFiles([&](const std::optional<std::vector<std::string>> &) {
+        cache.writeFile("x", "arrived-meanwhile"); // its message was stored after the listing
+        return std::unordered_set<std::string>{};
+    });
+    EXPECT_FALSE(cache.containsFile("old"));
+    EXPECT_TRUE(cache.containsFile("arrived-meanwhile"));
+
+    cache.removeOrphanedFiles([](const std::optional<std::vector<std::string>> &) -> std::unordered_set<std::string> {
+        throw std::runtime_error("database unavailable");
+    });
+    EXPECT_TRUE(cache.containsFile("arrived-meanwhile"));
+}
+
 TEST_F(ImageCacheTest, PruneRemovesOldestFirstUntilWithinLimit)
 {
     struct Case {

@@ -85,6 +85,8 @@ TEST_F(LocalStoreTest, DeletingBlanksTheRowAndKeepsItsIdentity)
 
     EXPECT_EQ(ids(store->items(std::nullopt, std::nullopt)), std::vector<std::string>{"m2"});
     EXPECT_EQ(store->liveMessageIds(), MessageIdSet{"m2"});
+    EXPECT_EQ(store->liveAmong({"m1", "m2", "m3"}), MessageIdSet{"m2"});
+    EXPECT_EQ(store->liveAmong({}), MessageIdSet{});
     EXPECT_EQ(store->existingIds({"m1", "m2", "m3"}), (MessageIdSet{"m1", "m2"}));
 
     // The service still lists it: it stays deleted.
