@@ -334,6 +334,8 @@ void FeedCardHost::layoutVisible(bool forceContent, int prefetchBudget)
             QScrollBar* bar = verticalScrollBar();
             const QSignalBlocker block(bar);
             bar->setValue(offsets_[std::size_t(anchor)] + anchorDelta);
+            // Held at an end of the list, what is on screen moved after all.
+            moved = moved || bar->value() != offsets_[std::size_t(anchor)] + anchorDelta;
         }
     }
 
