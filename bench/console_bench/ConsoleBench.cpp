@@ -9,6 +9,7 @@
 #include "app/console/AccountStore.h"
 #include "app/console/ConsolePaging.h"
 #include "app/console/MyChannelStore.h"
+#include "bench/support/BenchSupport.h"
 #include "core/api/APIClient.h"
 #include "core/api/CurlTransport.h"
 #include "core/identity/InMemoryTokenStore.h"
@@ -90,14 +91,6 @@ void spinUntil(Predicate predicate)
 double msSince(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-std::string loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 // A fresh store (no cached question details) loads the channel.
@@ -218,10 +211,10 @@ BENCHMARK(BM_ResponseRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::cout << "load average before: " << pelimo::loadAverage() << std::endl;
+    std::cout << "load average before: " << pelimo::bench::loadAverage() << std::endl;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::cout << "load average after: " << pelimo::loadAverage() << std::endl;
+    std::cout << "load average after: " << pelimo::bench::loadAverage() << std::endl;
     return 0;
 }

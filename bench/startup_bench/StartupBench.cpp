@@ -9,11 +9,11 @@
 // the database, and the machine's load average.
 
 #include "app/inbox/InboxFeedController.h"
+#include "bench/support/BenchSupport.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/model/AppModel.h"
 #include "core/api/CurlTransport.h"
 #include "core/identity/InMemoryTokenStore.h"
-#include "core/notify/NotificationCenter.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "core/store/LocalStore.h"
 #include "core/store/PelDate.h"
@@ -42,19 +42,11 @@
 namespace {
 
 using namespace pelimo;
+using bench::loadAverage;
+using bench::QuietCenter;
+using bench::refusingUrl;
+using bench::waitUntil;
 namespace fs = std::filesystem;
-
-class QuietCenter final : public NotificationCenter {
-public:
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
-    void requestAuthorization() override {}
-    void add(const NotificationRequest&) override {}
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
-    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
-    void removePendingRequests(const std::vector<std::string>&) override {}
-    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
-};
 
 // Every request waits this long before it goes out.
 class SlowTransport final : public HttpTransport {
@@ -116,33 +108,6 @@ private:
     std::thread m_thread;
 };
 
-// An address where nothing listens.
-std::string refusingUrl()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
 // A database of `count` messages spread over the channels, bound to `token`, with the subscriptions cached.
 void seedDatabase(const fs::path& file, std::int64_t count, const std::string& token, const standin::Service& service,
                   std::vector<std::string> channelIds)
@@ -185,30 +150,6 @@ struct Figures {
     double firstFeedMs = 0;
     double finishedMs = 0;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double minimum(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-std::string loadAverage()
-{
-    std::FILE* file = std::fopen("/proc/loadavg", "r");
-    char text[64] = {};
-    if (file) {
-        if (!std::fgets(text, sizeof text, file))
-            text[0] = 0;
-        std::fclose(file);
-    }
-    std::string load(text);
-    return load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
-}
 
 } // namespace
 
@@ -288,8 +229,10 @@ int main(int argc, char** argv)
                 finishes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
                 model.reset();
             }
+            const bench::Spread first = bench::spread(firsts);
+            const bench::Spread finish = bench::spread(finishes);
             std::printf("%-10lld %-10s %10.1f %10.1f  %10.1f %10.1f  %s\n", static_cast<long long>(count), behaviour,
-                        minimum(firsts), median(firsts), minimum(finishes), median(finishes), loadAverage().c_str());
+                        first.min, first.median, finish.min, finish.median, loadAverage().c_str());
             std::fflush(stdout);
         }
     }

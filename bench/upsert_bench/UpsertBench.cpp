@@ -14,11 +14,11 @@
 // median in milliseconds.
 
 #include "app/inbox/InboxFeedController.h"
+#include "bench/support/BenchSupport.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/model/AppModel.h"
 #include "core/api/CurlTransport.h"
 #include "core/identity/InMemoryTokenStore.h"
-#include "core/notify/NotificationCenter.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "core/store/Connection.h"
 #include "core/store/DatabaseQueue.h"
@@ -46,50 +46,16 @@
 namespace {
 
 using namespace pelimo;
+using bench::loadAverage;
+using bench::QuietCenter;
+using bench::refusingUrl;
+using bench::waitUntil;
 namespace fs = std::filesystem;
 
 constexpr int kChannels = 50;
 constexpr int kPerChannel = 1000;
 constexpr int kPageSize = 100;
 const std::string kToken = "bench-token";
-
-class QuietCenter final : public NotificationCenter {
-public:
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
-    void requestAuthorization() override {}
-    void add(const NotificationRequest&) override {}
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
-    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
-    void removePendingRequests(const std::vector<std::string>&) override {}
-    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
-};
-
-// An address where nothing listens: every network step of the start fails at once.
-std::string refusingUrl()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 std::string channelId(int c) { return "channel-" + std::to_string(c); }
 
@@ -148,25 +114,6 @@ void removePage(LocalStore& store, const std::vector<InboxItem>& page)
         for (const InboxItem& item : page)
             connection.run("DELETE FROM inbox_items WHERE message_id = ?", "inbox_items", item.messageId);
     });
-}
-
-struct Figures {
-    double min = 0;
-    double median = 0;
-};
-
-Figures summary(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2]};
-}
-
-std::string loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 } // namespace
@@ -256,7 +203,7 @@ int main(int argc, char** argv)
                        && feed->feedItems().front().messageId != newest;
             });
         }
-        const Figures f = summary(times);
+        const bench::Spread f = bench::spread(times);
         std::printf("%-24s %10.2f %10.2f\n", onScreen ? "page into viewed channel" : "page into other channel", f.min,
                     f.median);
         std::fflush(stdout);
@@ -272,7 +219,7 @@ int main(int argc, char** argv)
         commits.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     waitUntil([] { return false; }, 300);
-    const Figures floor = summary(commits);
+    const bench::Spread floor = bench::spread(commits);
     std::printf("%-24s %10.2f %10.2f\n", "one-row commit (floor)", floor.min, floor.median);
     std::printf("load after: %s\n", loadAverage().c_str());
     model.reset();

@@ -168,23 +168,24 @@ void Connection::recordRow(sqlite3* db, int op, const char* table, std::int64_t 
     }
     const std::vector<int>& columns = trace->second.columns;
     RowChange row;
-    if (op != SQLITE_INSERT) {
-        row.rowidBefore = rowidBefore;
-        row.before.reserve(columns.size());
+    // The traced columns' values on one side of the change (sqlite3_preupdate_old or _new).
+    auto valuesOf = [&](int (*side)(sqlite3*, int, sqlite3_value**)) {
+        RowChange::Values values;
+        values.reserve(columns.size());
         for (int column : columns) {
             sqlite3_value* value = nullptr;
-            sqlite3_preupdate_old(db, column, &value);
-            row.before.push_back(valueText(value));
+            side(db, column, &value);
+            values.push_back(valueText(value));
         }
+        return values;
+    };
+    if (op != SQLITE_INSERT) {
+        row.rowidBefore = rowidBefore;
+        row.before = valuesOf(sqlite3_preupdate_old);
     }
     if (op != SQLITE_DELETE) {
         row.rowidAfter = rowidAfter;
-        row.after.reserve(columns.size());
-        for (int column : columns) {
-            sqlite3_value* value = nullptr;
-            sqlite3_preupdate_new(db, column, &value);
-            row.after.push_back(valueText(value));
-        }
+        row.after = valuesOf(sqlite3_preupdate_new);
     }
     if (op == SQLITE_UPDATE) {
         // Which traced columns changed, from their values; whether others did, from the statement's

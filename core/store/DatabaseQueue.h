@@ -91,18 +91,9 @@ public:
     Observation observe(std::set<std::string> tables, std::function<T(Connection&)> fetch,
                         std::function<void(T)> onValue, std::function<void(const DatabaseError&)> onError)
     {
-        auto refetch = [fetch = std::move(fetch), onValue = std::move(onValue),
-                        onError = std::move(onError)](Connection& connection, const ChangeSet*) -> Fetched {
-            try {
-                auto value = std::make_shared<T>(fetch(connection));
-                return {[onValue, value] { onValue(std::move(*value)); }, false};
-            } catch (const SQLite::Exception& error) {
-                return {errorDelivery(onError, toDatabaseError(error)), true};
-            } catch (const DatabaseError& error) {
-                return {errorDelivery(onError, error), true};
-            }
-        };
-        return startObservation(std::move(tables), std::move(refetch));
+        return observeChanges<T>(
+            std::move(tables), [fetch = std::move(fetch)](Connection& connection, const ChangeSet*) { return fetch(connection); },
+            std::move(onValue), std::move(onError));
     }
 
     // Like observe, but `refresh` is handed what the committed transaction changed: none for the

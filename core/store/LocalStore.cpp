@@ -480,38 +480,30 @@ MessageIdSet LocalStore::storedMessageIds() const
     });
 }
 
-MessageIdSet LocalStore::existingIds(const std::vector<std::string>& ids) const
+MessageIdSet LocalStore::idsFoundAmong(const std::vector<std::string>& ids, const char* selectPrefix) const
 {
     if (ids.empty())
         return {};
     return m_queue->read([&](Connection& connection) {
         MessageIdSet found;
-        forEachIdChunk(connection, ids, "SELECT message_id FROM inbox_items WHERE message_id IN (",
-                       [&](const std::string& sql, const std::vector<std::string>& chunk) {
-                           auto& stmt = connection.statement(sql);
-                           bindIds(stmt, chunk);
-                           while (stmt.executeStep())
-                               found.insert(stmt.getColumn(0).getString());
-                       });
+        forEachIdChunk(connection, ids, selectPrefix, [&](const std::string& sql, const std::vector<std::string>& chunk) {
+            auto& stmt = connection.statement(sql);
+            bindIds(stmt, chunk);
+            while (stmt.executeStep())
+                found.insert(stmt.getColumn(0).getString());
+        });
         return found;
     });
 }
 
+MessageIdSet LocalStore::existingIds(const std::vector<std::string>& ids) const
+{
+    return idsFoundAmong(ids, "SELECT message_id FROM inbox_items WHERE message_id IN (");
+}
+
 MessageIdSet LocalStore::liveAmong(const std::vector<std::string>& ids) const
 {
-    if (ids.empty())
-        return {};
-    return m_queue->read([&](Connection& connection) {
-        MessageIdSet found;
-        forEachIdChunk(connection, ids, "SELECT message_id FROM inbox_items WHERE locally_deleted = 0 AND message_id IN (",
-                       [&](const std::string& sql, const std::vector<std::string>& chunk) {
-                           auto& stmt = connection.statement(sql);
-                           bindIds(stmt, chunk);
-                           while (stmt.executeStep())
-                               found.insert(stmt.getColumn(0).getString());
-                       });
-        return found;
-    });
+    return idsFoundAmong(ids, "SELECT message_id FROM inbox_items WHERE locally_deleted = 0 AND message_id IN (");
 }
 
 std::optional<SyncMeta> LocalStore::readSyncMeta() const

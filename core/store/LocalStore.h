@@ -113,6 +113,9 @@ public:
                               std::function<void(const DatabaseError&)> onError = {}) const;
 
 private:
+    // The ids of `ids` that a SELECT of message_id ending in "IN (" finds, in chunks of bound ids.
+    MessageIdSet idsFoundAmong(const std::vector<std::string>& ids, const char* selectPrefix) const;
+
     std::shared_ptr<DatabaseQueue> m_queue;
 };
 
