@@ -1,6 +1,7 @@
 #include "app/consolescreens/ConsolePane.h"
 
 #include "app/common/LayoutItems.h"
+#include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/DashboardView.h"
 #include "app/consolescreens/HistoryRow.h"
@@ -22,8 +23,6 @@
 namespace pelimo {
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 Timestamp currentTime()
 {
@@ -119,7 +118,7 @@ void ConsolePane::setState(const ConsoleViewState& state)
                                 || (state_.responseDetail && previous.responseDetail
                                     && (previous.responseDetail->title != state_.responseDetail->title
                                         || previous.responseDetail->body != state_.responseDetail->body));
-    title_->setText(state_.channel ? qs(state_.channel->name) : QStringLiteral("내 채널"));
+    title_->setText(state_.channel ? qString(state_.channel->name) : QStringLiteral("내 채널"));
     if (toolbarChanged)
         rebuildToolbar();
 
@@ -133,9 +132,9 @@ void ConsolePane::setState(const ConsoleViewState& state)
     settings_->setChannel(state_.channel);
     if (firstState_ || previous.errorMessage != state_.errorMessage) {
         settings_->setErrorMessage(state_.errorMessage);
-        members_->setErrorText(state_.errorMessage ? qs(*state_.errorMessage) : QString());
+        members_->setErrorText(state_.errorMessage ? qString(*state_.errorMessage) : QString());
     }
-    toast_->showText(state_.toast ? qs(*state_.toast) : QString());
+    toast_->showText(state_.toast ? qString(*state_.toast) : QString());
 
     const bool screenChanged = firstState_ || previous.screen.kind != state_.screen.kind;
     firstState_ = false;
@@ -199,12 +198,12 @@ void ConsolePane::rebuildToolbar()
         toolbarLayout_->addStretch(1);
         // Centre: whose thread, and of which message.
         title_->hide();
-        auto* threadTitle = ConsoleParts::plainLabel(qs(ConsoleScreenRules::threadTitle(screen, state_.subscribers)),
+        auto* threadTitle = ConsoleParts::plainLabel(qString(ConsoleScreenRules::threadTitle(screen, state_.subscribers)),
                                                      12.5, QFont::Bold, toolbar_);
         threadTitle->setObjectName(QStringLiteral("threadTitle"));
         toolbarLayout_->addWidget(threadTitle);
         if (const auto subtitle = ConsoleScreenRules::threadSubtitle(state_.responseDetail, state_.threadTurns.value_or(0))) {
-            auto* sub = ConsoleParts::plainLabel(qs(*subtitle), 11, QFont::Normal, toolbar_);
+            auto* sub = ConsoleParts::plainLabel(qString(*subtitle), 11, QFont::Normal, toolbar_);
             sub->setObjectName(QStringLiteral("threadSubtitle"));
             InboxPainting::makeSecondary(sub);
             toolbarLayout_->addWidget(sub);
@@ -224,7 +223,7 @@ void ConsolePane::rebuildToolbar()
                                 QStringLiteral("내 차례인 다음 수신자로 이동"));
         previous->setEnabled(canStep);
         next->setEnabled(canStep);
-        auto* position = ConsoleParts::plainLabel(qs(ConsoleScreenRules::mineNavText(screen, state_.mineThreadIds)), 11,
+        auto* position = ConsoleParts::plainLabel(qString(ConsoleScreenRules::mineNavText(screen, state_.mineThreadIds)), 11,
                                                   QFont::Normal, nav);
         position->setObjectName(QStringLiteral("minePosition"));
         InboxPainting::makeSecondary(position);

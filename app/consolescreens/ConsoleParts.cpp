@@ -1,8 +1,11 @@
 #include "app/consolescreens/ConsoleParts.h"
 
+#include "app/common/QtText.h"
+
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
+#include "core/console/MyChannelLogic.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -55,6 +58,11 @@ void discardItems(QLayout* layout)
 QColor orange() { return QColor(255, 149, 0); }
 QColor green() { return QColor(52, 168, 83); }
 QColor red() { return QColor(230, 60, 50); }
+
+QString webHost()
+{
+    return qString(MyChannelLogic::publicSite).remove(QStringLiteral("https://"));
+}
 
 } // namespace ConsoleParts
 

@@ -26,6 +26,8 @@ void discardItems(QLayout* layout);
 QColor orange();
 QColor green();
 QColor red();
+// The public web site's host name ("pelimo.app"), as the screens print it.
+QString webHost();
 
 } // namespace ConsoleParts
 

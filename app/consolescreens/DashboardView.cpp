@@ -1,5 +1,6 @@
 #include "app/consolescreens/DashboardView.h"
 
+#include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/HistoryPagerBar.h"
 #include "app/common/LayoutItems.h"
@@ -27,8 +28,6 @@
 namespace pelimo {
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* colouredLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& colour, QWidget* parent)
 {
@@ -115,7 +114,7 @@ void DashboardView::rebuild()
     progress_->setVisible(state_.loading && !state_.channel);
     progress_->raise();
     if (state_.errorMessage) {
-        auto* error = colouredLabel(qs(*state_.errorMessage), 12, QFont::Normal, ConsoleParts::red(), column_);
+        auto* error = colouredLabel(qString(*state_.errorMessage), 12, QFont::Normal, ConsoleParts::red(), column_);
         error->setObjectName(QStringLiteral("dashboardError"));
         error->setWordWrap(true);
         columnLayout_->addWidget(error);
@@ -148,7 +147,7 @@ QWidget* DashboardView::figureStrip()
         {QString::number(state_.subscribers.size()) + (state_.membersTruncated ? QStringLiteral("+") : QString()),
          QStringLiteral("구성원")},
         {QString::number(std::max<std::int64_t>(0, state_.weeklySent)), QStringLiteral("이번 주 발송")},
-        {qs(ConsoleScreenRules::readRateText(state_.avgReadRate)), QStringLiteral("평균 읽음률")},
+        {qString(ConsoleScreenRules::readRateText(state_.avgReadRate)), QStringLiteral("평균 읽음률")},
     };
     for (const auto& [value, label] : figures) {
         auto* figure = new QHBoxLayout;
@@ -192,7 +191,7 @@ QWidget* DashboardView::emptyState()
         auto* row = new QHBoxLayout(code);
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(8);
-        auto* text = ConsoleParts::plainLabel(qs(state_.channel->subscribeCode), 19, QFont::Bold, code);
+        auto* text = ConsoleParts::plainLabel(qString(state_.channel->subscribeCode), 19, QFont::Bold, code);
         text->setObjectName(QStringLiteral("dashboardCode"));
         text->setFont(monoFont(19));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -227,7 +226,7 @@ QWidget* DashboardView::todoCard()
         return row;
     };
     if (state_.newMemberCount >= 1) {
-        auto* row = addRow("person.badge.plus", qs(ConsoleScreenRules::newMembersText(state_.newMemberCount)));
+        auto* row = addRow("person.badge.plus", qString(ConsoleScreenRules::newMembersText(state_.newMemberCount)));
         auto* show = new QPushButton(QStringLiteral("명단 보기"), card);
         show->setObjectName(QStringLiteral("dashboardShowMembers"));
         show->setFont(InboxPainting::font(11.5));
@@ -240,7 +239,7 @@ QWidget* DashboardView::todoCard()
         row->addWidget(show);
     }
     for (const auto& request : state_.releaseRequests) {
-        auto* row = addRow("scissors", qs(ConsoleScreenRules::releaseRequestText(request.externalId)));
+        auto* row = addRow("scissors", qString(ConsoleScreenRules::releaseRequestText(request.externalId)));
         const bool running = releasesInFlight_.contains(request.id);
         for (bool approve : {true, false}) {
             auto* button = new QPushButton(approve ? QStringLiteral("승인") : QStringLiteral("기각"), card);
@@ -289,13 +288,13 @@ QWidget* DashboardView::heroCard(const std::string& messageId)
     card->setObjectName(QStringLiteral("dashboardHero"));
     auto* content = card->content();
     auto* top = new QHBoxLayout;
-    auto* title = ConsoleParts::plainLabel(qs(ConsoleScreenRules::askTitleLine(detail->second)), 13, QFont::Bold, card);
+    auto* title = ConsoleParts::plainLabel(qString(ConsoleScreenRules::askTitleLine(detail->second)), 13, QFont::Bold, card);
     title->setObjectName(QStringLiteral("heroTitle"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(title, 1);
     if (detail->second.expiresAt) {
         const std::string when = formatDate(*detail->second.expiresAt, "MMMdhmm", Calendar::system(), currentLocaleId());
-        auto* deadline = ConsoleParts::plainLabel(qs(when) + QStringLiteral(" 마감"), 11, QFont::Normal, card);
+        auto* deadline = ConsoleParts::plainLabel(qString(when) + QStringLiteral(" 마감"), 11, QFont::Normal, card);
         InboxPainting::makeSecondary(deadline);
         top->addWidget(deadline);
     }
@@ -303,12 +302,12 @@ QWidget* DashboardView::heroCard(const std::string& messageId)
     if (stats) {
         auto* summary = new QHBoxLayout;
         summary->setSpacing(4);
-        auto* choices = ConsoleParts::plainLabel(qs(ConsoleScreenRules::choicesSummary(*stats)), 11.5, QFont::Normal, card);
+        auto* choices = ConsoleParts::plainLabel(qString(ConsoleScreenRules::choicesSummary(*stats)), 11.5, QFont::Normal, card);
         choices->setObjectName(QStringLiteral("heroChoices"));
         InboxPainting::makeSecondary(choices);
         summary->addWidget(choices);
         if (figures.notAnswered > 0) {
-            auto* waiting = colouredLabel(qs(ConsoleScreenRules::notAnsweredLine(figures.notAnswered)), 11.5,
+            auto* waiting = colouredLabel(qString(ConsoleScreenRules::notAnsweredLine(figures.notAnswered)), 11.5,
                                           QFont::Bold, ConsoleParts::orange(), card);
             waiting->setObjectName(QStringLiteral("heroWaiting"));
             summary->addWidget(waiting);
@@ -349,7 +348,7 @@ QWidget* DashboardView::recentCard()
     card->setObjectName(QStringLiteral("dashboardRecent"));
     auto* content = card->content();
     content->addWidget(
-        ConsoleParts::plainLabel(qs(ConsoleScreenRules::recentHeading(state_.dashboardPager.total)), 12.5, QFont::Bold, card));
+        ConsoleParts::plainLabel(qString(ConsoleScreenRules::recentHeading(state_.dashboardPager.total)), 12.5, QFont::Bold, card));
     const auto& items = state_.dashboardPager.items;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto unseen = state_.unseenByMessage.find(items[i].messageId);

@@ -1,5 +1,6 @@
 #include "app/consolescreens/HistoryView.h"
 
+#include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/HistoryPagerBar.h"
 #include "app/common/LayoutItems.h"
@@ -22,12 +23,6 @@
 
 namespace pelimo {
 
-namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
-
 HistoryView::HistoryView(ConsoleActions* actions, ThumbnailCache* thumbnails, QWidget* parent)
     : QWidget(parent)
     , actions_(actions)
@@ -36,10 +31,10 @@ HistoryView::HistoryView(ConsoleActions* actions, ThumbnailCache* thumbnails, QW
     setObjectName(QStringLiteral("historyView"));
     confirm = [](QWidget* parent, const ScheduledMessage& message) {
         const auto texts = ConsoleScreenRules::scheduledTexts(message);
-        QMessageBox box(QMessageBox::Question, qs(texts.confirmTitle), qs(texts.confirmTitle), QMessageBox::NoButton,
+        QMessageBox box(QMessageBox::Question, qString(texts.confirmTitle), qString(texts.confirmTitle), QMessageBox::NoButton,
                         parent);
         box.setTextFormat(Qt::PlainText);
-        auto* destroy = box.addButton(qs(texts.confirmButton), QMessageBox::DestructiveRole);
+        auto* destroy = box.addButton(qString(texts.confirmButton), QMessageBox::DestructiveRole);
         box.addButton(QStringLiteral("닫기"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == destroy;
@@ -143,7 +138,7 @@ void HistoryView::rebuild()
         row->setObjectName(QStringLiteral("scheduledError"));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
-        auto* text = ConsoleParts::plainLabel(QStringLiteral("예약 목록을 불러오지 못했습니다. ") + qs(*scheduledFailure_),
+        auto* text = ConsoleParts::plainLabel(QStringLiteral("예약 목록을 불러오지 못했습니다. ") + qString(*scheduledFailure_),
                                               12, QFont::Normal, row);
         text->setWordWrap(true);
         QPalette p = text->palette();
@@ -161,7 +156,7 @@ void HistoryView::rebuild()
 
     if (!state_.scheduled.empty()) {
         auto* header = ConsoleParts::plainLabel(
-            qs(ConsoleScreenRules::scheduledHeader(std::int64_t(state_.scheduled.size()))), 11.5, QFont::Bold, list_);
+            qString(ConsoleScreenRules::scheduledHeader(std::int64_t(state_.scheduled.size()))), 11.5, QFont::Bold, list_);
         header->setObjectName(QStringLiteral("scheduledHeader"));
         listLayout_->addWidget(header);
         for (const auto& message : state_.scheduled) {
@@ -178,11 +173,11 @@ void HistoryView::rebuild()
             rowLayout->addWidget(icon);
             auto* textColumn = new QVBoxLayout;
             textColumn->setSpacing(2);
-            auto* headline = ConsoleParts::plainLabel(qs(texts.headline).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+            auto* headline = ConsoleParts::plainLabel(qString(texts.headline).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                                                       13, QFont::DemiBold, row);
             headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             auto* when = ConsoleParts::plainLabel(
-                qs(formatDate(message.scheduledAt, "MMMdhmm", Calendar::system(), currentLocaleId())), 11.5,
+                qString(formatDate(message.scheduledAt, "MMMdhmm", Calendar::system(), currentLocaleId())), 11.5,
                 QFont::Normal, row);
             InboxPainting::makeSecondary(when);
             textColumn->addWidget(headline);
@@ -193,10 +188,10 @@ void HistoryView::rebuild()
                 badge->setObjectName(QStringLiteral("scheduledFailure"));
                 badge->setFont(InboxPainting::font(10.5, QFont::Bold));
                 badge->setContentsMargins(7, 3, 7, 3);
-                badge->setPill(qs(*texts.failureBadge), ConsoleParts::red());
+                badge->setPill(qString(*texts.failureBadge), ConsoleParts::red());
                 rowLayout->addWidget(badge);
             }
-            auto* cancel = new QPushButton(qs(texts.actionLabel), row);
+            auto* cancel = new QPushButton(qString(texts.actionLabel), row);
             cancel->setObjectName(QStringLiteral("scheduledCancel"));
             cancel->setFlat(true);
             cancel->setFont(InboxPainting::font(11.5));
@@ -208,7 +203,7 @@ void HistoryView::rebuild()
     }
 
     if (const auto header = ConsoleScreenRules::sentHeader(state_.historyPager.total)) {
-        auto* label = ConsoleParts::plainLabel(qs(*header), 11.5, QFont::Bold, list_);
+        auto* label = ConsoleParts::plainLabel(qString(*header), 11.5, QFont::Bold, list_);
         label->setObjectName(QStringLiteral("sentHeader"));
         listLayout_->addWidget(label);
     }

@@ -43,13 +43,6 @@ QFont cardFont(qreal size, QFont::Weight weight, bool mono = false)
     return font;
 }
 
-QString webHost()
-{
-    QString site = QString::fromUtf8(MyChannelLogic::publicSite.data(), qsizetype(MyChannelLogic::publicSite.size()));
-    site.remove(QStringLiteral("https://"));
-    return site;
-}
-
 } // namespace
 
 QImage qrFor(const QString& shareLink)
@@ -158,7 +151,7 @@ void paint(QPainter& painter, const ConsoleAppDetail& channel, AvatarImages* ava
     painter.setFont(webFont);
     painter.setPen(rgb(0.443, 0.443, 0.478));
     const qreal webHeight = QFontMetricsF(webFont).height();
-    painter.drawText(QRectF(0, height - 36 - webHeight, width, webHeight), Qt::AlignCenter, webHost());
+    painter.drawText(QRectF(0, height - 36 - webHeight, width, webHeight), Qt::AlignCenter, ConsoleParts::webHost());
     painter.restore();
 }
 

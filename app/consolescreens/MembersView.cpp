@@ -1,5 +1,6 @@
 #include "app/consolescreens/MembersView.h"
 
+#include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/InvitationCard.h"
 #include "app/consolescreens/MembersModel.h"
@@ -44,8 +45,6 @@ protected:
             onClick(index, event->position().toPoint());
     }
 };
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -203,12 +202,12 @@ void MembersView::setErrorText(const QString& text)
 
 void MembersView::updateContent()
 {
-    count_->setText(qs(ConsoleScreenRules::memberCountText(std::int64_t(model_->members().size()), truncated_)));
+    count_->setText(qString(ConsoleScreenRules::memberCountText(std::int64_t(model_->members().size()), truncated_)));
     content_->setCurrentWidget(model_->rowCount() == 0 ? empty_ : static_cast<QWidget*>(list_));
     const bool selecting = model_->selecting();
     select_->setText(selecting ? QStringLiteral("완료") : QStringLiteral("선택"));
     selectionBar_->setVisible(selecting);
-    selectedCount_->setText(qs(ConsoleScreenRules::selectedCountText(std::int64_t(model_->selected().size()))));
+    selectedCount_->setText(qString(ConsoleScreenRules::selectedCountText(std::int64_t(model_->selected().size()))));
     send_->setEnabled(!model_->selected().empty());
 }
 

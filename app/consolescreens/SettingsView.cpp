@@ -1,10 +1,10 @@
 #include "app/consolescreens/SettingsView.h"
 
+#include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
-#include "core/console/MyChannelLogic.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,8 +25,6 @@
 namespace pelimo {
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* footer(const QString& text, QWidget* parent)
 {
@@ -49,12 +47,6 @@ QFrame* section(const QString& header, QVBoxLayout* column, QWidget* parent, QFo
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     column->addWidget(frame);
     return frame;
-}
-
-QString webHost()
-{
-    QString site = QString::fromUtf8(MyChannelLogic::publicSite.data(), qsizetype(MyChannelLogic::publicSite.size()));
-    return site.remove(QStringLiteral("https://"));
 }
 
 } // namespace
@@ -125,8 +117,7 @@ SettingsView::SettingsView(ConsoleActions* actions, AvatarImages* avatars, QWidg
     mode_ = new QComboBox(body);
     mode_->setObjectName(QStringLiteral("settingsMode"));
     for (const auto& mode : ConsoleScreenRules::externalIdModes)
-        mode_->addItem(QString::fromUtf8(mode.label.data(), qsizetype(mode.label.size())),
-                       QString::fromUtf8(mode.value.data(), qsizetype(mode.value.size())));
+        mode_->addItem(qString(mode.label), qString(mode.value));
     form->addRow(QStringLiteral("구독 아이디"), mode_);
     promptRow_ = new QWidget(body);
     auto* promptLayout = new QHBoxLayout(promptRow_);
@@ -157,7 +148,7 @@ SettingsView::SettingsView(ConsoleActions* actions, AvatarImages* avatars, QWidg
     form->addRow(codeRow_);
     column->addWidget(footer(QStringLiteral("받는 분이 Pelimo 앱의 ＋ 버튼에서 이 코드를 입력하면 채널에 들어옵니다. "
                                             "채널 삭제 등 더 많은 설정은 웹 콘솔(")
-                                 + webHost() + QStringLiteral(")에서 할 수 있습니다."),
+                                 + ConsoleParts::webHost() + QStringLiteral(")에서 할 수 있습니다."),
                              body));
 
     // 6. Save row.
@@ -233,24 +224,24 @@ ConsoleScreenRules::SettingsForm SettingsView::form() const
 
 void SettingsView::setForm(const ConsoleScreenRules::SettingsForm& form)
 {
-    name_->setText(qs(form.name));
+    name_->setText(qString(form.name));
     iconValue_ = form.icon;
     // A data image is not shown as text; the preview shows it.
-    icon_->setText(form.icon && form.icon->rfind("data:", 0) != 0 ? qs(*form.icon) : QString());
+    icon_->setText(form.icon && form.icon->rfind("data:", 0) != 0 ? qString(*form.icon) : QString());
     icon_->setPlaceholderText(form.icon && form.icon->rfind("data:", 0) == 0
                                   ? QStringLiteral("업로드한 이미지")
                                   : QStringLiteral("아이콘 이미지 주소 (비우면 기본 아이콘)"));
-    description_->setText(qs(form.description));
-    welcomeTitle_->setText(qs(form.welcomeTitle));
-    welcomeBody_->setPlainText(qs(form.welcomeBody));
-    int index = mode_->findData(qs(form.externalIdMode));
+    description_->setText(qString(form.description));
+    welcomeTitle_->setText(qString(form.welcomeTitle));
+    welcomeBody_->setPlainText(qString(form.welcomeBody));
+    int index = mode_->findData(qString(form.externalIdMode));
     if (index < 0) {
         // An unknown mode from the service stays as it is until the operator picks another.
-        mode_->addItem(qs(form.externalIdMode), qs(form.externalIdMode));
+        mode_->addItem(qString(form.externalIdMode), qString(form.externalIdMode));
         index = mode_->count() - 1;
     }
     mode_->setCurrentIndex(index);
-    prompt_->setText(qs(form.externalIdPrompt));
+    prompt_->setText(qString(form.externalIdPrompt));
     updateControls();
 }
 
@@ -267,7 +258,7 @@ void SettingsView::setChannel(const std::optional<ConsoleAppDetail>& channel)
     channel_ = channel;
     codeRow_->setVisible(channel_.has_value());
     if (channel_) {
-        code_->setText(qs(channel_->subscribeCode));
+        code_->setText(qString(channel_->subscribeCode));
         if (firstFill || untouched)
             fill(*channel_);
         else
@@ -278,7 +269,7 @@ void SettingsView::setChannel(const std::optional<ConsoleAppDetail>& channel)
 
 void SettingsView::setErrorMessage(const std::optional<std::string>& text)
 {
-    error_->setText(text ? qs(*text) : QString());
+    error_->setText(text ? qString(*text) : QString());
     error_->setVisible(text.has_value() && !text->empty());
 }
 
@@ -299,7 +290,7 @@ void SettingsView::updateControls()
 void SettingsView::copyCode()
 {
     if (channel_)
-        QApplication::clipboard()->setText(qs(channel_->subscribeCode));
+        QApplication::clipboard()->setText(qString(channel_->subscribeCode));
 }
 
 void SettingsView::save()

@@ -1,5 +1,6 @@
 #include "app/inbox/SidebarView.h"
 
+#include "app/common/QtText.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -33,17 +34,6 @@ constexpr int smartRowHeight = 46;
 constexpr int headerRowHeight = 30;
 constexpr int channelRowHeight = 46;
 constexpr int rowInset = 8;
-
-QColor withAlpha(QColor c, qreal a)
-{
-    c.setAlphaF(a);
-    return c;
-}
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A list that tells which current-row changes came from the keyboard. Qt also moves the current
 // row by itself (on a model reset, on focus), and those moves must not select anything.
@@ -101,7 +91,7 @@ QVariant SidebarRowsModel::data(const QModelIndex& index, int role) const
         return {};
     const SidebarRow& row = rows_[std::size_t(index.row())];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row.kind == SidebarRow::Kind::smart ? q(row.smart.title) : q(row.name);
+        return row.kind == SidebarRow::Kind::smart ? qString(row.smart.title) : qString(row.name);
     return {};
 }
 
@@ -148,10 +138,10 @@ std::vector<std::pair<SidebarHeaderAction, QRect>> sidebarHeaderControls(const S
     if (row.section == SidebarRow::Section::subscribed) {
         plusButton(SidebarHeaderAction::addCode);
     } else if (row.loggedIn) {
-        textButton(SidebarHeaderAction::logout, q(localized("로그아웃")));
+        textButton(SidebarHeaderAction::logout, localizedText("로그아웃"));
         plusButton(SidebarHeaderAction::createChannel);
     } else {
-        textButton(SidebarHeaderAction::login, q(localized("로그인")));
+        textButton(SidebarHeaderAction::login, localizedText("로그인"));
     }
     return controls;
 }
@@ -207,7 +197,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (selected || hovered) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect).adjusted(rowInset - 2, 1, -(rowInset - 2), -1), 8, 8);
-        painter->fillPath(shape, selected ? withAlpha(Palette::accent(), 0.18) : InboxPainting::quaternary(palette));
+        painter->fillPath(shape, selected ? Palette::withAlpha(Palette::accent(), 0.18) : InboxPainting::quaternary(palette));
     }
 
     const int left = rect.left() + rowInset + 6;
@@ -217,7 +207,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const QRectF tile(left, rect.center().y() - 15, 30, 30);
         QPainterPath tileShape;
         tileShape.addRoundedRect(tile, 8, 8);
-        painter->fillPath(tileShape, withAlpha(Palette::accent(), 0.14));
+        painter->fillPath(tileShape, Palette::withAlpha(Palette::accent(), 0.14));
         SymbolIcons::paint(*painter, tile.adjusted(7.5, 7.5, -7.5, -7.5), row.smart.symbol, Palette::accent());
 
         // Trailing element first, so that the texts know how far they may go.
@@ -228,12 +218,12 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             mono.setStyleHint(QFont::Monospace);
             mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
             painter->setFont(mono);
-            const QString label = q(*trailing.label);
+            const QString label = qString(*trailing.label);
             const int width = QFontMetrics(mono).horizontalAdvance(label) + 14;
             const QRectF pill(right - width, rect.center().y() - 10, width, 20);
             QPainterPath pillShape;
             pillShape.addRoundedRect(pill, 7, 7);
-            painter->fillPath(pillShape, withAlpha(Palette::accent(), 0.14));
+            painter->fillPath(pillShape, Palette::withAlpha(Palette::accent(), 0.14));
             painter->setPen(Palette::accent());
             painter->drawText(pill, Qt::AlignCenter, label);
             right -= width + 8;
@@ -248,7 +238,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             right -= width + 8;
         } else if (trailing.kind == SmartRowTrailing::Kind::today) {
             painter->setFont(InboxPainting::font(11, QFont::Bold));
-            const QString label = q(localizedFormat("오늘 %lld", trailing.number));
+            const QString label = qString(localizedFormat("오늘 %lld", trailing.number));
             const int width = QFontMetrics(painter->font()).horizontalAdvance(label) + 14;
             const QRectF capsule(right - width, rect.center().y() - 10, width, 20);
             painter->setPen(Qt::NoPen);
@@ -264,18 +254,18 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setFont(InboxPainting::font(14, QFont::Bold));
         painter->setPen(text);
         painter->drawText(QRect(textLeft, rect.top() + 5, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(painter->font()).elidedText(q(row.smart.title), Qt::ElideRight, textWidth));
+                          QFontMetrics(painter->font()).elidedText(qString(row.smart.title), Qt::ElideRight, textWidth));
         painter->setFont(InboxPainting::font(11.5));
         painter->setPen(InboxPainting::secondary(palette));
         painter->drawText(QRect(textLeft, rect.top() + 24, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(painter->font()).elidedText(q(row.smart.subtitle), Qt::ElideRight, textWidth));
+                          QFontMetrics(painter->font()).elidedText(qString(row.smart.subtitle), Qt::ElideRight, textWidth));
         break;
     }
     case SidebarRow::Kind::header: {
         painter->setFont(InboxPainting::font(12, QFont::DemiBold));
         painter->setPen(InboxPainting::secondary(palette));
         painter->drawText(QRect(left - 4, rect.top(), rect.width() / 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          q(row.name));
+                          qString(row.name));
         for (const auto& [action, area] : sidebarHeaderControls(row, rect)) {
             switch (action) {
             case SidebarHeaderAction::addCode:
@@ -285,12 +275,12 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             case SidebarHeaderAction::logout:
                 painter->setFont(InboxPainting::font(11.5));
                 painter->setPen(InboxPainting::secondary(palette));
-                painter->drawText(area, Qt::AlignCenter, q(localized("로그아웃")));
+                painter->drawText(area, Qt::AlignCenter, localizedText("로그아웃"));
                 break;
             case SidebarHeaderAction::login:
                 painter->setFont(InboxPainting::font(11.5));
                 painter->setPen(Palette::accent());
-                painter->drawText(area, Qt::AlignCenter, q(localized("로그인")));
+                painter->drawText(area, Qt::AlignCenter, localizedText("로그인"));
                 break;
             }
         }
@@ -310,11 +300,11 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(text);
         painter->drawText(QRect(textLeft, twoLines ? rect.top() + 5 : rect.top(), textWidth, twoLines ? 20 : rect.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(painter->font()).elidedText(q(row.name), Qt::ElideRight, textWidth));
+                          QFontMetrics(painter->font()).elidedText(qString(row.name), Qt::ElideRight, textWidth));
         if (twoLines) {
             painter->setFont(InboxPainting::font(11.5));
             painter->setPen(InboxPainting::secondary(palette));
-            QString subtitle = q(*row.subtitle);
+            QString subtitle = qString(*row.subtitle);
             subtitle.replace(QLatin1Char('\n'), QLatin1Char(' '));
             painter->drawText(QRect(textLeft, rect.top() + 24, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter,
                               QFontMetrics(painter->font()).elidedText(subtitle, Qt::ElideRight, textWidth));
@@ -351,7 +341,7 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
     searchLayout->setContentsMargins(rowInset, 6, rowInset, 2);
     search_ = new QLineEdit(searchBox);
     search_->setObjectName(QStringLiteral("channelSearch"));
-    search_->setPlaceholderText(q(localized("채널 검색")));
+    search_->setPlaceholderText(localizedText("채널 검색"));
     search_->setClearButtonEnabled(true);
     auto* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
     InboxPainting::followPalette(search_, [this, searchIcon] {
@@ -393,7 +383,7 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
                         &InboxOverview::dayTickChanged})
         connect(overview_, signal, this, &SidebarView::refresh);
     connect(overview_, &InboxOverview::appQueryChanged, this, [this] {
-        const QString text = q(overview_->appQuery());
+        const QString text = qString(overview_->appQuery());
         if (search_->text() != text)
             search_->setText(text);
     });
@@ -515,7 +505,7 @@ bool SidebarView::eventFilter(QObject* watched, QEvent* event)
             }
             if (row.section == SidebarRow::Section::mine && sidebarBadgeRect(row, rect).contains(position)) {
                 if (const auto message = MenubarRules::operatorLatestMessageId(overview_->operatorChannels(), row.item->id))
-                    Q_EMIT operatorResponseRequested(q(row.item->id), q(*message));
+                    Q_EMIT operatorResponseRequested(qString(row.item->id), qString(*message));
                 return true;
             }
         }
