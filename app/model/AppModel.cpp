@@ -169,6 +169,13 @@ AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
         });
     }
 
+    // Quitting (the menu, the tray, the session ending) stops the network at once: the window's
+    // teardown and the pools' last work then wait for no request.
+    if (s.ownsPool()) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { services_->stopNetwork(); });
+    }
+
     dayTimer_ = new QTimer(this);
     dayTimer_->setSingleShot(true);
     connect(dayTimer_, &QTimer::timeout, this, [this] {
@@ -191,8 +198,12 @@ AppModel::~AppModel()
     delete overview_;
     delete poller_;
     delete updates_;
-    if (services_->ownsPool())
+    if (services_->ownsPool()) {
+        // Requests to a service that does not answer would hold the wait for their whole time
+        // limit: they end now, and what they were doing stays for the next start.
+        services_->stopNetwork();
         services_->pool->waitForDone();
+    }
 }
 
 const std::shared_ptr<APIClient>& AppModel::api() const { return services_->api; }

@@ -85,8 +85,16 @@ Dispatcher AppServices::guiThreadDispatcher()
 
 AppServices::~AppServices()
 {
-    if (ownPool_)
+    if (ownPool_) {
+        stopNetwork();
         ownPool_->waitForDone();
+    }
+}
+
+void AppServices::stopNetwork() const
+{
+    if (transport)
+        transport->cancelAll();
 }
 
 std::shared_ptr<AppServices> AppServices::build(Setup setup)

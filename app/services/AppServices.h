@@ -117,6 +117,12 @@ struct AppServices {
     // Whether the pool belongs to the services (then it is drained before they go).
     bool ownsPool() const { return ownPool_ != nullptr; }
 
+    // Ends every request under way and refuses new ones (the application is quitting), so that
+    // nothing waits for a service that does not answer. What a cancelled request was doing stays
+    // as it was: an outbox action is sent at the next start. Called before the pools are waited
+    // for; calling it again does nothing more.
+    void stopNetwork() const;
+
 private:
     std::unique_ptr<KeyValueStore> ownDefaults_;
     std::unique_ptr<QObject> ownCenter_;

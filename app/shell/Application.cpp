@@ -23,12 +23,53 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QThreadPool>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pelimo {
 
 namespace {
 
 const QString desktopFileId = QStringLiteral("com.pelimo.mac.desktop");
+
+// The write end of the pipe that carries a termination signal to the event loop.
+int quitSignalPipe = -1;
+
+void onQuitSignal(int number)
+{
+    const char byte = static_cast<char>(number);
+    [[maybe_unused]] const ssize_t written = ::write(quitSignalPipe, &byte, 1);
+}
+
+// SIGTERM (the session ending, a service manager), SIGINT and SIGHUP quit as the menu's 종료 does,
+// so that what quitting saves is saved. The handler stays for one signal only: a second one ends
+// the process at once.
+void quitOnTerminationSignals(QObject* owner)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qCWarning(lcLaunch) << "termination signals end the process without quitting";
+        return;
+    }
+    quitSignalPipe = ends[1];
+    auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [readEnd = ends[0]] {
+        char byte = 0;
+        while (::read(readEnd, &byte, 1) == 1) {
+        }
+        qCInfo(lcLaunch) << "quitting on signal" << int(byte);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(number, &action, nullptr);
+}
 
 } // namespace
 
@@ -166,6 +207,7 @@ int runApplication(int argc, char* argv[], ApplicationShell::Attach attach)
     case ApplicationShell::StartResult::failed:
         return 1;
     }
+    quitOnTerminationSignals(&shell);
     return app.exec();
 }
 

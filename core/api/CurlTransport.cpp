@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 namespace pelimo {
 
@@ -116,6 +118,33 @@ size_t onHeader(char* data, size_t size, size_t count, void* context)
 struct EasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+
+// The easy handle inside its multi handle for as long as the exchange runs.
+class Attached {
+public:
+    Attached(CURLM* multi, CURL* easy)
+        : multi_(multi)
+        , easy_(easy)
+    {
+        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
+            throw TransportError(TransportError::Kind::other, "cannot start an HTTP request");
+    }
+    ~Attached() { curl_multi_remove_handle(multi_, easy_); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+TransportError cancelledError()
+{
+    return TransportError(TransportError::Kind::cancelled, "the request was cancelled");
+}
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -145,6 +174,38 @@ bool hasLineBreak(std::string_view text)
 
 } // namespace
 
+// Whether the transport was stopped, and the exchanges under way to wake when it is. Each
+// exchange runs in a multi handle of its own and waits in curl_multi_poll, which
+// curl_multi_wakeup may interrupt from any thread.
+struct CurlTransport::Cancellation {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::unordered_set<CURLM*> running;
+
+    // Listed for the time of one exchange; off the list before its handle is cleaned up.
+    class Listed {
+    public:
+        Listed(Cancellation& cancellation, CURLM* multi)
+            : cancellation_(cancellation)
+            , multi_(multi)
+        {
+            std::lock_guard lock(cancellation_.mutex);
+            cancellation_.running.insert(multi_);
+        }
+        ~Listed()
+        {
+            std::lock_guard lock(cancellation_.mutex);
+            cancellation_.running.erase(multi_);
+        }
+        Listed(const Listed&) = delete;
+        Listed& operator=(const Listed&) = delete;
+
+    private:
+        Cancellation& cancellation_;
+        CURLM* multi_;
+    };
+};
+
 CurlTransport::CurlTransport()
     : CurlTransport(Options{})
 {
@@ -152,12 +213,30 @@ CurlTransport::CurlTransport()
 
 CurlTransport::CurlTransport(Options options)
     : options_(std::move(options))
+    , cancellation_(std::make_shared<Cancellation>())
 {
     initialiseCurlOnce();
 }
 
+void CurlTransport::cancelAll()
+{
+    // The flag first: an exchange that starts waiting after the wake-up below sees it before it
+    // waits, and one that already waits is woken (a wake-up is kept for the next wait too).
+    cancellation_->cancelled = true;
+    std::lock_guard lock(cancellation_->mutex);
+    for (CURLM* multi : cancellation_->running)
+        curl_multi_wakeup(multi);
+}
+
+bool CurlTransport::cancelled() const
+{
+    return cancellation_->cancelled;
+}
+
 HttpResponse CurlTransport::send(const HttpRequest& request)
 {
+    if (cancelled())
+        throw cancelledError();
     HttpRequest current = request;
     if (!current.allowCredentials) {
         std::erase_if(current.headers, [](const auto& header) { return isCredentialHeader(header.first); });
@@ -168,6 +247,8 @@ HttpResponse CurlTransport::send(const HttpRequest& request)
     const Clock::time_point deadline = Clock::now() + current.totalTimeout;
 
     for (int hop = 0;; ++hop) {
+        if (cancelled())
+            throw cancelledError();
         std::chrono::milliseconds remaining{0};
         if (bounded) {
             remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -292,7 +373,30 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
     append("Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
 
-    const CURLcode result = curl_easy_perform(h);
+    // curl_easy_perform's own loop, with a wait that cancelAll() can interrupt.
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi)
+        throw TransportError(TransportError::Kind::other, "cannot start an HTTP request");
+    const Attached attached(multi.get(), h);
+    const Cancellation::Listed listed(*cancellation_, multi.get());
+    for (;;) {
+        if (cancellation_->cancelled)
+            throw cancelledError();
+        int running = 0;
+        CURLMcode state = curl_multi_perform(multi.get(), &running);
+        if (state == CURLM_OK && running == 0)
+            break;
+        if (state == CURLM_OK)
+            state = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+        if (state != CURLM_OK)
+            throw TransportError(TransportError::Kind::other, curl_multi_strerror(state));
+    }
+    CURLcode result = CURLE_OK;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == h)
+            result = message->data.result;
+    }
     if (result != CURLE_OK) {
         if (exchange.tooLarge)
             throw TransportError(TransportError::Kind::tooLarge, "answer is larger than allowed");

@@ -3,6 +3,7 @@
 #include "core/api/HttpTransport.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ namespace pelimo {
 // - a request's total time (HttpRequest::totalTimeout) covers every hop together;
 // - an outside address (HttpRequest::outsideAddress) reaches only public hosts over https, at
 //   every hop and at the socket, apart from the trusted loopback origin.
+//
+// cancelAll() wakes every exchange under way (connecting, waiting for an answer, reading a body),
+// which then ends within milliseconds as cancelled; every later send fails so at once.
 class CurlTransport final : public HttpTransport {
 public:
     struct Options {
@@ -34,13 +38,18 @@ public:
     explicit CurlTransport(Options options);
 
     HttpResponse send(const HttpRequest& request) override;
+    void cancelAll() override;
+    bool cancelled() const;
 
 private:
+    struct Cancellation;
+
     // `remaining`: what is left of the request's total time; zero for no bound.
     HttpResponse perform(const HttpRequest& request, std::string& redirectUrl,
                          std::chrono::milliseconds remaining) const;
 
     Options options_;
+    std::shared_ptr<Cancellation> cancellation_;
 };
 
 } // namespace pelimo

@@ -68,6 +68,12 @@ class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
     virtual HttpResponse send(const HttpRequest& request) = 0;
+    // Stops the transport for good, from any thread: requests under way end promptly with
+    // TransportError::Kind::cancelled, and every later one fails so at once. Used when the
+    // application quits, so that nothing waits for a service that does not answer. A cancelled
+    // request says nothing about the service: it may or may not have received it. Transports
+    // that never block may leave this as it is.
+    virtual void cancelAll() {}
 };
 
 } // namespace pelimo

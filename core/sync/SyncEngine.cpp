@@ -1,6 +1,7 @@
 #include "core/sync/SyncEngine.h"
 
 #include "core/api/APIClient.h"
+#include "core/api/HttpTransport.h"
 #include "core/device/DeviceStore.h"
 #include "core/store/LocalStore.h"
 #include "core/store/StringsJson.h"
@@ -134,6 +135,12 @@ void SyncEngine::flushOutbox()
             } else {
                 recordFailure(op, error.message());
             }
+        } catch (const TransportError& error) {
+            // A request cancelled as the application quits is no attempt: nothing is counted and
+            // the action is sent at the next start. The rest would be cancelled too.
+            if (error.kind() == TransportError::Kind::cancelled)
+                return;
+            recordFailure(op, error.what());
         } catch (const std::exception& error) {
             recordFailure(op, error.what());
         }

@@ -90,7 +90,8 @@ public:
     // Sends up to 100 queued actions, oldest first. Accepted ones are removed, and so are ones the
     // service refuses for good (a 4xx answer other than 401, 408 and 429), with a log line. Any
     // other failure counts an attempt and keeps the action, without limit; it is sent again once
-    // its back-off has passed.
+    // its back-off has passed. A cancelled request (the application quitting) ends the drain and
+    // counts nothing: the action waits as it was.
     void flushOutbox();
     // Incremental catch-up after the saved cursor (or a backfill without one), then the rest of an
     // unfinished backfill, then the subscriptions. Returns the new items.

@@ -290,6 +290,56 @@ TEST_F(AppModelTest, StartUpRemovesTheImagesOfMessagesThatAreGone)
     EXPECT_TRUE(cache.containsFile(stored.front().messageId));
 }
 
+// Quitting while the service takes connections and never answers: the requests under way end
+// at once instead of holding the quit for their time limit, and what they were doing is kept as
+// it was for the next start: the queued read mark counts no failed attempt, and the device keeps
+// its identity.
+TEST_F(AppModelTest, QuittingWhileTheServiceStallsEndsAtOnceAndKeepsWhatWasUnderWay)
+{
+    {
+        auto first = makeModel();
+        bootstrapped(*first);
+        ASSERT_TRUE(waitFor([&] { return first->overview()->unreadTotal() == 1; }));
+    }
+    const auto token = tokens->load();
+    ASSERT_TRUE(token.isFound());
+
+    testing::SilentService silent;
+    auto setup = setupFor(stand.service, folder, center, tokens, defaults);
+    setup.environment["PELIMO_API"] = silent.baseUrl();
+    auto model = std::make_unique<AppModel>(setup);
+    model->windowAppeared();
+    ASSERT_TRUE(waitFor([&] { return model->feed()->selection() == SidebarItem::app(stand.channel.id); }));
+    model->feed()->handleSelectionChange(); // what the window does when the selection changes
+    // The channel is read locally and its read mark queued; a start-up step and the read mark's
+    // drain both wait for the service.
+    ASSERT_TRUE(waitFor([&] { return model->store()->pendingOutboxOps().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return silent.connections() >= 2; }));
+    ASSERT_TRUE(model->bootstrapping());
+
+    QElapsedTimer clock;
+    clock.start();
+    model.reset();
+    // Far below the 30 seconds a request may take, with room for a loaded machine.
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(center.added.empty()); // nothing was announced on the way out
+
+    // The next start, with the service answering again: the read mark waited without a failure
+    // counted, goes out, and the device is the one it was.
+    const auto registrations = stand.service.requestsTo("POST", "/v1/devices").size();
+    auto next = makeModel();
+    const auto queued = next->store()->pendingOutboxOps();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].type, "markAppRead");
+    EXPECT_EQ(queued[0].attempts, 0);
+    EXPECT_EQ(queued[0].last_error, std::nullopt);
+    bootstrapped(*next);
+    EXPECT_TRUE(waitFor([&] { return next->store()->pendingOutboxOps().empty(); }));
+    EXPECT_EQ(stand.service.requestsTo("POST", "/v1/inbox/read").size(), 1u);
+    EXPECT_EQ(stand.service.requestsTo("POST", "/v1/devices").size(), registrations);
+    EXPECT_EQ(tokens->load().token(), token.token());
+}
+
 TEST_F(AppModelTest, ClicksOnNotificationsReachTheirTargets)
 {
     auto model = makeModel();

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
+#include <vector>
 
 namespace pelimo {
 namespace {
@@ -318,6 +320,101 @@ TEST_F(CurlTransportTest, OutsideAddressesReachOnlyPublicHostsOrTheTrustedServic
     }
     // Only the trusted fetch and the two first hops reached the service.
     EXPECT_EQ(service.requestsTo("GET", "/image.png").size(), 1u);
+}
+
+// A port on this computer that takes connections and never answers them (the kernel completes
+// the handshake; nobody accepts). With `full`, its one-place queue is taken first, so a connection
+// never completes at all.
+class UnansweredPort {
+public:
+    explicit UnansweredPort(bool full)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, full ? 0 : 16);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; full && i < 4; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers_.push_back(filler);
+        }
+    }
+    ~UnansweredPort()
+    {
+        for (int filler : fillers_)
+            ::close(filler);
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1/inbox"; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+TransportError::Kind failureOf(CurlTransport& through, const HttpRequest& request)
+{
+    try {
+        through.send(request);
+    } catch (const TransportError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "answered";
+    return TransportError::Kind::other;
+}
+
+// Cancelling ends an exchange wherever it waits, long before any of its limits, and a request
+// made afterwards fails at once without reaching the service.
+TEST_F(CurlTransportTest, CancelAllEndsWaitingExchangesAndRefusesNewOnes)
+{
+    using namespace std::chrono_literals;
+    const UnansweredPort connecting(true);
+    const UnansweredPort silent(false);
+    Response trickle{200, std::string(2000, 'x'), "text/plain"};
+    trickle.pieceBytes = 1;
+    trickle.pause = 100ms;
+    service.addRoute("GET", "/trickle", [trickle](const RecordedRequest&) { return trickle; });
+    service.serveStatic("/quick", "quick", "text/plain");
+
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"connection never completes", connecting.url()},
+        {"no answer comes", silent.url()},
+        {"the body trickles", service.baseUrl() + "/trickle"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CurlTransport cancelled;
+        HttpRequest request;
+        request.url = each.url;
+        request.connectTimeout = 20s;
+        request.idleTimeout = 30s;
+        request.totalTimeout = 30s;
+        auto sending = std::async(std::launch::async, [&] { return failureOf(cancelled, request); });
+        // Under way for a while: connecting, waiting or reading.
+        EXPECT_EQ(sending.wait_for(500ms), std::future_status::timeout);
+        const auto cancelledAt = std::chrono::steady_clock::now();
+        cancelled.cancelAll();
+        ASSERT_EQ(sending.wait_for(10s), std::future_status::ready) << "the exchange went on";
+        EXPECT_EQ(sending.get(), TransportError::Kind::cancelled);
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 2s);
+
+        service.clearRequests();
+        const auto laterAt = std::chrono::steady_clock::now();
+        EXPECT_EQ(failureOf(cancelled, get("/quick")), TransportError::Kind::cancelled);
+        EXPECT_LT(std::chrono::steady_clock::now() - laterAt, 500ms);
+        EXPECT_TRUE(service.requestsTo("GET", "/quick").empty());
+    }
+    // Another transport is not affected.
+    EXPECT_EQ(transport.send(get("/quick")).body, "quick");
 }
 
 // A host that takes no connection at all (its queue is full, so the handshake never completes):

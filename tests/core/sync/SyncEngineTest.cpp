@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -12,6 +13,18 @@ namespace pelimo::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Polls until the condition holds; generous, as the machine running the tests may be loaded.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
 
 class SyncEngineTest : public SyncFixture {
 protected:
@@ -241,6 +254,36 @@ TEST_F(SyncEngineTest, DrainAskedForWhileOneRunsReturnsAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - began, 200ms);
     running.get();
     EXPECT_EQ(service.requestsTo("POST", "/v1/inbox/read").size(), 1u);
+    EXPECT_TRUE(outbox->pending().empty());
+}
+
+TEST_F(SyncEngineTest, ADrainCancelledAsTheAppQuitsCountsNothingAndKeepsEveryAction)
+{
+    const Timestamp t0 = systemNow();
+    outbox->enqueue(OutboxType::markAppRead, {{"application_id", channelA.id}}, "op1", t0);
+    outbox->enqueue(OutboxType::markAppRead, {{"application_id", channelB.id}}, "op2", t0 + 1s);
+    service.delayNext("POST", "/v1/inbox/read", 1, 3s);
+    auto draining = std::async(std::launch::async, [this] { engine->flushOutbox(); });
+    ASSERT_TRUE(waitUntil([this] { return service.requestsTo("POST", "/v1/inbox/read").size() == 1; }));
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    transport->cancelAll();
+    ASSERT_EQ(draining.wait_for(10s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 2s);
+
+    // Neither action counts an attempt or an error, and the second one was not tried.
+    const auto left = outbox->pending();
+    ASSERT_EQ(left.size(), 2u);
+    for (const OutboxOp& op : left) {
+        EXPECT_EQ(op.attempts, 0) << op.id;
+        EXPECT_EQ(op.last_error, std::nullopt) << op.id;
+    }
+    EXPECT_EQ(service.requestsTo("POST", "/v1/inbox/read").size(), 1u);
+
+    // The next start sends both at once: no back-off was set.
+    api = std::make_shared<APIClient>(*BaseUrl::parse(service.baseUrl()), std::make_shared<CurlTransport>(),
+                                      [this] { return device->storedToken(); });
+    makeEngine(SyncEngine::appBackfillLimit);
+    engine->flushOutbox();
     EXPECT_TRUE(outbox->pending().empty());
 }
 

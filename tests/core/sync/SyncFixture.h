@@ -34,7 +34,8 @@ protected:
         service.subscribe(registered.id, channelA.id);
         service.subscribe(registered.id, channelB.id);
         tokens = std::make_shared<InMemoryTokenStore>(registered.token);
-        api = std::make_shared<APIClient>(*BaseUrl::parse(service.baseUrl()), std::make_shared<CurlTransport>(),
+        transport = std::make_shared<CurlTransport>();
+        api = std::make_shared<APIClient>(*BaseUrl::parse(service.baseUrl()), transport,
                                           [this] { return device->storedToken(); });
         device = std::make_shared<DeviceStore>(api, tokens, "macos", std::nullopt);
         store = LocalStore::openInMemory(inlineDispatcher());
@@ -99,6 +100,7 @@ protected:
     standin::Channel channelB;
     standin::Device registered;
     std::shared_ptr<InMemoryTokenStore> tokens;
+    std::shared_ptr<CurlTransport> transport;
     std::shared_ptr<APIClient> api;
     std::shared_ptr<DeviceStore> device;
     std::shared_ptr<LocalStore> store;
