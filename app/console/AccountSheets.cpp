@@ -1,7 +1,7 @@
 #include "app/console/AccountSheets.h"
 
 #include "app/console/AccountStore.h"
-#include "app/console/SheetParts.h"
+#include "app/console/ConsoleSheetParts.h"
 #include "core/console/ConsoleInput.h"
 
 #include <QHBoxLayout>
@@ -42,21 +42,21 @@ LoginSheet::LoginSheet(AccountStore* account, QWidget* parent)
     , account_(account)
 {
     setWindowTitle(QStringLiteral("로그인"));
-    QVBoxLayout* layout = SheetParts::makeLayout(this);
-    layout->addWidget(SheetParts::makeTitle(QStringLiteral("로그인"), this));
-    layout->addWidget(SheetParts::makeExplanation(QStringLiteral("콘솔 계정으로 로그인하면 운영 중인 채널이 표시됩니다."), this));
-    email_ = SheetParts::makeField(QStringLiteral("이메일"), false, this);
-    password_ = SheetParts::makeField(QStringLiteral("비밀번호"), true, this);
+    QVBoxLayout* layout = ConsoleSheetParts::makeLayout(this);
+    layout->addWidget(ConsoleSheetParts::makeTitle(QStringLiteral("로그인"), this));
+    layout->addWidget(ConsoleSheetParts::makeExplanation(QStringLiteral("콘솔 계정으로 로그인하면 운영 중인 채널이 표시됩니다."), this));
+    email_ = ConsoleSheetParts::makeField(QStringLiteral("이메일"), false, this);
+    password_ = ConsoleSheetParts::makeField(QStringLiteral("비밀번호"), true, this);
     layout->addWidget(email_);
     layout->addWidget(password_);
-    message_ = SheetParts::makeMessage(this);
+    message_ = ConsoleSheetParts::makeMessage(this);
     layout->addWidget(message_);
-    layout->addWidget(SheetParts::makeDivider(this));
+    layout->addWidget(ConsoleSheetParts::makeDivider(this));
     QHBoxLayout* row = buttonRow(layout);
-    QPushButton* signup = SheetParts::makeLink(QStringLiteral("회원가입"), this);
+    QPushButton* signup = ConsoleSheetParts::makeLink(QStringLiteral("회원가입"), this);
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
     cancel->setAutoDefault(false);
-    confirm_ = SheetParts::makePrimary(QStringLiteral("확인"), this);
+    confirm_ = ConsoleSheetParts::makePrimary(QStringLiteral("확인"), this);
     row->addWidget(signup);
     row->addStretch(1);
     row->addWidget(cancel);
@@ -80,7 +80,7 @@ void LoginSheet::update()
     const bool busy = account_->busy();
     confirm_->setText(busy ? QStringLiteral("확인 중…") : QStringLiteral("확인"));
     confirm_->setEnabled(ConsoleInput::canLogin(text(email_), text(password_), busy));
-    SheetParts::showMessage(message_, storeMessage(account_));
+    ConsoleSheetParts::showMessage(message_, storeMessage(account_));
 }
 
 void LoginSheet::submit()
@@ -123,25 +123,25 @@ SignupSheet::SignupSheet(AccountStore* account, QWidget* parent)
     , account_(account)
 {
     setWindowTitle(QStringLiteral("회원가입"));
-    QVBoxLayout* layout = SheetParts::makeLayout(this);
-    layout->addWidget(SheetParts::makeTitle(QStringLiteral("회원가입"), this));
-    layout->addWidget(SheetParts::makeExplanation(
+    QVBoxLayout* layout = ConsoleSheetParts::makeLayout(this);
+    layout->addWidget(ConsoleSheetParts::makeTitle(QStringLiteral("회원가입"), this));
+    layout->addWidget(ConsoleSheetParts::makeExplanation(
         QStringLiteral("계정을 만들면 나만의 채널을 열고 구성원에게 알림을 보낼 수 있습니다."), this));
-    email_ = SheetParts::makeField(QStringLiteral("이메일"), false, this);
-    password_ = SheetParts::makeField(QStringLiteral("비밀번호 (8자 이상)"), true, this);
-    confirm_ = SheetParts::makeField(QStringLiteral("비밀번호 확인"), true, this);
+    email_ = ConsoleSheetParts::makeField(QStringLiteral("이메일"), false, this);
+    password_ = ConsoleSheetParts::makeField(QStringLiteral("비밀번호 (8자 이상)"), true, this);
+    confirm_ = ConsoleSheetParts::makeField(QStringLiteral("비밀번호 확인"), true, this);
     layout->addWidget(email_);
     layout->addWidget(password_);
     layout->addWidget(confirm_);
-    message_ = SheetParts::makeMessage(this);
+    message_ = ConsoleSheetParts::makeMessage(this);
     layout->addWidget(message_);
-    QPushButton* login = SheetParts::makeLink(QStringLiteral("이미 계정이 있다면 로그인"), this);
+    QPushButton* login = ConsoleSheetParts::makeLink(QStringLiteral("이미 계정이 있다면 로그인"), this);
     layout->addWidget(login);
-    layout->addWidget(SheetParts::makeDivider(this));
+    layout->addWidget(ConsoleSheetParts::makeDivider(this));
     QHBoxLayout* row = buttonRow(layout);
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
     cancel->setAutoDefault(false);
-    signup_ = SheetParts::makePrimary(QStringLiteral("가입"), this);
+    signup_ = ConsoleSheetParts::makePrimary(QStringLiteral("가입"), this);
     row->addStretch(1);
     row->addWidget(cancel);
     row->addWidget(signup_);
@@ -164,7 +164,7 @@ void SignupSheet::update()
     signup_->setText(busy ? QStringLiteral("가입 중…") : QStringLiteral("가입"));
     signup_->setEnabled(ConsoleInput::canSignup(text(email_), text(password_), text(confirm_), busy));
     const auto line = ConsoleInput::signupMessage(text(password_), text(confirm_), account_->errorMessage());
-    SheetParts::showMessage(message_, line ? QString::fromStdString(*line) : QString());
+    ConsoleSheetParts::showMessage(message_, line ? QString::fromStdString(*line) : QString());
 }
 
 void SignupSheet::submit()
@@ -206,21 +206,21 @@ ChannelCreateSheet::ChannelCreateSheet(AccountStore* account, Select select, QWi
     , select_(std::move(select))
 {
     setWindowTitle(QStringLiteral("채널 만들기"));
-    QVBoxLayout* layout = SheetParts::makeLayout(this);
-    layout->addWidget(SheetParts::makeTitle(QStringLiteral("채널 만들기"), this));
-    layout->addWidget(SheetParts::makeExplanation(
+    QVBoxLayout* layout = ConsoleSheetParts::makeLayout(this);
+    layout->addWidget(ConsoleSheetParts::makeTitle(QStringLiteral("채널 만들기"), this));
+    layout->addWidget(ConsoleSheetParts::makeExplanation(
         QStringLiteral("우리 반, 동호회, 가족 — 알림을 보낼 모임의 이름을 정해 주세요."), this));
-    name_ = SheetParts::makeField(QStringLiteral("채널 이름 (예: 3학년 2반)"), false, this);
-    description_ = SheetParts::makeField(QStringLiteral("설명 (선택)"), false, this);
+    name_ = ConsoleSheetParts::makeField(QStringLiteral("채널 이름 (예: 3학년 2반)"), false, this);
+    description_ = ConsoleSheetParts::makeField(QStringLiteral("설명 (선택)"), false, this);
     layout->addWidget(name_);
     layout->addWidget(description_);
-    message_ = SheetParts::makeMessage(this);
+    message_ = ConsoleSheetParts::makeMessage(this);
     layout->addWidget(message_);
-    layout->addWidget(SheetParts::makeDivider(this));
+    layout->addWidget(ConsoleSheetParts::makeDivider(this));
     QHBoxLayout* row = buttonRow(layout);
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
     cancel->setAutoDefault(false);
-    create_ = SheetParts::makePrimary(QStringLiteral("만들기"), this);
+    create_ = ConsoleSheetParts::makePrimary(QStringLiteral("만들기"), this);
     row->addStretch(1);
     row->addWidget(cancel);
     row->addWidget(create_);
@@ -240,7 +240,7 @@ void ChannelCreateSheet::update()
     const bool busy = account_->busy();
     create_->setText(busy ? QStringLiteral("만드는 중…") : QStringLiteral("만들기"));
     create_->setEnabled(!busy && ConsoleInput::newChannel(text(name_), "").has_value());
-    SheetParts::showMessage(message_, storeMessage(account_));
+    ConsoleSheetParts::showMessage(message_, storeMessage(account_));
 }
 
 void ChannelCreateSheet::submit()

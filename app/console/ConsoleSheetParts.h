@@ -2,7 +2,8 @@
 
 // The pieces the console's small sheets share: 340 wide, 20 of margin, 12 between rows; a bold
 // title, a secondary explanation, the red message line, a divider and the button row with the
-// accent-tinted default button.
+// accent-tinted default button. They keep a look of their own (sizes relative to the sheet's font,
+// a sunken divider, their own red), so they live apart from the app-wide SheetParts.
 
 #include <QString>
 
@@ -13,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace pelimo::SheetParts {
+namespace pelimo::ConsoleSheetParts {
 
 inline constexpr int width = 340;
 
@@ -28,4 +29,4 @@ QFrame* makeDivider(QDialog* sheet);
 QPushButton* makePrimary(const QString& text, QDialog* sheet);
 QPushButton* makeLink(const QString& text, QDialog* sheet);
 
-} // namespace pelimo::SheetParts
+} // namespace pelimo::ConsoleSheetParts

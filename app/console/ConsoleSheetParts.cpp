@@ -1,4 +1,4 @@
-#include "app/console/SheetParts.h"
+#include "app/console/ConsoleSheetParts.h"
 
 #include "app/style/Palette.h"
 
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace pelimo::SheetParts {
+namespace pelimo::ConsoleSheetParts {
 
 namespace {
 
@@ -117,4 +117,4 @@ QPushButton* makeLink(const QString& text, QDialog* sheet)
     return button;
 }
 
-} // namespace pelimo::SheetParts
+} // namespace pelimo::ConsoleSheetParts
