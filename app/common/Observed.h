@@ -50,6 +50,16 @@ public:
         return true;
     }
 
+    // Changes the value in place (an element removed or inserted, one map entry set) and always
+    // notifies, whether or not the value ends up different: for containers too large to copy and
+    // compare on every change.
+    template<typename F>
+    void edit(F change)
+    {
+        change(value_);
+        notify_();
+    }
+
 private:
     T value_;
     std::function<void()> notify_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/ConsoleField.h"
+#include "app/common/Observed.h"
 #include "core/model/ConsoleMessage.h"
 
 #include <QCoroTask>
@@ -72,11 +72,11 @@ private:
     std::vector<std::optional<std::string>> cursorStack_{std::nullopt};
     std::uint64_t epoch_ = 0;
 
-    ConsoleField<std::vector<ConsoleHistoryItem>> items_{this, &HistoryPager::itemsChanged};
-    ConsoleField<std::optional<std::int64_t>> total_{this, &HistoryPager::totalChanged};
-    ConsoleField<std::int64_t> pageIndex_{this, &HistoryPager::pageIndexChanged, 1};
-    ConsoleField<bool> loading_{this, &HistoryPager::loadingChanged};
-    ConsoleField<std::optional<std::string>> nextCursor_{this, &HistoryPager::nextCursorChanged};
+    Observed<std::vector<ConsoleHistoryItem>> items_{this, &HistoryPager::itemsChanged};
+    Observed<std::optional<std::int64_t>> total_{this, &HistoryPager::totalChanged};
+    Observed<std::int64_t> pageIndex_{this, &HistoryPager::pageIndexChanged, 1};
+    Observed<bool> loading_{this, &HistoryPager::loadingChanged};
+    Observed<std::optional<std::string>> nextCursor_{this, &HistoryPager::nextCursorChanged};
 };
 
 } // namespace pelimo

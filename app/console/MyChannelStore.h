@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/console/ConsoleField.h"
+#include "app/common/Observed.h"
 #include "app/console/HistoryPager.h"
 #include "core/console/AutoRefresh.h"
 #include "core/console/ConsoleScreen.h"
@@ -368,50 +368,50 @@ private:
     HistoryPager* dashboardPager_;
     HistoryPager* historyPager_;
 
-    ConsoleField<std::optional<std::string>> appId_{this, &MyChannelStore::appIdChanged};
-    ConsoleField<ConsoleScreen> screen_{this, &MyChannelStore::screenChanged};
-    ConsoleField<bool> loading_{this, &MyChannelStore::loadingChanged};
-    ConsoleField<std::optional<std::string>> errorMessage_{this, &MyChannelStore::errorMessageChanged};
-    ConsoleField<std::optional<ConsoleAppDetail>> channel_{this, &MyChannelStore::channelChanged};
-    ConsoleField<std::vector<ConsoleSubscriber>> subscribers_{this, &MyChannelStore::subscribersChanged};
-    ConsoleField<bool> subscribersTruncated_{this, &MyChannelStore::subscribersTruncatedChanged};
-    ConsoleField<std::vector<ConsoleHistoryItem>> history_{this, &MyChannelStore::historyChanged};
-    ConsoleField<std::vector<ReleaseRequest>> releaseRequests_{this, &MyChannelStore::releaseRequestsChanged};
-    ConsoleField<std::int64_t> weeklySent_{this, &MyChannelStore::weeklySentChanged};
-    ConsoleField<std::optional<std::int64_t>> avgReadRate_{this, &MyChannelStore::avgReadRateChanged};
-    ConsoleField<std::optional<std::string>> activeAskId_{this, &MyChannelStore::activeAskIdChanged};
-    ConsoleField<std::map<std::string, ConsoleMessageDetail>> askDetails_{this, &MyChannelStore::askDetailsChanged};
-    ConsoleField<std::map<std::string, ResponseStats>> askStats_{this, &MyChannelStore::askStatsChanged};
-    ConsoleField<std::int64_t> newMemberCount_{this, &MyChannelStore::newMemberCountChanged};
-    ConsoleField<std::optional<ConsoleMessageDetail>> responseDetail_{this, &MyChannelStore::responseDetailChanged};
-    ConsoleField<std::optional<ResponseStats>> responseStats_{this, &MyChannelStore::responseStatsChanged};
-    ConsoleField<bool> responseLoadFailed_{this, &MyChannelStore::responseLoadFailedChanged};
-    ConsoleField<std::vector<ConsoleRecipient>> recipients_{this, &MyChannelStore::recipientsChanged};
-    ConsoleField<bool> recipientsTruncated_{this, &MyChannelStore::recipientsTruncatedChanged};
-    ConsoleField<std::optional<std::string>> recipientsError_{this, &MyChannelStore::recipientsErrorChanged};
-    ConsoleField<std::optional<std::string>> recipientFilter_{this, &MyChannelStore::recipientFilterChanged};
-    ConsoleField<std::set<std::string>> unseenRecipients_{this, &MyChannelStore::unseenRecipientsChanged};
-    ConsoleField<bool> selecting_{this, &MyChannelStore::selectingChanged};
-    ConsoleField<std::set<std::string>> selectedSubs_{this, &MyChannelStore::selectedSubsChanged};
-    ConsoleField<bool> composerOpen_{this, &MyChannelStore::composerOpenChanged};
-    ConsoleField<std::optional<std::vector<ConsoleSubscriber>>> composerPrefill_{this, &MyChannelStore::composerPrefillChanged};
-    ConsoleField<AttachmentState> attachment_{this, &MyChannelStore::attachmentChanged};
-    ConsoleField<std::optional<std::string>> toast_{this, &MyChannelStore::toastChanged};
-    ConsoleField<std::int64_t> toastGen_{this, &MyChannelStore::toastGenChanged};
-    ConsoleField<std::vector<ScheduledMessage>> scheduled_{this, &MyChannelStore::scheduledChanged};
-    ConsoleField<std::optional<std::string>> scheduledError_{this, &MyChannelStore::scheduledErrorChanged};
-    ConsoleField<bool> remindOpen_{this, &MyChannelStore::remindOpenChanged};
-    ConsoleField<std::optional<std::string>> remindMessageId_{this, &MyChannelStore::remindMessageIdChanged};
-    ConsoleField<std::optional<ConsoleMessageDetail>> remindDetail_{this, &MyChannelStore::remindDetailChanged};
-    ConsoleField<std::vector<std::string>> remindTargets_{this, &MyChannelStore::remindTargetsChanged};
-    ConsoleField<std::int64_t> remindSilentCount_{this, &MyChannelStore::remindSilentCountChanged};
-    ConsoleField<bool> remindLoading_{this, &MyChannelStore::remindLoadingChanged};
-    ConsoleField<bool> remindLoadFailed_{this, &MyChannelStore::remindLoadFailedChanged};
-    ConsoleField<std::vector<ConsoleThreadTurn>> threadTurns_{this, &MyChannelStore::threadTurnsChanged};
-    ConsoleField<std::vector<ConsoleThreadSummary>> threadSummaries_{this, &MyChannelStore::threadSummariesChanged};
-    ConsoleField<std::optional<std::string>> threadSummariesError_{this, &MyChannelStore::threadSummariesErrorChanged};
-    ConsoleField<bool> threadLoading_{this, &MyChannelStore::threadLoadingChanged};
-    ConsoleField<bool> threadLoadFailed_{this, &MyChannelStore::threadLoadFailedChanged};
+    Observed<std::optional<std::string>> appId_{this, &MyChannelStore::appIdChanged};
+    Observed<ConsoleScreen> screen_{this, &MyChannelStore::screenChanged};
+    Observed<bool> loading_{this, &MyChannelStore::loadingChanged};
+    Observed<std::optional<std::string>> errorMessage_{this, &MyChannelStore::errorMessageChanged};
+    Observed<std::optional<ConsoleAppDetail>> channel_{this, &MyChannelStore::channelChanged};
+    Observed<std::vector<ConsoleSubscriber>> subscribers_{this, &MyChannelStore::subscribersChanged};
+    Observed<bool> subscribersTruncated_{this, &MyChannelStore::subscribersTruncatedChanged};
+    Observed<std::vector<ConsoleHistoryItem>> history_{this, &MyChannelStore::historyChanged};
+    Observed<std::vector<ReleaseRequest>> releaseRequests_{this, &MyChannelStore::releaseRequestsChanged};
+    Observed<std::int64_t> weeklySent_{this, &MyChannelStore::weeklySentChanged};
+    Observed<std::optional<std::int64_t>> avgReadRate_{this, &MyChannelStore::avgReadRateChanged};
+    Observed<std::optional<std::string>> activeAskId_{this, &MyChannelStore::activeAskIdChanged};
+    Observed<std::map<std::string, ConsoleMessageDetail>> askDetails_{this, &MyChannelStore::askDetailsChanged};
+    Observed<std::map<std::string, ResponseStats>> askStats_{this, &MyChannelStore::askStatsChanged};
+    Observed<std::int64_t> newMemberCount_{this, &MyChannelStore::newMemberCountChanged};
+    Observed<std::optional<ConsoleMessageDetail>> responseDetail_{this, &MyChannelStore::responseDetailChanged};
+    Observed<std::optional<ResponseStats>> responseStats_{this, &MyChannelStore::responseStatsChanged};
+    Observed<bool> responseLoadFailed_{this, &MyChannelStore::responseLoadFailedChanged};
+    Observed<std::vector<ConsoleRecipient>> recipients_{this, &MyChannelStore::recipientsChanged};
+    Observed<bool> recipientsTruncated_{this, &MyChannelStore::recipientsTruncatedChanged};
+    Observed<std::optional<std::string>> recipientsError_{this, &MyChannelStore::recipientsErrorChanged};
+    Observed<std::optional<std::string>> recipientFilter_{this, &MyChannelStore::recipientFilterChanged};
+    Observed<std::set<std::string>> unseenRecipients_{this, &MyChannelStore::unseenRecipientsChanged};
+    Observed<bool> selecting_{this, &MyChannelStore::selectingChanged};
+    Observed<std::set<std::string>> selectedSubs_{this, &MyChannelStore::selectedSubsChanged};
+    Observed<bool> composerOpen_{this, &MyChannelStore::composerOpenChanged};
+    Observed<std::optional<std::vector<ConsoleSubscriber>>> composerPrefill_{this, &MyChannelStore::composerPrefillChanged};
+    Observed<AttachmentState> attachment_{this, &MyChannelStore::attachmentChanged};
+    Observed<std::optional<std::string>> toast_{this, &MyChannelStore::toastChanged};
+    Observed<std::int64_t> toastGen_{this, &MyChannelStore::toastGenChanged};
+    Observed<std::vector<ScheduledMessage>> scheduled_{this, &MyChannelStore::scheduledChanged};
+    Observed<std::optional<std::string>> scheduledError_{this, &MyChannelStore::scheduledErrorChanged};
+    Observed<bool> remindOpen_{this, &MyChannelStore::remindOpenChanged};
+    Observed<std::optional<std::string>> remindMessageId_{this, &MyChannelStore::remindMessageIdChanged};
+    Observed<std::optional<ConsoleMessageDetail>> remindDetail_{this, &MyChannelStore::remindDetailChanged};
+    Observed<std::vector<std::string>> remindTargets_{this, &MyChannelStore::remindTargetsChanged};
+    Observed<std::int64_t> remindSilentCount_{this, &MyChannelStore::remindSilentCountChanged};
+    Observed<bool> remindLoading_{this, &MyChannelStore::remindLoadingChanged};
+    Observed<bool> remindLoadFailed_{this, &MyChannelStore::remindLoadFailedChanged};
+    Observed<std::vector<ConsoleThreadTurn>> threadTurns_{this, &MyChannelStore::threadTurnsChanged};
+    Observed<std::vector<ConsoleThreadSummary>> threadSummaries_{this, &MyChannelStore::threadSummariesChanged};
+    Observed<std::optional<std::string>> threadSummariesError_{this, &MyChannelStore::threadSummariesErrorChanged};
+    Observed<bool> threadLoading_{this, &MyChannelStore::threadLoadingChanged};
+    Observed<bool> threadLoadFailed_{this, &MyChannelStore::threadLoadFailedChanged};
 };
 
 } // namespace pelimo

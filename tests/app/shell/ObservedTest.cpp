@@ -22,6 +22,15 @@ private:
     pelimo::Observed<std::optional<std::string>> name_{this, &Model::nameChanged};
 };
 
+class ListModel : public QObject {
+    Q_OBJECT
+public:
+    const std::vector<int>& items() const { return items_.get(); }
+    pelimo::Observed<std::vector<int>> items_{this, &ListModel::itemsChanged};
+Q_SIGNALS:
+    void itemsChanged();
+};
+
 TEST(Observed, NotifiesOnlyOnARealChangeWithTheNewValueInPlace)
 {
     Model model;
@@ -35,6 +44,20 @@ TEST(Observed, NotifiesOnlyOnARealChangeWithTheNewValueInPlace)
     EXPECT_TRUE(model.setName(std::nullopt));
 
     EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"가", "나", std::nullopt}));
+}
+
+TEST(Observed, AnEditInPlaceAlwaysNotifiesWithTheEditedValue)
+{
+    ListModel model;
+    std::vector<std::vector<int>> seen;
+    QObject::connect(&model, &ListModel::itemsChanged, [&] { seen.push_back(model.items()); });
+
+    model.items_.edit([](std::vector<int>& items) { items.push_back(1); });
+    model.items_.edit([](std::vector<int>& items) { items.push_back(2); });
+    model.items_.edit([](std::vector<int>&) {}); // unchanged, still notified
+    EXPECT_FALSE(model.items_.set({1, 2})); // a whole equal value still does not
+
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1}, {1, 2}, {1, 2}}));
 }
 
 } // namespace
