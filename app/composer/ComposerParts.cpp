@@ -1,8 +1,11 @@
 #include "app/composer/ComposerParts.h"
 
+#include "app/cards/ImageLoader.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/Theme.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -44,7 +47,9 @@ QImage decodeScaled(const std::string& jpeg, QSize target)
     return reader.read();
 }
 
-QPixmap thumbnail(const std::string& jpeg)
+// The 34-point square: the picture filling it, cropped and rounded; the secondary colour at 20 %
+// when there is none.
+QPixmap thumbnail(const QImage& image)
 {
     QPixmap square(34, 34);
     square.fill(Qt::transparent);
@@ -53,7 +58,6 @@ QPixmap thumbnail(const std::string& jpeg)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, 34, 34), 5, 5);
     p.setClipPath(clip);
-    const QImage image = decodeScaled(jpeg, QSize(68, 68));
     if (!image.isNull()) {
         const QImage scaled = image.scaled(34, 34, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         p.drawImage(QPoint((34 - scaled.width()) / 2, (34 - scaled.height()) / 2), scaled);
@@ -63,6 +67,22 @@ QPixmap thumbnail(const std::string& jpeg)
         p.fillRect(QRect(0, 0, 34, 34), grey);
     }
     return square;
+}
+
+QColor secondary(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
+
+// A flat button whose label is in the secondary colour, in either theme.
+QPushButton* secondaryButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    Theme::follow(button, [button] {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, secondary(palette));
+        button->setPalette(palette);
+    });
+    return button;
 }
 
 QProgressBar* smallSpinner(QWidget* parent)
@@ -89,14 +109,12 @@ AttachmentRow::AttachmentRow(QWidget* parent)
     emptyColumn->setSpacing(6);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(14);
-    pick_ = new QPushButton(QStringLiteral("🖼 파일 선택"), emptyBox_);
-    link_ = new QPushButton(QStringLiteral("🔗 링크"), emptyBox_);
-    for (QPushButton* b : {pick_, link_}) {
-        b->setFlat(true);
-        b->setForegroundRole(QPalette::PlaceholderText);
-        b->setCursor(Qt::PointingHandCursor);
-        buttons->addWidget(b);
-    }
+    pick_ = secondaryButton(QStringLiteral("파일 선택"), emptyBox_);
+    link_ = secondaryButton(QStringLiteral("링크"), emptyBox_);
+    SymbolIcons::bind(pick_, "photo", &secondary);
+    SymbolIcons::bind(link_, "link", &secondary);
+    buttons->addWidget(pick_);
+    buttons->addWidget(link_);
     buttons->addStretch();
     emptyColumn->addLayout(buttons);
     linkEntry_ = new QWidget(emptyBox_);
@@ -128,6 +146,8 @@ AttachmentRow::AttachmentRow(QWidget* parent)
     row->setSpacing(8);
     thumb_ = new QLabel(stateBox_);
     thumb_->setFixedSize(34, 34);
+    // The grey square takes the new theme's colour.
+    Theme::follow(thumb_, [this] { thumb_->setPixmap(thumbnail(thumbImage_)); });
     spinner_ = smallSpinner(stateBox_);
     text_ = plain(stateBox_);
     text_->setForegroundRole(QPalette::PlaceholderText);
@@ -136,7 +156,9 @@ AttachmentRow::AttachmentRow(QWidget* parent)
     retry_->setFlat(true);
     clear_ = new QToolButton(stateBox_);
     clear_->setAutoRaise(true);
-    clear_->setIcon(SymbolIcons::icon("xmark.circle.fill", QPalette().color(QPalette::PlaceholderText)));
+    // The tertiary colour.
+    SymbolIcons::bind(clear_, "xmark.circle.fill",
+                      [](const QPalette& palette) { return Palette::withAlpha(palette.color(QPalette::WindowText), 0.35); });
     row->addWidget(thumb_);
     row->addWidget(spinner_);
     row->addWidget(text_, 1);
@@ -180,6 +202,7 @@ void AttachmentRow::setState(const AttachmentState& state)
     if (state == state_)
         return;
     state_ = state;
+    ++previewGeneration_; // a thumbnail still loading is for an earlier state
     update();
 }
 
@@ -199,26 +222,56 @@ void AttachmentRow::update()
     retry_->setVisible(failed);
     clear_->setVisible(!preparing && !uploading);
     clear_->setToolTip(failed ? QString() : QStringLiteral("첨부 제거"));
-    QPalette p = text_->palette();
-    p.setColor(QPalette::WindowText, failed ? QColor(0xd7, 0x26, 0x26) : QPalette().color(QPalette::PlaceholderText));
-    text_->setPalette(p);
+    // A failure in red; everything else in the secondary colour of the current theme (a label
+    // draws its text in its foreground role).
+    if (failed) {
+        QPalette p = text_->palette();
+        p.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
+        text_->setPalette(p);
+    }
+    text_->setForegroundRole(failed ? QPalette::WindowText : QPalette::PlaceholderText);
     text_->setWordWrap(failed);
     text_->setMaximumHeight(failed ? text_->fontMetrics().lineSpacing() * 2 + 2 : QWIDGETSIZE_MAX);
     if (preparing) {
         text_->setText(QStringLiteral("이미지를 준비하는 중…"));
     } else if (const auto* u = std::get_if<AttachmentState::Uploading>(&v)) {
-        thumb_->setPixmap(thumbnail(u->prepared.jpeg));
+        showThumbnail(decodeScaled(u->prepared.jpeg, QSize(68, 68)));
         text_->setText(QStringLiteral("올리는 중…"));
     } else if (const auto* r = std::get_if<AttachmentState::Ready>(&v)) {
-        thumb_->setPixmap(thumbnail(r->prepared.jpeg));
+        showThumbnail(decodeScaled(r->prepared.jpeg, QSize(68, 68)));
         text_->setText(QString::fromStdString(ImageAttachment::readyLine(r->prepared)));
     } else if (const auto* f = std::get_if<AttachmentState::Failed>(&v)) {
         text_->setText(QString::fromStdString(f->message));
     } else if (const auto* l = std::get_if<AttachmentState::Linked>(&v)) {
-        // A link is not fetched for the row: the grey square stands for it.
-        thumb_->setPixmap(thumbnail({}));
+        // The grey square until the picture arrives, and for good when it cannot be loaded.
+        showThumbnail({});
         text_->setText(QString::fromStdString(l->url));
+        if (loader_)
+            loadLinkPreview(l->url, previewGeneration_);
     }
+}
+
+void AttachmentRow::setImageLoader(ImageLoader* loader) { loader_ = loader; }
+
+void AttachmentRow::showThumbnail(const QImage& image)
+{
+    thumbImage_ = image;
+    thumbShown_ = !image.isNull();
+    thumb_->setPixmap(thumbnail(image));
+}
+
+QCoro::Task<> AttachmentRow::loadLinkPreview(std::string url, quint64 generation)
+{
+    QPointer<AttachmentRow> self(this);
+    // Through the image loader: the address rule, its size cap and decoding off the GUI thread,
+    // at twice the square's size for sharp corners on dense screens.
+    auto loading = loader_->loadAddress(std::move(url), 68);
+    const std::optional<LoadedImage> image = co_await loading;
+    if (!self || generation != previewGeneration_)
+        co_return;
+    if (image && !image->image.isNull())
+        showThumbnail(image->image);
+    Q_EMIT linkPreviewSettled();
 }
 
 KindSegment::KindSegment(QWidget* parent)
@@ -228,18 +281,40 @@ KindSegment::KindSegment(QWidget* parent)
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
     notify_ = new QToolButton(this);
-    notify_->setText(QStringLiteral("🔔 공지 / 메시지"));
+    notify_->setText(QStringLiteral("공지 / 메시지"));
     ask_ = new QToolButton(this);
-    ask_->setText(QStringLiteral("💬 의견 묻기"));
+    ask_->setText(QStringLiteral("의견 묻기"));
+    // The selected segment is drawn in the window colour on a fill of the text colour, the other
+    // in the text colour: the symbols follow, in either theme.
+    const auto text = [](const QPalette&) { return QApplication::palette().color(QPalette::WindowText); };
+    const auto window = [](const QPalette&) { return QApplication::palette().color(QPalette::Window); };
+    SymbolIcons::bind(notify_, "bell", text, window);
+    SymbolIcons::bind(ask_, "bubble.left", text, window);
     for (QToolButton* b : {notify_, ask_}) {
         b->setCheckable(true);
         b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIconSize(QSize(13, 13));
         b->setCursor(Qt::PointingHandCursor);
         row->addWidget(b);
     }
     connect(notify_, &QToolButton::clicked, this, [this] { setKind("notify"); Q_EMIT kindChanged(kind_); });
     connect(ask_, &QToolButton::clicked, this, [this] { setKind("ask"); Q_EMIT kindChanged(kind_); });
+    Theme::follow(this, [this] { applyLook(); });
     setKind("notify");
+}
+
+void KindSegment::applyLook()
+{
+    const QPalette& palette = QApplication::palette();
+    const QString sheet = QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 4px 12px;"
+                                         " font-size: 12pt; color: %1; background: transparent; }"
+                                         " QToolButton:checked { background: %1; color: %2; font-weight: bold; }")
+                              .arg(palette.color(QPalette::WindowText).name(QColor::HexArgb),
+                                   palette.color(QPalette::Window).name(QColor::HexArgb));
+    for (QToolButton* b : {notify_, ask_})
+        b->setStyleSheet(sheet);
+    QWidget::update();
 }
 
 void KindSegment::setKind(const std::string& kind)
@@ -248,6 +323,16 @@ void KindSegment::setKind(const std::string& kind)
     // A value that is neither kind highlights nothing.
     notify_->setChecked(kind == "notify");
     ask_->setChecked(kind == "ask");
+}
+
+void KindSegment::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    // The quaternary colour at half strength.
+    p.setBrush(Palette::withAlpha(palette().color(QPalette::WindowText), 0.08));
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
 RecipientPreview::RecipientPreview(QWidget* parent)

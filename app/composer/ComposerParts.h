@@ -3,7 +3,10 @@
 #include "core/composer/ImageAttachment.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -18,6 +21,8 @@ class QToolButton;
 
 namespace pelimo {
 
+class ImageLoader;
+
 // What is attached, and the picker and link entry while nothing is.
 class AttachmentRow : public QWidget
 {
@@ -26,6 +31,8 @@ public:
     explicit AttachmentRow(QWidget* parent = nullptr);
 
     void setState(const AttachmentState& state);
+    // Loads a linked image's thumbnail; without one a link keeps the grey square.
+    void setImageLoader(ImageLoader* loader);
     // Asked with the typed text; true when it was attached.
     void setLinkHandler(std::function<bool(const std::string&)> onLink) { onLink_ = std::move(onLink); }
 
@@ -36,18 +43,30 @@ public:
     QLabel* textLabel() const { return text_; }
     QToolButton* clearButton() const { return clear_; }
     QPushButton* pickButton() const { return pick_; }
+    QPushButton* linkButton() const { return link_; }
+    QLabel* thumbnailLabel() const { return thumb_; }
+    // Whether the thumbnail shows a picture (false: the grey square).
+    bool thumbnailShown() const { return thumbShown_; }
     QPushButton* retryButton() const { return retry_; }
     void submitLink();
 
 Q_SIGNALS:
     void pickRequested();
     void clearRequested();
+    // A linked image's thumbnail finished loading, or failed to.
+    void linkPreviewSettled();
 
 private:
     void update();
+    void showThumbnail(const QImage& image);
+    QCoro::Task<> loadLinkPreview(std::string url, quint64 generation);
 
     AttachmentState state_;
     std::function<bool(const std::string&)> onLink_;
+    QPointer<ImageLoader> loader_;
+    quint64 previewGeneration_ = 0;
+    bool thumbShown_ = false;
+    QImage thumbImage_;
     bool linkBad_ = false;
     QWidget* emptyBox_;
     QPushButton* pick_;
@@ -76,7 +95,12 @@ public:
 Q_SIGNALS:
     void kindChanged(const std::string& kind);
 
+protected:
+    void paintEvent(QPaintEvent*) override;
+
 private:
+    void applyLook();
+
     std::string kind_;
     QToolButton* notify_;
     QToolButton* ask_;

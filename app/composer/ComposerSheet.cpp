@@ -5,6 +5,7 @@
 #include "app/composer/EmojiPickerButton.h"
 #include "app/composer/ImageIntake.h"
 #include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
 #include "core/calendar/Calendar.h"
 #include "core/composer/ComposerRules.h"
 #include "core/text/Whitespace.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pelimo {
@@ -140,6 +142,7 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     formColumn->addWidget(emoji_, 0, Qt::AlignLeft);
 
     attachmentRow_ = new AttachmentRow(form);
+    attachmentRow_->setImageLoader(deps_.loader);
     formColumn->addWidget(attachmentRow_);
 
     askBox_ = new QWidget(form);
@@ -154,11 +157,14 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     choicesLayout_->setContentsMargins(0, 0, 0, 0);
     choicesLayout_->setSpacing(6);
     askColumn->addWidget(choicesBox_);
-    addChoice_ = new QPushButton(QStringLiteral("＋ 선택지 추가"), askBox_);
+    addChoice_ = new QPushButton(QStringLiteral("선택지 추가"), askBox_);
     addChoice_->setFlat(true);
+    addChoice_->setCursor(Qt::PointingHandCursor);
     QPalette accentText = addChoice_->palette();
     accentText.setColor(QPalette::ButtonText, Palette::accent());
     addChoice_->setPalette(accentText);
+    SymbolIcons::bind(addChoice_, "plus", [](const QPalette&) { return Palette::accent(); });
+    addChoice_->setIconSize(QSize(12, 12));
     askColumn->addWidget(addChoice_, 0, Qt::AlignLeft);
     freeTextNote_ = plain(QStringLiteral("받는 사람이 글로 답합니다."), askBox_);
     freeTextNote_->setForegroundRole(QPalette::PlaceholderText);
@@ -272,11 +278,13 @@ void ComposerSheet::rebuildChoices()
         });
         layout->addWidget(field, 1);
         if (ComposerRules::canRemoveChoice(choices_.size())) {
-            auto* remove = new QPushButton(QStringLiteral("－"), row);
-            remove->setFlat(true);
-            remove->setFixedWidth(28);
+            auto* remove = new QToolButton(row);
+            remove->setAutoRaise(true);
+            remove->setCursor(Qt::PointingHandCursor);
+            SymbolIcons::bind(remove, "minus.circle", SymbolIcons::role(QPalette::PlaceholderText));
+            remove->setAccessibleName(QStringLiteral("선택지 빼기"));
             remove->setToolTip(QStringLiteral("선택지 빼기"));
-            connect(remove, &QPushButton::clicked, this, [this, i] { removeChoice(static_cast<int>(i)); });
+            connect(remove, &QToolButton::clicked, this, [this, i] { removeChoice(static_cast<int>(i)); });
             layout->addWidget(remove);
         }
         choicesLayout_->addWidget(row);

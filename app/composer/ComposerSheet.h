@@ -29,6 +29,7 @@ class ComposerBackend;
 class EmojiPickerButton;
 class ImageCodec;
 class ImageIntake;
+class ImageLoader;
 class KeyValueStore;
 class KindSegment;
 class RecipientPreview;
@@ -58,6 +59,7 @@ public:
         KeyValueStore* defaults = nullptr;
         std::shared_ptr<const ImageCodec> codec;
         QThreadPool* pool = nullptr;
+        ImageLoader* loader = nullptr; // for a linked image's thumbnail; none: the grey square
         ComposerChecks checks;
         std::function<Timestamp()> now;
         std::shared_ptr<const Calendar> calendar; // none: the system's

@@ -1,5 +1,6 @@
 #include "app/composer/EmojiPickerButton.h"
 
+#include "app/style/SymbolIcons.h"
 #include "core/settings/KeyValueStore.h"
 
 #include <QFrame>
@@ -45,14 +46,12 @@ EmojiPickerButton::EmojiPickerButton(KeyValueStore* defaults, QWidget* parent)
     // The stored list is cut to the palette's length as soon as it is read.
     if (defaults_)
         recents_ = EmojiRecents::read(*defaults_, palette_.recentsMax);
-    setText(QStringLiteral("☺"));
+    SymbolIcons::bind(this, "face.smiling", SymbolIcons::role(QPalette::PlaceholderText));
+    setIconSize(QSize(18, 18));
     setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("이모지 넣기"));
     setAccessibleName(QStringLiteral("이모지 넣기"));
-    QFont f = font();
-    f.setPointSizeF(14);
-    setFont(f);
-    setForegroundRole(QPalette::PlaceholderText);
     connect(this, &QToolButton::clicked, this, [this] {
         if (popover_ && popover_->isVisible())
             popover_->hide();

@@ -272,6 +272,7 @@ private:
         deps.defaults = services_.defaults;
         deps.codec = codec_;
         deps.pool = services_.pool;
+        deps.loader = services_.images;
         deps.checks.content = &ComposerValidation::validateContent;
         deps.checks.schedule = &ComposerValidation::validateSchedule;
         deps.now = currentTime;

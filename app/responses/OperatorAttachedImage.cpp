@@ -4,7 +4,11 @@
 #include "core/images/ImageAddress.h"
 #include "core/text/Whitespace.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QProgressBar>
+
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,6 +22,15 @@ OperatorAttachedImage::OperatorAttachedImage(ImageLoader* loader, int maxWidth, 
     , maxHeight_(maxHeight)
 {
     setAlignment(Qt::AlignCenter);
+    // The progress indicator, centred in the loading area.
+    spinner_ = new QProgressBar(this);
+    spinner_->setRange(0, 0);
+    spinner_->setTextVisible(false);
+    spinner_->setFixedSize(std::min(maxWidth, 48), 6);
+    auto* centre = new QHBoxLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(spinner_, 0, Qt::AlignCenter);
+    spinner_->hide();
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("클릭하면 크게 봅니다"));
     hide();
@@ -42,12 +55,13 @@ void OperatorAttachedImage::setImage(const std::optional<std::string>& image)
     loaded_ = false;
     ++generation_;
     clear();
+    spinner_->hide();
     if (!url_ || !loader_) {
         hide();
         return;
     }
     // The spinner area while it loads.
-    setText(QStringLiteral("…"));
+    spinner_->show();
     setFixedSize(maxWidth_, std::min(120, maxHeight_.value_or(120)));
     show();
     load(*url_, generation_);
@@ -60,6 +74,7 @@ QCoro::Task<> OperatorAttachedImage::load(std::string url, quint64 generation)
     const std::optional<LoadedImage> image = co_await loading;
     if (!self || generation != generation_)
         co_return;
+    spinner_->hide();
     if (!image || image->image.isNull()) {
         hide(); // collapses; no message
         setFixedSize(0, 0);
@@ -81,12 +96,13 @@ QCoro::Task<> OperatorAttachedImage::load(std::string url, quint64 generation)
     p.setClipPath(clip);
     p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image->image);
     p.end();
-    setText({});
     setPixmap(rounded);
     setFixedSize(size);
     loaded_ = true;
     Q_EMIT settled();
 }
+
+bool OperatorAttachedImage::loading() const { return !spinner_->isHidden(); }
 
 void OperatorAttachedImage::mouseReleaseEvent(QMouseEvent* event)
 {

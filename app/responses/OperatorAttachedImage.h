@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPointer>
 
+class QProgressBar;
+
 #include <QCoroTask>
 
 #include <optional>
@@ -25,6 +27,7 @@ public:
     void setImage(const std::optional<std::string>& image);
     const std::optional<std::string>& url() const { return url_; }
     bool loaded() const { return loaded_; }
+    bool loading() const;
 
     static std::optional<std::string> parseURL(const std::optional<std::string>& image);
 
@@ -39,6 +42,7 @@ private:
     QCoro::Task<> load(std::string url, quint64 generation);
 
     QPointer<ImageLoader> loader_;
+    QProgressBar* spinner_;
     int maxWidth_;
     std::optional<int> maxHeight_;
     std::optional<std::string> url_;

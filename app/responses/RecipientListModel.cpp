@@ -1,6 +1,7 @@
 #include "app/responses/RecipientListModel.h"
 
 #include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -115,7 +116,7 @@ QRect RecipientDelegate::buttonRect(const QStyleOptionViewItem& option, const QM
     if (label.isEmpty())
         return {};
     const QFontMetrics fm(sized(option.font, 10.5, true));
-    const int w = fm.horizontalAdvance(label) + 18;
+    const int w = threadSymbolSize + 4 + fm.horizontalAdvance(label) + 18;
     return QRect(option.rect.right() - w - 2, option.rect.center().y() - 11, w, 22);
 }
 
@@ -157,9 +158,18 @@ void RecipientDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->setPen(Qt::NoPen);
         p->setBrush(fill);
         p->drawRoundedRect(b, 6, 6);
-        p->setPen(mine ? QColor(Qt::white) : Palette::accent());
-        p->setFont(sized(option.font, 10.5, true));
-        p->drawText(b, Qt::AlignCenter, button);
+        // The conversation symbol, then the label, centred together.
+        const QColor ink = mine ? QColor(Qt::white) : Palette::accent();
+        const QFont buttonFont = sized(option.font, 10.5, true);
+        const int textWidth = QFontMetrics(buttonFont).horizontalAdvance(button);
+        const qreal start = b.center().x() + 0.5 - (threadSymbolSize + 4 + textWidth) / 2.0;
+        SymbolIcons::paint(*p, QRectF(start, b.center().y() + 0.5 - threadSymbolSize / 2.0, threadSymbolSize,
+                                      threadSymbolSize),
+                           "bubble.left.and.bubble.right", ink);
+        p->setPen(ink);
+        p->setFont(buttonFont);
+        p->drawText(QRectF(start + threadSymbolSize + 4, b.top(), textWidth + 2, b.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft, button);
         right = b.left() - 6;
         const QString badge = index.data(RecipientListModel::BadgeRole).toString();
         const QFont badgeFont = sized(option.font, 9, true);

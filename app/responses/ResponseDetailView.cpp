@@ -222,7 +222,7 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     verdict_->setWordWrap(true);
     csv_ = new QToolButton(summary);
     csv_->setAutoRaise(true);
-    csv_->setIcon(SymbolIcons::icon("square.and.arrow.down", palette().color(QPalette::PlaceholderText)));
+    SymbolIcons::bind(csv_, "square.and.arrow.down", SymbolIcons::role(QPalette::PlaceholderText));
     csv_->setIconSize(QSize(18, 18));
     csv_->setToolTip(QStringLiteral("응답 명단을 CSV로 저장"));
     csv_->setAccessibleName(QStringLiteral("응답 명단을 CSV로 저장"));
@@ -258,8 +258,8 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     summary->column()->addWidget(choicesBlock_);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    remind_ = new QPushButton(SymbolIcons::icon("bell", palette().color(QPalette::ButtonText)),
-                              QStringLiteral("미응답자에게 다시 알리기"), summary);
+    remind_ = new QPushButton(QStringLiteral("미응답자에게 다시 알리기"), summary);
+    SymbolIcons::bind(remind_, "bell", SymbolIcons::role(QPalette::ButtonText));
     copy_ = new QPushButton(summary);
     actions->addWidget(remind_);
     actions->addWidget(copy_);
@@ -444,7 +444,9 @@ void ResponseDetailView::refresh()
     remind_->setVisible(f.ask);
     remind_->setEnabled(ResponseFigures::remindEnabled(f));
     remind_->setToolTip(QString::fromStdString(ResponseFigures::remindTooltip(f)));
-    copy_->setText(copied_ ? QStringLiteral("✓ 복사됨") : QStringLiteral("결과 요약 복사"));
+    copy_->setText(copied_ ? QStringLiteral("복사됨") : QStringLiteral("결과 요약 복사"));
+    if (SymbolIcons::boundSymbol(copy_) != (copied_ ? "checkmark" : "doc.on.doc"))
+        SymbolIcons::bind(copy_, copied_ ? "checkmark" : "doc.on.doc", SymbolIcons::role(QPalette::ButtonText));
 
     // Recipients card: chips (rebuilt only when they change), then the rows.
     const std::vector<RecipientRows::Chip> chipList = RecipientRows::filterChips(d.kind, s);

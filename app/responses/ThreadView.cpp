@@ -5,11 +5,13 @@
 #include "app/responses/OperatorAttachedImage.h"
 #include "app/responses/ResponseBackend.h"
 #include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
 #include "core/inbox/InboxGrouping.h"
 #include "core/model/DateFormatterCache.h"
 #include "core/text/Whitespace.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,21 +68,39 @@ QLabel* bubble(const QString& text, QWidget* parent, bool operatorSide)
     return label;
 }
 
-QLabel* pill(const QString& text, QWidget* parent, bool picked)
+// A choice of a question: the picked one filled, with a check mark before its text; the others
+// outlined, and stepping back (`fade`) once a choice was picked.
+QWidget* pill(const QString& text, QWidget* parent, bool picked, bool fade)
 {
-    auto* label = plain(picked ? QStringLiteral("✓ ") + text : text, parent, 11);
-    label->setContentsMargins(9, 3, 9, 3);
-    label->setStyleSheet(picked ? QStringLiteral("QLabel { background:%1; color:white; border-radius:10px; }")
-                                      .arg(Palette::accent().name())
-                                : QStringLiteral("QLabel { color:%1; border:1px solid %1; border-radius:10px; }")
-                                      .arg(Palette::accent().name()));
-    if (!picked && parent) {
-        // The choices not picked step back.
-        auto* fade = new QGraphicsOpacityEffect(label);
-        fade->setOpacity(0.4);
-        label->setGraphicsEffect(fade);
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("choicePill"));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(9, 3, 9, 3);
+    row->setSpacing(3);
+    const QString accent = Palette::accent().name();
+    frame->setStyleSheet(picked ? QStringLiteral("QFrame#choicePill { background:%1; border-radius:10px; }"
+                                                 " QLabel { color:white; }")
+                                      .arg(accent)
+                                : QStringLiteral("QFrame#choicePill { border:1px solid %1; border-radius:10px; }"
+                                                 " QLabel { color:%1; }")
+                                      .arg(accent));
+    if (picked) {
+        auto* mark = new QLabel(frame);
+        mark->setObjectName(QStringLiteral("choiceMark"));
+        mark->setPixmap(SymbolIcons::pixmap("checkmark", 9, Qt::white, frame->devicePixelRatioF()));
+        row->addWidget(mark);
     }
-    return label;
+    auto* label = plain(text, frame, 11);
+    QFont bold = label->font();
+    bold.setWeight(QFont::DemiBold);
+    label->setFont(bold);
+    row->addWidget(label);
+    if (!picked && fade) {
+        auto* effect = new QGraphicsOpacityEffect(frame);
+        effect->setOpacity(0.4);
+        frame->setGraphicsEffect(effect);
+    }
+    return frame;
 }
 
 } // namespace
@@ -348,12 +368,9 @@ QWidget* ThreadView::buildRow(const ConsoleThreadTurn& turn, const std::optional
         pr->setSpacing(6);
         pr->addStretch();
         const std::optional<std::string> picked = turn.reply ? turn.reply->choice : std::nullopt;
-        for (const std::string& c : *turn.choices)
-            pr->addWidget(pill(QString::fromStdString(c), pills, picked && *picked == c && picked.has_value()));
         // Without an answer every choice shows at full strength.
-        if (!picked)
-            for (QLabel* l : pills->findChildren<QLabel*>())
-                l->setGraphicsEffect(nullptr);
+        for (const std::string& c : *turn.choices)
+            pr->addWidget(pill(QString::fromStdString(c), pills, picked && *picked == c, picked.has_value()));
         mc->addWidget(pills);
     }
     auto* meta = plain(QString::fromStdString(DateFormatterCache::format(turn.createdAt, "time", CardClock::calendar(),

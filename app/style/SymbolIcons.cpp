@@ -1,6 +1,8 @@
 #include "app/style/SymbolIcons.h"
 
+#include <QAbstractButton>
 #include <QCache>
+#include <QEvent>
 #include <QHash>
 #include <QIcon>
 #include <QPainter>
@@ -41,6 +43,8 @@ constexpr std::array entries = {
     Entry{"birthday.cake.fill", "cake-fill.svg", false},
     Entry{"book.fill", "book-fill.svg", false},
     Entry{"briefcase.fill", "briefcase-fill.svg", false},
+    Entry{"bubble.left", "pel-bubble-left.svg", false},
+    Entry{"bubble.left.and.bubble.right", "pel-bubble-left-and-right.svg", false},
     Entry{"bubble.left.and.bubble.right.fill", "chat-left-dots-fill.svg", false},
     Entry{"bubble.left.fill", "chat-left-fill.svg", false},
     Entry{"calendar", "calendar-event.svg", false},
@@ -67,6 +71,7 @@ constexpr std::array entries = {
     Entry{"exclamationmark.triangle", "exclamation-triangle.svg", false},
     Entry{"exclamationmark.triangle.fill", "exclamation-triangle-fill.svg", false},
     Entry{"flag.fill", "flag-fill.svg", false},
+    Entry{"face.smiling", "pel-face-smiling.svg", false},
     Entry{"gearshape", "gear.svg", false},
     Entry{"gift.fill", "gift-fill.svg", false},
     Entry{"graduationcap.fill", "mortarboard-fill.svg", false},
@@ -75,7 +80,9 @@ constexpr std::array entries = {
     Entry{"house.fill", "house-fill.svg", false},
     Entry{"iphone", "phone.svg", false},
     Entry{"laptopcomputer", "laptop.svg", false},
+    Entry{"link", "pel-link.svg", false},
     Entry{"magnifyingglass", "search.svg", false},
+    Entry{"minus.circle", "pel-minus-circle.svg", false},
     Entry{"minus.magnifyingglass", "zoom-out.svg", false},
     Entry{"paperplane.fill", "send-fill.svg", false},
     Entry{"party.popper.fill", "balloon-fill.svg", false},
@@ -87,6 +94,7 @@ constexpr std::array entries = {
     Entry{"person.badge.plus", "person-plus.svg", false},
     Entry{"person.crop.circle.badge.minus", "person-dash.svg", false},
     Entry{"person.crop.circle.badge.xmark", "person-x.svg", false},
+    Entry{"photo", "pel-photo.svg", false},
     Entry{"plus", "plus-lg.svg", false},
     Entry{"plus.magnifyingglass", "zoom-in.svg", false},
     Entry{"power", "power.svg", false},
@@ -109,6 +117,63 @@ const Entry* find(std::string_view symbol)
     return nullptr;
 }
 
+// Keeps a button's symbol in the colours of its palette.
+class Binding : public QObject
+{
+public:
+    explicit Binding(QAbstractButton* button)
+        : QObject(button)
+        , button_(button)
+    {
+        button->installEventFilter(this);
+    }
+
+    void set(std::string_view symbol, Tint tint, Tint checkedTint)
+    {
+        symbol_ = std::string(symbol);
+        tint_ = std::move(tint);
+        checkedTint_ = std::move(checkedTint);
+        apply();
+    }
+
+    const std::string& symbol() const { return symbol_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const QPalette& palette = button_->palette();
+        const QColor off = tint_ ? tint_(palette) : palette.color(QPalette::ButtonText);
+        QIcon result;
+        for (int size : {16, 24, 32}) {
+            result.addPixmap(pixmap(symbol_, size, off), QIcon::Normal, QIcon::Off);
+            if (checkedTint_)
+                result.addPixmap(pixmap(symbol_, size, checkedTint_(palette)), QIcon::Normal, QIcon::On);
+        }
+        button_->setIcon(result);
+    }
+
+    QAbstractButton* button_;
+    std::string symbol_;
+    Tint tint_;
+    Tint checkedTint_;
+};
+
+Binding* bindingOf(const QAbstractButton* button)
+{
+    for (QObject* child : button->children())
+        if (auto* binding = dynamic_cast<Binding*>(child))
+            return binding;
+    return nullptr;
+}
+
 QCache<QString, QPixmap>& cache()
 {
     static QCache<QString, QPixmap> pixmaps(512);
@@ -116,6 +181,15 @@ QCache<QString, QPixmap>& cache()
 }
 
 } // namespace
+
+std::vector<std::string_view> names()
+{
+    std::vector<std::string_view> result;
+    result.reserve(entries.size());
+    for (const Entry& entry : entries)
+        result.push_back(entry.symbol);
+    return result;
+}
 
 QString resourcePath(std::string_view symbol)
 {
@@ -163,6 +237,27 @@ QIcon icon(std::string_view symbol, const QColor& color)
     for (int size : {16, 24, 32})
         result.addPixmap(pixmap(symbol, size, color));
     return result;
+}
+
+Tint role(QPalette::ColorRole role)
+{
+    return [role](const QPalette& palette) { return palette.color(role); };
+}
+
+void bind(QAbstractButton* button, std::string_view symbol, Tint tint, Tint checkedTint)
+{
+    if (!button)
+        return;
+    Binding* binding = bindingOf(button);
+    if (!binding)
+        binding = new Binding(button);
+    binding->set(symbol, std::move(tint), std::move(checkedTint));
+}
+
+std::string boundSymbol(const QAbstractButton* button)
+{
+    const Binding* binding = button ? bindingOf(button) : nullptr;
+    return binding ? binding->symbol() : std::string();
 }
 
 void paint(QPainter& painter, const QRectF& rect, std::string_view symbol, const QColor& primary, const QColor& secondary)

@@ -2,12 +2,16 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
+class QAbstractButton;
 class QPainter;
 
 namespace pelimo {
@@ -17,6 +21,9 @@ namespace pelimo {
 // dot in the primary colour and the symbol in the secondary one (so "bell.badge.fill" can show an
 // accent dot on a white bell).
 namespace SymbolIcons {
+
+// Every symbol name the table knows.
+std::vector<std::string_view> names();
 
 // The resource path of a symbol's SVG (":/icons/....svg"); empty for a name the table lacks.
 QString resourcePath(std::string_view symbol);
@@ -33,6 +40,21 @@ QIcon icon(std::string_view symbol, const QColor& color);
 // (both `primary` when `secondary` is invalid).
 void paint(QPainter& painter, const QRectF& rect, std::string_view symbol, const QColor& primary,
            const QColor& secondary = QColor());
+
+// How a symbol takes its colour from the palette of the widget that shows it.
+using Tint = std::function<QColor(const QPalette&)>;
+
+// A palette role's colour.
+Tint role(QPalette::ColorRole role);
+
+// Gives the button the symbol tinted from the button's own palette, and tints it again whenever
+// that palette changes (a theme switch), so a symbol never keeps the old theme's colour. With
+// `checkedTint` a checked button shows the symbol in that colour. Binding again replaces the
+// symbol and its tints.
+void bind(QAbstractButton* button, std::string_view symbol, Tint tint, Tint checkedTint = {});
+
+// The symbol a button was last bound to; empty when it was never bound.
+std::string boundSymbol(const QAbstractButton* button);
 
 } // namespace SymbolIcons
 

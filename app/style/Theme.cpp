@@ -1,8 +1,10 @@
 #include "app/style/Theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPalette>
 #include <QStyle>
+#include <QWidget>
 
 namespace pelimo::Theme {
 
@@ -49,7 +51,46 @@ QPalette darkPalette()
     return p;
 }
 
+class Follower : public QObject
+{
+public:
+    Follower(QWidget* widget, std::function<void()> apply)
+        : QObject(widget)
+        , apply_(std::move(apply))
+    {
+        widget->installEventFilter(this);
+        run();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            run();
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (running_)
+            return;
+        running_ = true;
+        apply_();
+        running_ = false;
+    }
+
+    std::function<void()> apply_;
+    bool running_ = false;
+};
+
 } // namespace
+
+void follow(QWidget* widget, std::function<void()> apply)
+{
+    if (widget && apply)
+        new Follower(widget, std::move(apply));
+}
 
 std::optional<ThemeMode> modeFromText(std::string_view text)
 {

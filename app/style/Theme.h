@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
+
+class QWidget;
 
 namespace pelimo {
 
@@ -18,6 +21,11 @@ std::optional<ThemeMode> modeFromText(std::string_view text);
 // Sets the application's palette: the style's own for system, a fixed light or dark palette
 // otherwise. The brand colours do not change with it.
 void apply(ThemeMode mode);
+
+// Runs `apply` now and again whenever the widget's palette changes (a theme switch), for colours
+// a widget takes from another role than its own (a button's text in the secondary colour). A
+// palette change that `apply` itself makes does not run it again.
+void follow(QWidget* widget, std::function<void()> apply);
 
 } // namespace Theme
 

@@ -1,3 +1,4 @@
+#include "app/cards/ImageLoader.h"
 #include "app/composer/ComposerParts.h"
 #include "app/composer/ComposerSheet.h"
 #include "app/composer/EmojiPickerButton.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -420,6 +422,86 @@ TEST_F(ComposerSheetTest, DropTakesTheFirstImageOnlyAndClosingForgetsThePrefill)
     EXPECT_EQ(sheet->recipientsLabel()->text(), QStringLiteral("홍길동 외 2명"));
     sheet->reject();
     EXPECT_FALSE(backend->hasPrefill);
+}
+
+// A linked image's thumbnail comes through the image loader from the link's address: the grey
+// square while it loads, the picture once it is there. An address that cannot be loaded keeps
+// the grey square beside the address; the answer for a link replaced meanwhile is dropped.
+TEST_F(ComposerSheetTest, LinkedImageThumbnailLoadsThroughTheImageLoader)
+{
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(QColor(220, 30, 30));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "JPEG", 90));
+    service.withState([&](standin::State& s) { s.media["linked.jpg"] = jpeg.toStdString(); });
+    const std::string found = service.baseUrl() + "/media/linked.jpg";
+    const std::string missing = service.baseUrl() + "/media/missing.jpg";
+    const auto fetches = [&](const std::string& name) {
+        int count = 0;
+        for (const auto& r : service.requests())
+            if (r.method == "GET" && r.path == "/media/" + name)
+                ++count;
+        return count;
+    };
+
+    // Linked images are outside addresses: the stand-in's media are reachable as the service's own.
+    CurlTransport::Options options;
+    options.trustedLoopbackOrigin = service.baseUrl();
+    ImageLoader loader(ImageLoader::Setup{std::make_shared<CurlTransport>(options), std::nullopt, &pool});
+    ComposerSheet::Deps deps;
+    deps.backend = backend.get();
+    deps.defaults = &defaults;
+    deps.codec = codec;
+    deps.pool = &pool;
+    deps.loader = &loader;
+    deps.checks = checks();
+    ComposerSheet linked(std::move(deps));
+    linked.show();
+    AttachmentRow* row = linked.attachmentRow();
+    int settled = 0;
+    QObject::connect(row, &AttachmentRow::linkPreviewSettled, [&] { ++settled; });
+    const auto centre = [row] {
+        const QImage shown = row->thumbnailLabel()->pixmap().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+
+    backend->setAttachment(AttachmentState::linked(found));
+    EXPECT_FALSE(row->thumbnailShown());
+    EXPECT_EQ(row->textLabel()->text().toStdString(), found);
+    ASSERT_TRUE(waitFor([&] { return settled == 1; }));
+    EXPECT_TRUE(row->thumbnailShown());
+    EXPECT_GT(centre().red(), 180);
+    EXPECT_LT(centre().green(), 80);
+    EXPECT_EQ(centre().alpha(), 255);
+    EXPECT_FALSE(row->clearButton()->isHidden());
+    EXPECT_EQ(row->clearButton()->toolTip(), QStringLiteral("첨부 제거"));
+    EXPECT_EQ(fetches("linked.jpg"), 1);
+    screenshot(linked, "composer-linked.png");
+
+    backend->setAttachment(AttachmentState::linked(missing));
+    EXPECT_FALSE(row->thumbnailShown());
+    ASSERT_TRUE(waitFor([&] { return settled == 2; }));
+    EXPECT_FALSE(row->thumbnailShown());
+    EXPECT_GT(centre().alpha(), 0); // the translucent grey square, not a hole
+    EXPECT_LT(centre().alpha(), 128);
+    EXPECT_EQ(row->textLabel()->text().toStdString(), missing);
+    EXPECT_FALSE(row->clearButton()->isHidden());
+
+    // Replaced before its picture arrives: the late answer leaves the newer link's square alone.
+    backend->setAttachment(AttachmentState::linked(found));
+    backend->setAttachment(AttachmentState::linked(missing));
+    ASSERT_TRUE(waitFor([&] { return settled == 3 && fetches("linked.jpg") == 2; }));
+    QTest::qWait(500);
+    EXPECT_EQ(settled, 3);
+    EXPECT_FALSE(row->thumbnailShown());
+
+    // Cleared: the picker returns, and no thumbnail is fetched for nothing.
+    backend->setAttachment(AttachmentState::empty());
+    EXPECT_TRUE(row->pickButton()->isVisible());
+    EXPECT_EQ(fetches("linked.jpg"), 2);
+    linked.reject();
 }
 
 } // namespace
