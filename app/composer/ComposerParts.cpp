@@ -74,7 +74,9 @@ QColor secondary(const QPalette& palette) { return palette.color(QPalette::Place
 // A flat button whose label is in the secondary colour, in either theme.
 QPushButton* secondaryButton(const QString& text, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    // A space keeps the label off its symbol.
+    auto* button = new QPushButton(QLatin1Char(' ') + text, parent);
+    button->setAccessibleName(text);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     Theme::follow(button, [button] {
@@ -281,9 +283,12 @@ KindSegment::KindSegment(QWidget* parent)
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
     notify_ = new QToolButton(this);
-    notify_->setText(QStringLiteral("공지 / 메시지"));
+    // Leading spaces keep the labels off their symbols.
+    notify_->setText(QStringLiteral(" 공지 / 메시지"));
+    notify_->setAccessibleName(QStringLiteral("공지 / 메시지"));
     ask_ = new QToolButton(this);
-    ask_->setText(QStringLiteral("의견 묻기"));
+    ask_->setText(QStringLiteral(" 의견 묻기"));
+    ask_->setAccessibleName(QStringLiteral("의견 묻기"));
     // The selected segment is drawn in the window colour on a fill of the text colour, the other
     // in the text colour: the symbols follow, in either theme.
     const auto text = [](const QPalette&) { return QApplication::palette().color(QPalette::WindowText); };
