@@ -428,7 +428,7 @@ void RecipientPreview::paintEvent(QPaintEvent*)
     p.setFont(small);
     if (body.isEmpty()) {
         p.setPen(QColor(0x99, 0x99, 0x99));
-        p.drawText(QRectF(x + 10, y, w - 20, line), Qt::AlignLeft, QStringLiteral("내용 미리보기"));
+        p.drawText(QRectF(x + 10, y, w - 20, line), Qt::AlignLeft, QStringLiteral("내용이 여기에 보입니다"));
     } else {
         p.setPen(QColor(0x22, 0x22, 0x22));
         p.drawText(QRectF(x + 10, y, w - 20, line * 3), Qt::AlignLeft | Qt::TextWordWrap, body);
