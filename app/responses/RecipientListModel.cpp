@@ -190,14 +190,27 @@ void RecipientDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const int left = static_cast<int>(avatar.right()) + 8;
     const QFont nameFont = sized(option.font, option.font.pointSizeF(), true);
     const QFont lineFont = sized(option.font, 10);
-    const QString line = index.data(RecipientListModel::LineRole).toString();
+    QString line = index.data(RecipientListModel::LineRole).toString();
+    // The reply arrow before a line whose last word was the operator's is drawn as a symbol: the
+    // desktop's fonts give the character a colour emoji of its own.
+    const QString replyMark = QStringLiteral("\u21A9 ");
+    const bool replied = line.startsWith(replyMark);
+    if (replied)
+        line = line.mid(replyMark.size());
+    const int markWidth = replied ? threadSymbolSize + 3 : 0;
     p->setFont(lineFont);
     const QFontMetrics lineMetrics = p->fontMetrics();
-    const int lineWidth = std::min(lineMetrics.horizontalAdvance(line) + 2, std::max(0, (right - left) * 3 / 5));
+    const int lineWidth =
+        std::min(markWidth + lineMetrics.horizontalAdvance(line) + 2, std::max(0, (right - left) * 3 / 5));
     const QRect lineRect(right - lineWidth, r.top(), lineWidth, r.height());
-    p->setPen(toneColor(index.data(RecipientListModel::ToneRole).toInt(), pal));
-    p->drawText(lineRect, Qt::AlignVCenter | Qt::AlignRight,
-                lineMetrics.elidedText(line, Qt::ElideRight, lineRect.width()));
+    const QColor tone = toneColor(index.data(RecipientListModel::ToneRole).toInt(), pal);
+    if (replied && lineWidth > markWidth)
+        SymbolIcons::paint(*p, QRectF(lineRect.left(), r.center().y() + 0.5 - threadSymbolSize / 2.0, threadSymbolSize,
+                                      threadSymbolSize),
+                           "arrow.hook.left", tone);
+    p->setPen(tone);
+    p->drawText(lineRect.adjusted(markWidth, 0, 0, 0), Qt::AlignVCenter | Qt::AlignRight,
+                lineMetrics.elidedText(line, Qt::ElideRight, std::max(0, lineRect.width() - markWidth)));
     const QRect nameRect(left, r.top(), std::max(0, lineRect.left() - 8 - left), r.height());
     p->setFont(nameFont);
     p->setPen(index.data(RecipientListModel::PlaceholderRole).toBool() ? pal.color(QPalette::PlaceholderText)

@@ -34,6 +34,7 @@ constexpr std::array entries = {
     Entry{"airplane", "airplane-fill.svg", false},
     Entry{"arrow.down.circle.fill", "arrow-down-circle-fill.svg", false},
     Entry{"arrow.down.forward.and.arrow.up.backward", "arrows-angle-contract.svg", false},
+    Entry{"arrow.hook.left", "pel-arrow-hook-left.svg", false},
     Entry{"arrow.triangle.2.circlepath", "arrow-repeat.svg", false},
     Entry{"arrow.uturn.backward", "arrow-counterclockwise.svg", false},
     Entry{"bell", "bell.svg", false},
