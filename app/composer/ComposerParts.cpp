@@ -343,8 +343,7 @@ void KindSegment::paintEvent(QPaintEvent*)
 RecipientPreview::RecipientPreview(QWidget* parent)
     : QWidget(parent)
 {
-    setMinimumSize(220, 400);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(172, 230);
 }
 
 void RecipientPreview::setContent(const std::string& channelName, const std::string& title, const std::string& body,
@@ -358,7 +357,7 @@ void RecipientPreview::setContent(const std::string& channelName, const std::str
         thumb_ = QImage();
     } else if (*jpeg != thumbJpeg_) {
         thumbJpeg_ = *jpeg;
-        thumb_ = decodeScaled(thumbJpeg_, QSize(400, 124));
+        thumb_ = decodeScaled(thumbJpeg_, QSize(280, 92));
     }
     choices_ = choices;
     QWidget::update();
@@ -368,98 +367,121 @@ void RecipientPreview::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF phone = QRectF(rect()).adjusted(4, 4, -4, -4);
-    QLinearGradient wall(phone.topLeft(), phone.bottomRight());
-    wall.setColorAt(0, QColor(0x3a, 0x3f, 0x5c));
-    wall.setColorAt(1, QColor(0x8a, 0x5a, 0x6b));
-    p.setPen(QPen(QColor(0x22, 0x22, 0x22), 4));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    // A small lock screen: a dark wallpaper, the clock, then the notification.
+    const QRectF screen = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient wall(screen.topLeft(), screen.bottomLeft());
+    wall.setColorAt(0, QColor::fromRgbF(0.24f, 0.27f, 0.32f));
+    wall.setColorAt(1, QColor::fromRgbF(0.14f, 0.15f, 0.18f));
+    p.setPen(QPen(QColor(0, 0, 0, 102), 1));
     p.setBrush(wall);
-    p.drawRoundedRect(phone, 26, 26);
+    p.drawRoundedRect(screen, 18, 18);
 
-    p.setPen(Qt::white);
     QFont clock = font();
-    clock.setPointSizeF(30);
+    clock.setPointSizeF(22);
     clock.setWeight(QFont::Light);
+    const QFontMetricsF clockMetrics(clock);
     p.setFont(clock);
-    p.drawText(QRectF(phone.left(), phone.top() + 30, phone.width(), 44), Qt::AlignCenter, QStringLiteral("9:41"));
+    p.setPen(Qt::white);
+    qreal y = 14;
+    p.drawText(QRectF(0, y, width(), clockMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("9:41"));
+    y += clockMetrics.height() + 10;
 
-    // The notification card.
-    const qreal x = phone.left() + 10, w = phone.width() - 20;
-    qreal y = phone.top() + 100;
-    QFont small = font();
-    small.setPointSizeF(8.5);
-    QFont bold = small;
-    bold.setWeight(QFont::DemiBold);
-    const QFontMetricsF fm(small);
-    const qreal line = fm.lineSpacing();
+    // The banner's rows, measured first so that its background fits them.
+    const qreal x = 8, w = width() - 16, inner = w - 16;
+    QFont header = font();
+    header.setPointSizeF(9);
+    QFont titleFont = font();
+    titleFont.setPointSizeF(10.5);
+    titleFont.setWeight(QFont::Bold);
+    QFont bodyFont = font();
+    bodyFont.setPointSizeF(10);
+    QFont chipFont = font();
+    chipFont.setPointSizeF(9);
+    chipFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF headerMetrics(header), titleMetrics(titleFont), bodyMetrics(bodyFont), chipMetrics(chipFont);
 
     const QString channel = channel_.empty() ? QStringLiteral("채널") : QString::fromStdString(channel_);
     const QString title = QString::fromStdString(title_);
-    const QString body = QString::fromStdString(body_);
-    const QRectF bodyBox(x + 10, 0, w - 20, line * 4);
-    qreal height = 10 + line + 4 + (title.isEmpty() ? 0 : line) + line * 3 + 10;
+    const bool bodyEmpty = body_.empty();
+    const QString body = bodyEmpty ? QStringLiteral("내용이 여기에 보입니다") : QString::fromStdString(body_);
+    const qreal headerHeight = std::max<qreal>(14, headerMetrics.height());
+    const qreal titleHeight = title.isEmpty() ? 0 : titleMetrics.height();
+    const qreal bodyHeight =
+        std::min(bodyMetrics.boundingRect(QRectF(0, 0, inner, 1e4), Qt::TextWordWrap, body).height(),
+                 bodyMetrics.lineSpacing() * 3);
+    const qreal chipHeight = chipMetrics.height() + 6;
+    qreal height = 8 + headerHeight + 3 + (titleHeight > 0 ? titleHeight + 3 : 0) + bodyHeight;
     if (!thumb_.isNull())
-        height += 70;
+        height += 2 + 46;
     if (!choices_.empty())
-        height += line + 8;
-    QColor card(255, 255, 255, 225);
-    p.setPen(Qt::NoPen);
-    p.setBrush(card);
-    p.drawRoundedRect(QRectF(x, y, w, height), 12, 12);
+        height += 2 + chipHeight;
+    height += 8;
+    // The spacer under the banner keeps at least 12 points.
+    height = std::min(height, this->height() - 12 - y);
 
-    y += 10;
+    const QRectF banner(x, y, w, height);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 242));
+    p.drawRoundedRect(banner, 10, 10);
+    p.save();
+    p.setClipRect(banner.adjusted(0, 0, 0, -4));
+
+    qreal row = y + 8;
+    const qreal left = x + 8;
+    // Header: the channel's mark and name.
     p.setBrush(Palette::accent());
-    p.drawRoundedRect(QRectF(x + 10, y, line, line), 4, 4);
-    p.setPen(Qt::black);
-    p.setFont(bold);
-    p.drawText(QRectF(x + 14 + line, y, w - 60, line), Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(channel, Qt::ElideRight, w - 70));
-    p.setFont(small);
-    p.setPen(QColor(0x66, 0x66, 0x66));
-    p.drawText(QRectF(x, y, w - 10, line), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("지금"));
-    y += line + 4;
-    if (!title.isEmpty()) {
-        p.setFont(bold);
+    p.drawRoundedRect(QRectF(left, row + (headerHeight - 14) / 2, 14, 14), 3.5, 3.5);
+    p.setFont(header);
+    p.setPen(QColor(0x1d, 0x1d, 0x1f, 153));
+    p.drawText(QRectF(left + 19, row, inner - 19, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               headerMetrics.elidedText(channel, Qt::ElideRight, inner - 19));
+    row += headerHeight + 3;
+    if (titleHeight > 0) {
+        p.setFont(titleFont);
         p.setPen(Qt::black);
-        p.drawText(QRectF(x + 10, y, w - 20, line), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(title, Qt::ElideRight, w - 20));
-        y += line;
+        p.drawText(QRectF(left, row, inner, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   titleMetrics.elidedText(title, Qt::ElideRight, inner));
+        row += titleHeight + 3;
     }
-    p.setFont(small);
-    if (body.isEmpty()) {
-        p.setPen(QColor(0x99, 0x99, 0x99));
-        p.drawText(QRectF(x + 10, y, w - 20, line), Qt::AlignLeft, QStringLiteral("내용이 여기에 보입니다"));
-    } else {
-        p.setPen(QColor(0x22, 0x22, 0x22));
-        p.drawText(QRectF(x + 10, y, w - 20, line * 3), Qt::AlignLeft | Qt::TextWordWrap, body);
-    }
-    y += line * 3;
+    p.setFont(bodyFont);
+    p.setPen(bodyEmpty ? QColor(0x1d, 0x1d, 0x1f, 153) : QColor(Qt::black));
+    p.save();
+    p.setClipRect(QRectF(left, row, inner, bodyHeight));
+    p.drawText(QRectF(left, row, inner, bodyHeight + bodyMetrics.lineSpacing()), Qt::AlignLeft | Qt::TextWordWrap, body);
+    p.restore();
+    row += bodyHeight;
     if (!thumb_.isNull()) {
-        const QRectF strip(x + 10, y + 4, w - 20, 62);
+        row += 2;
+        const QRectF strip(left, row, inner, 46);
         QPainterPath clip;
-        clip.addRoundedRect(strip, 6, 6);
+        clip.addRoundedRect(strip, 4, 4);
         p.save();
-        p.setClipPath(clip);
-        const QImage scaled = thumb_.scaled(strip.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.drawImage(QPointF(strip.center().x() - scaled.width() / 2.0, strip.center().y() - scaled.height() / 2.0), scaled);
+        p.setClipPath(clip, Qt::IntersectClip);
+        const QSizeF scaled = QSizeF(thumb_.size()).scaled(strip.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(strip.center().x() - scaled.width() / 2, strip.center().y() - scaled.height() / 2,
+                           scaled.width(), scaled.height()),
+                    thumb_);
         p.restore();
-        y += 70;
+        row += 46;
     }
     if (!choices_.empty()) {
-        const qreal chipW = (w - 20 - 4.0 * (choices_.size() - 1)) / choices_.size();
-        QFont chip = small;
-        chip.setPointSizeF(7.5);
-        chip.setWeight(QFont::DemiBold);
-        p.setFont(chip);
+        row += 2;
+        const qreal count = static_cast<qreal>(choices_.size());
+        const qreal chipWidth = (inner - 4 * (count - 1)) / count;
+        p.setFont(chipFont);
         for (std::size_t i = 0; i < choices_.size(); ++i) {
-            const QRectF r(x + 10 + i * (chipW + 4), y + 2, chipW, line + 4);
+            const QRectF chip(left + i * (chipWidth + 4), row, chipWidth, chipHeight);
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(230, 230, 230));
-            p.drawRoundedRect(r, 5, 5);
+            p.setBrush(QColor::fromRgbF(0.9f, 0.9f, 0.9f));
+            p.drawRoundedRect(chip, 5, 5);
             p.setPen(Qt::black);
-            p.drawText(r, Qt::AlignCenter, QFontMetricsF(chip).elidedText(QString::fromStdString(choices_[i]), Qt::ElideRight, chipW - 4));
+            p.drawText(chip, Qt::AlignCenter,
+                       chipMetrics.elidedText(QString::fromStdString(choices_[i]), Qt::ElideRight, chipWidth - 4));
         }
     }
+    p.restore();
 }
 
 } // namespace pelimo

@@ -115,7 +115,7 @@ public:
 
     void setContent(const std::string& channelName, const std::string& title, const std::string& body,
                     const std::optional<std::string>& jpeg, const std::vector<std::string>& choices);
-    QSize sizeHint() const override { return {220, 400}; }
+    QSize sizeHint() const override { return {172, 230}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
