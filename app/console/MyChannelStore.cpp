@@ -399,20 +399,31 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
 
 // ---- Operations ---------------------------------------------------------------------------------
 
-QCoro::Task<> MyChannelStore::approveReleaseRequest(ReleaseRequest request)
+QCoro::Task<bool> MyChannelStore::operate(std::function<void(APIClient&, const std::string& session)> call,
+                                          bool sameChannel)
 {
     QPointer<MyChannelStore> self(this);
     const auto s = session();
     if (!s)
-        co_return;
-    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = request.id] { api->approveReleaseRequest(s, id); });
+        co_return false;
+    const std::uint64_t channel = channelGeneration_;
+    auto sending = runConsoleCall(pool_, [api = api_, s = *s, call = std::move(call)] { call(*api, s); });
     auto answer = co_await sending;
-    if (!self)
-        co_return;
+    if (!self || (sameChannel && channel != channelGeneration_))
+        co_return false;
     if (!answer.ok()) {
         errorMessage_.set(ConsoleTexts::errorText(answer.error));
-        co_return;
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<> MyChannelStore::approveReleaseRequest(ReleaseRequest request)
+{
+    auto approving = operate([id = request.id](APIClient& api, const std::string& s) { api.approveReleaseRequest(s, id); },
+                             false);
+    if (!co_await approving)
+        co_return;
     if (const auto id = appId()) {
         auto reloading = load(*id);
         co_await reloading;
@@ -421,19 +432,10 @@ QCoro::Task<> MyChannelStore::approveReleaseRequest(ReleaseRequest request)
 
 QCoro::Task<> MyChannelStore::dismissReleaseRequest(ReleaseRequest request)
 {
-    QPointer<MyChannelStore> self(this);
-    const auto s = session();
-    if (!s)
+    auto dismissing = operate([id = request.id](APIClient& api, const std::string& s) { api.dismissReleaseRequest(s, id); },
+                              true);
+    if (!co_await dismissing)
         co_return;
-    const std::uint64_t channel = channelGeneration_;
-    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = request.id] { api->dismissReleaseRequest(s, id); });
-    auto answer = co_await sending;
-    if (!self || channel != channelGeneration_)
-        co_return;
-    if (!answer.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(answer.error));
-        co_return;
-    }
     releaseRequests_.edit([&](auto& list) { std::erase_if(list, [&](const ReleaseRequest& r) { return r.id == request.id; }); });
 }
 
@@ -451,20 +453,13 @@ std::optional<ReleaseRequest> MyChannelStore::findReleaseRequest(const ConsoleSu
 QCoro::Task<> MyChannelStore::updateMember(ConsoleSubscriber member, std::optional<std::string> displayName,
                                            std::optional<std::string> note)
 {
-    QPointer<MyChannelStore> self(this);
-    const auto s = session();
-    if (!s)
+    auto updating = operate(
+        [id = member.subscriptionId, displayName, note](APIClient& api, const std::string& s) {
+            api.updateSubscriber(s, id, displayName, note);
+        },
+        false);
+    if (!co_await updating)
         co_return;
-    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = member.subscriptionId, displayName, note] {
-        api->updateSubscriber(s, id, displayName, note);
-    });
-    auto answer = co_await sending;
-    if (!self)
-        co_return;
-    if (!answer.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(answer.error));
-        co_return;
-    }
     if (const auto id = appId()) {
         auto reloading = load(*id);
         co_await reloading;
@@ -473,19 +468,10 @@ QCoro::Task<> MyChannelStore::updateMember(ConsoleSubscriber member, std::option
 
 QCoro::Task<> MyChannelStore::removeMember(ConsoleSubscriber member)
 {
-    QPointer<MyChannelStore> self(this);
-    const auto s = session();
-    if (!s)
+    auto removing = operate(
+        [id = member.subscriptionId](APIClient& api, const std::string& s) { api.removeSubscriber(s, id); }, true);
+    if (!co_await removing)
         co_return;
-    const std::uint64_t channel = channelGeneration_;
-    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = member.subscriptionId] { api->removeSubscriber(s, id); });
-    auto answer = co_await sending;
-    if (!self || channel != channelGeneration_)
-        co_return;
-    if (!answer.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(answer.error));
-        co_return;
-    }
     subscribers_.edit([&](auto& list) {
         std::erase_if(list, [&](const ConsoleSubscriber& m) { return m.subscriptionId == member.subscriptionId; });
     });

@@ -324,6 +324,11 @@ private:
                                               std::optional<std::string> filter, std::uint64_t generation,
                                               std::shared_ptr<RecipientGate> gate);
     QCoro::Task<> endFailedLoad(std::optional<APIError> failure, std::string appId, std::uint64_t generation);
+    // One operation on the shown channel's members or release requests: runs `call` with the
+    // session on the pool and shows the service's refusal. True when it went through and the store
+    // is still there; with `sameChannel`, also only while the channel is the one it started on (no
+    // refusal is shown for a channel left meanwhile).
+    QCoro::Task<bool> operate(std::function<void(APIClient&, const std::string& session)> call, bool sameChannel);
     ConsoleSendBody composedBody(std::string kind, std::optional<std::string> title, std::string body,
                                  std::optional<std::vector<std::string>> choices, std::optional<Timestamp> deadline) const;
     QCoro::Task<> refreshDashboard(std::string session);
