@@ -8,11 +8,7 @@ namespace pelimo::ComposerRules {
 
 std::string_view trimSpaces(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    return trimAsciiCharacters(text, " \t");
 }
 
 Timestamp defaultDeadline(Timestamp now, const Calendar& calendar)

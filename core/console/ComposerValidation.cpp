@@ -1,6 +1,6 @@
 #include "core/console/ComposerValidation.h"
 
-#include "core/console/ConsoleInput.h"
+#include "core/text/TextLines.h"
 #include "core/text/Whitespace.h"
 
 #include <set>
@@ -17,7 +17,7 @@ std::optional<std::string> validateContent(const std::string& kind, const std::s
         return std::nullopt;
     std::vector<std::string> options;
     for (const std::string& choice : choices.value_or(std::vector<std::string>{}))
-        options.push_back(ConsoleInput::trimSpacesAndTabs(choice));
+        options.emplace_back(trimHorizontalSpace(choice));
     if (!(options.empty() && allowNoChoices)) {
         bool anyEmpty = false;
         for (const std::string& option : options)

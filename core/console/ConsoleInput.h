@@ -13,12 +13,6 @@ namespace pelimo::ConsoleInput {
 inline constexpr std::size_t minimumPasswordLength = 8;
 inline constexpr const char* passwordMismatch = "비밀번호가 일치하지 않습니다.";
 
-// User-perceived characters (grapheme clusters) of UTF-8 text, counting no further than `limit`
-// when one is given.
-std::size_t graphemeCount(std::string_view text, std::optional<std::size_t> limit = std::nullopt);
-// The first `count` user-perceived characters of UTF-8 text.
-std::string graphemePrefix(std::string_view text, std::size_t count);
-
 // The log-in may be sent: both fields filled and no log-in running.
 bool canLogin(const std::string& email, const std::string& password, bool busy);
 
@@ -30,9 +24,6 @@ bool canSignup(const std::string& email, const std::string& password, const std:
 // The one message line of the sign-up sheet: the mismatch, else the store's text, else none.
 std::optional<std::string> signupMessage(const std::string& password, const std::string& confirm,
                                          const std::optional<std::string>& storeMessage);
-
-// Spaces (of every width) and tabs removed at both ends; line breaks stay.
-std::string trimSpacesAndTabs(std::string_view text);
 
 // The channel-creation input as the store receives it; none when the trimmed name is empty.
 struct NewChannel {

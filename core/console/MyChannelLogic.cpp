@@ -2,7 +2,7 @@
 
 #include "core/api/Url.h"
 #include "core/calendar/DateFormatting.h"
-#include "core/console/ConsoleInput.h"
+#include "core/text/TextLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +162,7 @@ std::string responseSummary(const std::string& kind, const ResponseStats& stats,
 std::pair<std::string, std::string> reminderText(const std::optional<std::string>& title, const std::string& body,
                                                  const std::optional<std::string>& deadlineText)
 {
-    const std::string quoted = title && !title->empty() ? *title : ConsoleInput::graphemePrefix(body, 20);
+    const std::string quoted = title && !title->empty() ? *title : prefixGraphemes(body, 20);
     std::string text = "'" + quoted + "' — 아직 응답하지 않으셨습니다. 확인 후 답해 주세요.";
     if (deadlineText)
         text += " (마감: " + *deadlineText + "까지)";

@@ -100,15 +100,5 @@ TEST(ConsoleInput, NewChannelTrimsSpacesAndTabsOnly)
         EXPECT_EQ(ConsoleInput::newChannel(c.name, c.description), c.expected) << c.name;
 }
 
-TEST(ConsoleInput, Graphemes)
-{
-    EXPECT_EQ(ConsoleInput::graphemeCount("한국어"), 3u);
-    EXPECT_EQ(ConsoleInput::graphemeCount("e\u0301"), 1u);
-    EXPECT_EQ(ConsoleInput::graphemeCount("abcdef", 3), 3u);
-    EXPECT_EQ(ConsoleInput::graphemePrefix("👍🏽ab", 1), "👍🏽");
-    EXPECT_EQ(ConsoleInput::graphemePrefix("ab", 5), "ab");
-    EXPECT_EQ(ConsoleInput::graphemePrefix("ab", 0), "");
-}
-
 } // namespace
 } // namespace pelimo
