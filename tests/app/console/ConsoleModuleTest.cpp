@@ -1,5 +1,3 @@
-#include "app/console/ConsoleHub.h"
-#include "app/console/ConsoleModule.h"
 #include "app/console/MyChannelStore.h"
 #include "app/console/OperatorPoller.h"
 #include "app/feature/Navigator.h"
@@ -7,6 +5,7 @@
 #include "app/inbox/InboxOverview.h"
 #include "core/inbox/DetailNotice.h"
 #include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/app/console/AttachedConsole.h"
 #include "tests/app/console/ConsoleFixture.h"
 
 #include <QSignalSpy>
@@ -25,12 +24,8 @@ protected:
     {
         ConsoleFixture::SetUp();
         model = std::make_unique<AppModel>(testing::setupFor(service, folder, center, deviceTokens, defaults));
-        navigator = std::make_unique<Navigator>(*model);
-        module = makeConsoleFeature(tokens);
-        FeatureContext context{*model, model->services(), *navigator, registry};
-        module->attach(context);
-        model->setFeatures({module.get()});
-        hub = registry.find<ConsoleHub>();
+        console = std::make_unique<testing::AttachedConsole>(*model, tokens);
+        hub = console->hub;
         ASSERT_NE(hub, nullptr);
     }
 
@@ -60,19 +55,17 @@ protected:
     std::shared_ptr<InMemoryTokenStore> deviceTokens = std::make_shared<InMemoryTokenStore>();
     InMemoryKeyValueStore defaults;
     std::unique_ptr<AppModel> model;
-    std::unique_ptr<Navigator> navigator;
-    FeatureRegistry registry;
-    std::unique_ptr<FeatureModule> module;
+    std::unique_ptr<testing::AttachedConsole> console;
     ConsoleHub* hub = nullptr;
 };
 
 TEST_F(ConsoleModuleTest, RegistersTheConsoleControlsAndScreen)
 {
-    EXPECT_TRUE(navigator->handles(Navigator::Route::login));
-    EXPECT_TRUE(navigator->handles(Navigator::Route::logout));
-    EXPECT_TRUE(navigator->handles(Navigator::Route::createChannel));
-    EXPECT_EQ(navigator->screens().count(SidebarItem::Kind::myChannel), 1u);
-    navigator->request(Navigator::Route::login);
+    EXPECT_TRUE(console->navigator.handles(Navigator::Route::login));
+    EXPECT_TRUE(console->navigator.handles(Navigator::Route::logout));
+    EXPECT_TRUE(console->navigator.handles(Navigator::Route::createChannel));
+    EXPECT_EQ(console->navigator.screens().count(SidebarItem::Kind::myChannel), 1u);
+    console->navigator.request(Navigator::Route::login);
     EXPECT_TRUE(hub->account()->loginOpen());
 }
 
@@ -156,7 +149,7 @@ TEST_F(ConsoleModuleTest, LogOutWithASubscribedChannelSelectedKeepsIt)
 TEST_F(ConsoleModuleTest, SelectingAnOperatedChannelLoadsItAndAGoneChannelShowsTheNotice)
 {
     signIn();
-    MyChannelStore* store = registry.find<MyChannelStore>();
+    MyChannelStore* store = console->registry.find<MyChannelStore>();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(hub->channel(), store);
     model->feed()->setSelection(SidebarItem::myChannel(classroom.id));

@@ -7,15 +7,11 @@
 #include "app/composer/ComposerSheet.h"
 #include "app/composer/RemindSheet.h"
 #include "app/console/AccountStore.h"
-#include "app/console/ConsoleHub.h"
-#include "app/console/ConsoleModule.h"
 #include "app/console/MyChannelStore.h"
 #include "app/consolescreens/ConsolePane.h"
 #include "app/consolescreens/ConsoleScreens.h"
 #include "app/consolescreens/DashboardView.h"
 #include "app/consolescreens/MembersView.h"
-#include "app/feature/FeatureRegistry.h"
-#include "app/feature/Navigator.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/responses/RecipientListModel.h"
 #include "app/responses/ResponseDetailView.h"
@@ -23,6 +19,7 @@
 #include "core/composer/ComposerRules.h"
 #include "core/identity/InMemoryTokenStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/app/console/AttachedConsole.h"
 #include "tests/app/model/ModelFixture.h"
 #include "tests/support/StandInService.h"
 #include "tests/support/WaitFor.h"
@@ -83,12 +80,8 @@ protected:
         const Seeded seeded = seed();
         service.start();
         model = std::make_unique<AppModel>(testing::setupFor(service, folder, center, deviceTokens, defaults));
-        navigator = std::make_unique<Navigator>(*model);
-        module = makeConsoleFeature(sessionTokens);
-        FeatureContext context{*model, model->services(), *navigator, registry};
-        module->attach(context);
-        model->setFeatures({module.get()});
-        hub = registry.find<ConsoleHub>();
+        console = std::make_unique<testing::AttachedConsole>(*model, sessionTokens);
+        hub = console->hub;
         ASSERT_NE(hub, nullptr);
         store = hub->channel();
         ASSERT_TRUE(QCoro::waitFor(hub->account()->login(seeded.email, "demo1234")));
@@ -225,9 +218,7 @@ protected:
     std::shared_ptr<InMemoryTokenStore> sessionTokens = std::make_shared<InMemoryTokenStore>();
     InMemoryKeyValueStore defaults;
     std::unique_ptr<AppModel> model;
-    std::unique_ptr<Navigator> navigator;
-    FeatureRegistry registry;
-    std::unique_ptr<FeatureModule> module;
+    std::unique_ptr<testing::AttachedConsole> console;
     ConsoleHub* hub = nullptr;
     MyChannelStore* store = nullptr;
     std::string classroom;
