@@ -93,6 +93,20 @@ double msSince(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Times each run of `walk` (its pages, on this thread) and reports the rows the last one read.
+template <class Walk>
+void timeWalk(benchmark::State& state, Walk walk)
+{
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = walk();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rows"] = double(rows);
+}
+
 // A fresh store (no cached question details) loads the channel.
 void BM_ChannelLoad(benchmark::State& state)
 {
@@ -139,14 +153,7 @@ void BM_Members(benchmark::State& state)
 {
     Setting& s = setting();
     const std::size_t ceiling = state.range(0) == 0 ? ConsolePaging::memberCeiling : 1;
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = ConsolePaging::allMembers(*s.api, s.session(), s.school, ceiling).items.size();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    state.counters["rows"] = double(rows);
+    timeWalk(state, [&] { return ConsolePaging::allMembers(*s.api, s.session(), s.school, ceiling).items.size(); });
 }
 
 // Every recipient of the question against one page of them.
@@ -154,14 +161,9 @@ void BM_Recipients(benchmark::State& state)
 {
     Setting& s = setting();
     const std::size_t ceiling = state.range(0) == 0 ? ConsolePaging::recipientCeiling : 1;
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = ConsolePaging::allRecipients(*s.api, s.session(), s.askId, std::nullopt, ceiling).items.size();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    state.counters["rows"] = double(rows);
+    timeWalk(state, [&] {
+        return ConsolePaging::allRecipients(*s.api, s.session(), s.askId, std::nullopt, ceiling).items.size();
+    });
 }
 
 // The response screen: its first load, then idle ticks of its refresh.
