@@ -7,6 +7,7 @@
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "core/text/Whitespace.h"
 #include "tests/app/composer/StandInComposerBackend.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,14 +38,13 @@ namespace {
 using testing::StandInComposerBackend;
 using testing::waitFor;
 
+// The sheet at the size its content asks for.
 void screenshot(QWidget& widget, const char* name)
 {
-    const QByteArray folder = qgetenv("PELIMO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    if (qEnvironmentVariableIsEmpty("PELIMO_SCREENSHOT_DIR"))
         return;
     widget.adjustSize();
-    QCoreApplication::processEvents();
-    widget.grab().save(QDir(QString::fromUtf8(folder)).filePath(QString::fromUtf8(name)));
+    testing::screenshot(widget, name);
 }
 
 // A photo-like picture: smooth colour with fine grain, as a camera makes.

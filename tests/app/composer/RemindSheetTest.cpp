@@ -1,6 +1,7 @@
 #include "app/composer/RemindBackend.h"
 #include "app/composer/RemindSheet.h"
 #include "tests/app/composer/StandInComposerBackend.h"
+#include "tests/support/Screenshot.h"
 
 #include <QDir>
 #include <QLabel>
@@ -14,6 +15,7 @@
 namespace pelimo {
 namespace {
 
+using testing::screenshot;
 using testing::waitFor;
 
 // The store's re-notify fields, driven by the test; the reminder goes to the stand-in.
@@ -66,15 +68,6 @@ std::pair<std::string, std::string> reminderText(const std::optional<std::string
     if (deadline)
         text += " (마감: " + *deadline + "까지)";
     return {"다시 알려드립니다", text};
-}
-
-void screenshot(QWidget& widget, const char* name)
-{
-    const QByteArray folder = qgetenv("PELIMO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget.grab().save(QDir(QString::fromUtf8(folder)).filePath(QString::fromUtf8(name)));
 }
 
 TEST(RemindSheetTest, PrefillsOnceWhenLoadingEndsAndSendsAsTyped)

@@ -4,6 +4,7 @@
 #include "app/responses/ThreadView.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/app/responses/StandInResponseBackend.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,16 +27,8 @@ namespace pelimo {
 namespace {
 
 using testing::StandInResponseBackend;
+using testing::screenshot;
 using testing::waitFor;
-
-void screenshot(QWidget& widget, const char* name)
-{
-    const QByteArray folder = qgetenv("PELIMO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    widget.grab().save(QDir(QString::fromUtf8(folder)).filePath(QString::fromUtf8(name)));
-}
 
 class ResponsesTest : public ::testing::Test {
 protected:
