@@ -589,16 +589,14 @@ QCoro::Task<> MyChannelStore::uploadImage(std::string data, std::string displayN
         co_return;
     }
     attachment_.set(AttachmentState::uploading(*prepared));
-    auto uploading = runConsoleCall(pool_, [api = api_, s = *s, id = *id, jpeg = prepared->jpeg] {
-        return api->uploadImage(s, id, jpeg);
-    });
-    auto answer = co_await uploading;
+    auto uploading = uploadTo(*s, *id, prepared->jpeg);
+    const Uploaded uploaded = co_await uploading;
     if (!self || intake != uploadGeneration_)
         co_return;
-    if (answer.ok())
-        attachment_.set(AttachmentState::ready(*prepared, answer.value->url));
+    if (uploaded.url)
+        attachment_.set(AttachmentState::ready(*prepared, *uploaded.url));
     else
-        attachment_.set(AttachmentState::failed(answer.error ? answer.error->message() : std::string("이미지를 올리지 못했습니다.")));
+        attachment_.set(AttachmentState::failed(uploaded.error.value_or(std::string())));
 }
 
 QCoro::Task<std::optional<std::string>> MyChannelStore::send(std::string kind, std::optional<std::string> title,
@@ -682,9 +680,14 @@ QCoro::Task<MyChannelStore::Uploaded> MyChannelStore::upload(std::string jpeg)
     const auto id = appId();
     if (!s || !id)
         co_return Uploaded{std::nullopt, std::string(ConsoleTexts::loginRequired)};
-    auto uploading = runConsoleCall(pool_, [api = api_, s = *s, id = *id, jpeg = std::move(jpeg)] {
-        return api->uploadImage(s, id, jpeg);
-    });
+    auto uploading = uploadTo(*s, *id, std::move(jpeg));
+    co_return co_await uploading;
+}
+
+QCoro::Task<MyChannelStore::Uploaded> MyChannelStore::uploadTo(std::string session, std::string appId, std::string jpeg)
+{
+    auto uploading = runConsoleCall(pool_, [api = api_, session = std::move(session), appId = std::move(appId),
+                                            jpeg = std::move(jpeg)] { return api->uploadImage(session, appId, jpeg); });
     auto answer = co_await uploading;
     if (answer.ok())
         co_return Uploaded{answer.value->url, std::nullopt};

@@ -329,6 +329,9 @@ private:
     // is still there; with `sameChannel`, also only while the channel is the one it started on (no
     // refusal is shown for a channel left meanwhile).
     QCoro::Task<bool> operate(std::function<void(APIClient&, const std::string& session)> call, bool sameChannel);
+    // Sends the JPEG to the channel `appId` on the pool: its address, or the text to show. Touches
+    // nothing of the store once the answer is in.
+    QCoro::Task<Uploaded> uploadTo(std::string session, std::string appId, std::string jpeg);
     ConsoleSendBody composedBody(std::string kind, std::optional<std::string> title, std::string body,
                                  std::optional<std::vector<std::string>> choices, std::optional<Timestamp> deadline) const;
     QCoro::Task<> refreshDashboard(std::string session);
