@@ -98,6 +98,18 @@ QProgressBar* smallSpinner(QWidget* parent)
 
 } // namespace
 
+QColor failureRed()
+{
+    return QColor(0xd7, 0x26, 0x26);
+}
+
+void paintFailureRed(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, failureRed());
+    widget->setPalette(palette);
+}
+
 AttachmentRow::AttachmentRow(QWidget* parent)
     : QWidget(parent)
 {
@@ -134,9 +146,7 @@ AttachmentRow::AttachmentRow(QWidget* parent)
     QFont small = badLine_->font();
     small.setPointSizeF(11);
     badLine_->setFont(small);
-    QPalette red = badLine_->palette();
-    red.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
-    badLine_->setPalette(red);
+    paintFailureRed(badLine_);
     emptyColumn->addWidget(badLine_);
     linkEntry_->hide();
     badLine_->hide();
@@ -226,11 +236,8 @@ void AttachmentRow::update()
     clear_->setToolTip(failed ? QString() : QStringLiteral("첨부 제거"));
     // A failure in red; everything else in the secondary colour of the current theme (a label
     // draws its text in its foreground role).
-    if (failed) {
-        QPalette p = text_->palette();
-        p.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
-        text_->setPalette(p);
-    }
+    if (failed)
+        paintFailureRed(text_);
     text_->setForegroundRole(failed ? QPalette::WindowText : QPalette::PlaceholderText);
     text_->setWordWrap(failed);
     text_->setMaximumHeight(failed ? text_->fontMetrics().lineSpacing() * 2 + 2 : QWIDGETSIZE_MAX);

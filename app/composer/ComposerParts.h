@@ -2,6 +2,7 @@
 
 #include "core/composer/ImageAttachment.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,11 @@ class QToolButton;
 namespace pelimo {
 
 class ImageLoader;
+
+// The red of failures on the operator's sheets and screens.
+QColor failureRed();
+// Draws the widget's text (its WindowText role) in that red.
+void paintFailureRed(QWidget* widget);
 
 // What is attached, and the picker and link entry while nothing is.
 class AttachmentRow : public QWidget

@@ -191,9 +191,7 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
 
     error_ = plain({}, this);
     error_->setWordWrap(true);
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
-    error_->setPalette(red);
+    paintFailureRed(error_);
     error_->hide();
     column->addWidget(error_);
     column->addWidget(divider(this));

@@ -1,6 +1,7 @@
 #include "app/composer/RemindSheet.h"
 
 #include "app/cards/CardClock.h"
+#include "app/composer/ComposerParts.h"
 #include "app/composer/RemindBackend.h"
 #include "app/style/Palette.h"
 #include "core/model/DateFormatterCache.h"
@@ -93,9 +94,7 @@ RemindSheet::RemindSheet(RemindBackend* backend, ReminderText reminderText, QWid
     body_->setFixedHeight(84);
     error_ = plain({}, form, 12);
     error_->setWordWrap(true);
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
-    error_->setPalette(red);
+    paintFailureRed(error_);
     error_->hide();
     fc->addWidget(heading_);
     fc->addWidget(title_);

@@ -1,5 +1,6 @@
 #include "app/responses/RecipientListModel.h"
 
+#include "app/composer/ComposerParts.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 
@@ -20,7 +21,7 @@ QColor toneColor(int tone, const QPalette& palette)
     case RecipientRows::Tone::orange:
         return QColor(0xe0, 0x83, 0x1a);
     case RecipientRows::Tone::red:
-        return QColor(0xd7, 0x26, 0x26);
+        return failureRed();
     case RecipientRows::Tone::secondary:
         break;
     }

@@ -1,6 +1,7 @@
 #include "app/responses/ThreadView.h"
 
 #include "app/cards/CardClock.h"
+#include "app/composer/ComposerParts.h"
 #include "app/composer/EmojiPickerButton.h"
 #include "app/responses/OperatorAttachedImage.h"
 #include "app/responses/ResponseBackend.h"
@@ -185,9 +186,7 @@ ThreadView::ThreadView(Deps deps, QWidget* parent)
     cc->addLayout(controls);
     error_ = plain({}, composer);
     error_->setWordWrap(true);
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
-    error_->setPalette(red);
+    paintFailureRed(error_);
     cc->addWidget(error_);
     column->addWidget(composer);
 
