@@ -110,6 +110,19 @@ void paintFailureRed(QWidget* widget)
     widget->setPalette(palette);
 }
 
+QLabel* sizedLabel(const QString& text, QWidget* parent, qreal size, bool bold, bool secondary)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    label->setFont(f);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
 AttachmentRow::AttachmentRow(QWidget* parent)
     : QWidget(parent)
 {

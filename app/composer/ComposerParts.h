@@ -28,6 +28,8 @@ class ImageLoader;
 QColor failureRed();
 // Draws the widget's text (its WindowText role) in that red.
 void paintFailureRed(QWidget* widget);
+// A plain-text label at `size` points, bold or not, optionally in the secondary colour.
+QLabel* sizedLabel(const QString& text, QWidget* parent, qreal size, bool bold = false, bool secondary = false);
 
 // What is attached, and the picker and link entry while nothing is.
 class AttachmentRow : public QWidget

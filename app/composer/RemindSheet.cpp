@@ -19,19 +19,6 @@ namespace pelimo {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, qreal size, bool bold = false, bool secondary = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    label->setFont(f);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
 QWidget* centred(QWidget* parent, std::initializer_list<QWidget*> items)
 {
     auto* box = new QWidget(parent);
@@ -71,28 +58,28 @@ RemindSheet::RemindSheet(RemindBackend* backend, ReminderText reminderText, QWid
     spinner->setFixedSize(48, 6);
     lr->addStretch();
     lr->addWidget(spinner);
-    lr->addWidget(plain(QStringLiteral("미응답 구성원을 확인하고 있습니다…"), loadingRow, 13));
+    lr->addWidget(sizedLabel(QStringLiteral("미응답 구성원을 확인하고 있습니다…"), loadingRow, 13));
     lr->addStretch();
     loadingRow->setMinimumHeight(120);
     states_->addWidget(loadingRow);
     // 1: failed
-    states_->addWidget(centred(states_, {plain(QStringLiteral("명단을 불러오지 못했습니다"), nullptr, 15, true),
-                                         plain(QStringLiteral("네트워크 상태를 확인하고 다시 시도해 주세요."), nullptr, 12,
+    states_->addWidget(centred(states_, {sizedLabel(QStringLiteral("명단을 불러오지 못했습니다"), nullptr, 15, true),
+                                         sizedLabel(QStringLiteral("네트워크 상태를 확인하고 다시 시도해 주세요."), nullptr, 12,
                                                false, true)}));
     // 2: nobody left
-    states_->addWidget(centred(states_, {plain(QStringLiteral("모두 응답했습니다 🎉"), nullptr, 15, true),
-                                         plain(QStringLiteral("다시 알릴 사람이 없습니다."), nullptr, 12, false, true)}));
+    states_->addWidget(centred(states_, {sizedLabel(QStringLiteral("모두 응답했습니다 🎉"), nullptr, 15, true),
+                                         sizedLabel(QStringLiteral("다시 알릴 사람이 없습니다."), nullptr, 12, false, true)}));
     // 3: the form
     auto* form = new QWidget;
     auto* fc = new QVBoxLayout(form);
     fc->setContentsMargins(0, 0, 0, 0);
     fc->setSpacing(14);
-    heading_ = plain({}, form, 15, true);
+    heading_ = sizedLabel({}, form, 15, true);
     title_ = new QLineEdit(form);
     title_->setPlaceholderText(QStringLiteral("제목"));
     body_ = new QPlainTextEdit(form);
     body_->setFixedHeight(84);
-    error_ = plain({}, form, 12);
+    error_ = sizedLabel({}, form, 12);
     error_->setWordWrap(true);
     paintFailureRed(error_);
     error_->hide();

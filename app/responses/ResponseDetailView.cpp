@@ -2,6 +2,7 @@
 
 #include "app/cards/CardClock.h"
 #include "app/cards/FlowLayout.h"
+#include "app/composer/ComposerParts.h"
 #include "app/responses/OperatorAttachedImage.h"
 #include "app/responses/RecipientListModel.h"
 #include "app/responses/ResponseBackend.h"
@@ -35,19 +36,6 @@
 namespace pelimo {
 
 namespace {
-
-QLabel* plain(QWidget* parent, qreal size, bool bold = false, bool secondary = false)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    label->setFont(f);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
 
 // A card of the console: a rounded panel on the window background.
 class Card : public QWidget
@@ -114,7 +102,7 @@ private:
 
 QLabel* capsule(const QString& text, QWidget* parent, bool filled, qreal size = 10.5, bool bold = true)
 {
-    auto* label = plain(parent, size, bold);
+    auto* label = sizedLabel({}, parent, size, bold);
     label->setText(text);
     label->setContentsMargins(9, 3, 9, 3);
     label->setAutoFillBackground(false);
@@ -152,7 +140,7 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     spinner->setTextVisible(false);
     spinner->setFixedSize(80, 6);
     wc->addWidget(spinner, 0, Qt::AlignHCenter);
-    errorLine_ = plain(waiting, 12, false, true);
+    errorLine_ = sizedLabel({}, waiting, 12, false, true);
     errorLine_->setText(QStringLiteral("응답을 불러오지 못했습니다."));
     errorLine_->hide();
     wc->addWidget(errorLine_, 0, Qt::AlignHCenter);
@@ -185,7 +173,7 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     badge_ = capsule({}, message, false);
-    meta_ = plain(message, 10.5, false, true);
+    meta_ = sizedLabel({}, message, 10.5, false, true);
     header->addWidget(badge_);
     header->addWidget(meta_);
     header->addStretch();
@@ -195,9 +183,9 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     bodyRow->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    title_ = plain(message, 14.5, true);
+    title_ = sizedLabel({}, message, 14.5, true);
     title_->setWordWrap(true);
-    body_ = plain(message, 12);
+    body_ = sizedLabel({}, message, 12);
     body_->setWordWrap(true);
     choiceChips_ = new QWidget(message);
     new FlowLayout(6, 6, choiceChips_);
@@ -218,7 +206,7 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     // Summary card.
     auto* summary = new Card(cards);
     auto* verdictRow = new QHBoxLayout;
-    verdict_ = plain(summary, 14.5, true);
+    verdict_ = sizedLabel({}, summary, 14.5, true);
     verdict_->setWordWrap(true);
     csv_ = new QToolButton(summary);
     csv_->setAutoRaise(true);
@@ -231,15 +219,15 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     summary->column()->addLayout(verdictRow);
     auto* counterRow = new QHBoxLayout;
     counterRow->setSpacing(8);
-    counter_ = plain(summary, 12.5, true);
+    counter_ = sizedLabel({}, summary, 12.5, true);
     QFont mono = counter_->font();
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
     counter_->setFont(mono);
-    auto* unit = plain(summary, 11.5, false, true);
+    auto* unit = sizedLabel({}, summary, 11.5, false, true);
     unit->setObjectName(QStringLiteral("unit"));
-    deadline_ = plain(summary, 11.5, false, true);
-    quorum_ = plain(summary, 11.5);
+    deadline_ = sizedLabel({}, summary, 11.5, false, true);
+    quorum_ = sizedLabel({}, summary, 11.5);
     QPalette orange = quorum_->palette();
     orange.setColor(QPalette::WindowText, QColor(0xe0, 0x83, 0x1a));
     quorum_->setPalette(orange);
@@ -284,7 +272,7 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setForegroundRole(QPalette::Midlight);
     people->column()->addWidget(line);
-    empty_ = plain(people, 12, false, true);
+    empty_ = sizedLabel({}, people, 12, false, true);
     empty_->setText(QStringLiteral("해당하는 수신자가 없습니다"));
     people->column()->addWidget(empty_);
     list_ = new QListView(people);
@@ -420,9 +408,9 @@ void ResponseDetailView::refresh()
             ec->setContentsMargins(0, 0, 0, 0);
             ec->setSpacing(3);
             auto* row = new QHBoxLayout;
-            auto* label = plain(entry, 12);
+            auto* label = sizedLabel({}, entry, 12);
             label->setText(QString::fromStdString(c.label));
-            auto* count = plain(entry, 12, true);
+            auto* count = sizedLabel({}, entry, 12, true);
             count->setText(QString::number(std::max<std::int64_t>(0, c.count)));
             row->addWidget(label);
             row->addWidget(count);
@@ -436,7 +424,7 @@ void ResponseDetailView::refresh()
             choicesLayout_->addWidget(entry);
         }
         if (s.freeTextCount >= 1) {
-            auto* free = plain(choicesBlock_, 11, false, true);
+            auto* free = sizedLabel({}, choicesBlock_, 11, false, true);
             free->setText(QStringLiteral("자유 응답 %1건").arg(s.freeTextCount));
             choicesLayout_->addWidget(free);
         }
