@@ -103,13 +103,7 @@ protected:
     {
         service.start();
         backend = std::make_unique<StandInComposerBackend>(service, &pool);
-        ComposerSheet::Deps deps;
-        deps.backend = backend.get();
-        deps.defaults = &defaults;
-        deps.codec = codec;
-        deps.pool = &pool;
-        deps.checks = checks();
-        sheet = std::make_unique<ComposerSheet>(std::move(deps));
+        sheet = std::make_unique<ComposerSheet>(sheetDeps());
         sheet->setLinkConfirmer([this] { ++confirmations; return linkAnswer; });
     }
     void TearDown() override
@@ -117,6 +111,18 @@ protected:
         sheet.reset();
         pool.waitForDone();
         backend.reset();
+    }
+
+    // A sheet's dependencies: this fixture's backend, settings, codec and pool.
+    ComposerSheet::Deps sheetDeps()
+    {
+        ComposerSheet::Deps deps;
+        deps.backend = backend.get();
+        deps.defaults = &defaults;
+        deps.codec = codec;
+        deps.pool = &pool;
+        deps.checks = checks();
+        return deps;
     }
 
     std::vector<standin::Message> sent()
@@ -450,13 +456,8 @@ TEST_F(ComposerSheetTest, LinkedImageThumbnailLoadsThroughTheImageLoader)
     CurlTransport::Options options;
     options.trustedLoopbackOrigin = service.baseUrl();
     ImageLoader loader(ImageLoader::Setup{std::make_shared<CurlTransport>(options), std::nullopt, &pool});
-    ComposerSheet::Deps deps;
-    deps.backend = backend.get();
-    deps.defaults = &defaults;
-    deps.codec = codec;
-    deps.pool = &pool;
+    ComposerSheet::Deps deps = sheetDeps();
     deps.loader = &loader;
-    deps.checks = checks();
     ComposerSheet linked(std::move(deps));
     linked.show();
     AttachmentRow* row = linked.attachmentRow();
