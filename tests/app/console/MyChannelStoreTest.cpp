@@ -510,7 +510,8 @@ TEST_F(MyChannelStoreTest, MembersArriveByPageWithoutHoldingUpTheFigures)
     const std::string school = service.seedLarge(1000);
     ASSERT_TRUE(wait(owner->login("large@pelimo.app", "demo1234")));
     const std::string path = "/v1/console/applications/" + school + "/subscribers";
-    service.delayNext("GET", path, 5, 150ms);
+    // Long enough that the figures, which do not wait for the members, come first even on a busy machine.
+    service.delayNext("GET", path, 5, 600ms);
     std::vector<std::size_t> shown;
     QObject::connect(store.get(), &MyChannelStore::subscribersChanged, [&] { shown.push_back(store->subscribers().size()); });
     std::optional<std::size_t> membersAtFigures;
