@@ -5,6 +5,7 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/Theme.h"
 #include "core/console/MyChannelLogic.h"
 
 #include <QPainter>
@@ -137,7 +138,7 @@ EmptyState::EmptyState(const char* symbol, const QString& title, const QString& 
     : QWidget(parent)
 {
     auto* icon = new QLabel(this);
-    InboxPainting::followPalette(icon, [icon, symbol] {
+    Theme::follow(icon, [icon, symbol] {
         icon->setPixmap(SymbolIcons::pixmap(symbol, 40, InboxPainting::secondary(icon->palette()), icon->devicePixelRatioF()));
     });
     auto* titleLabel = ConsoleParts::plainLabel(title, 17, QFont::Bold, this);

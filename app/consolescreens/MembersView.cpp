@@ -7,6 +7,7 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/Theme.h"
 #include "core/console/MyChannelLogic.h"
 #include "core/consolescreens/ConsoleScreenRules.h"
 
@@ -68,7 +69,7 @@ MembersView::MembersView(ConsoleActions* actions, AvatarImages* avatars, QWidget
     search_->setFont(InboxPainting::font(13));
     search_->setClearButtonEnabled(true);
     auto* magnifier = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
-    InboxPainting::followPalette(search_, [this, magnifier] {
+    Theme::follow(search_, [this, magnifier] {
         magnifier->setIcon(SymbolIcons::icon("magnifyingglass", InboxPainting::secondary(search_->palette())));
     });
     headerLayout->addWidget(search_, 1);
@@ -79,7 +80,7 @@ MembersView::MembersView(ConsoleActions* actions, AvatarImages* avatars, QWidget
     invite_ = new QPushButton(QStringLiteral("초대장"), header);
     invite_->setObjectName(QStringLiteral("membersInvite"));
     invite_->setFont(InboxPainting::font(12));
-    InboxPainting::followPalette(invite_, [this] {
+    Theme::follow(invite_, [this] {
         invite_->setIcon(SymbolIcons::icon("envelope", invite_->palette().color(QPalette::ButtonText)));
     });
     invite_->setEnabled(false);

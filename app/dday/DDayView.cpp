@@ -11,6 +11,7 @@
 #include "app/model/AppModel.h"
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
+#include "app/style/Theme.h"
 #include "core/calendar/Localized.h"
 #include "core/ddayscreen/DDayScreen.h"
 #include "core/text/TextLines.h"
@@ -52,7 +53,7 @@ QWidget* makeEmptyState(QWidget* parent, QPushButton** addButton)
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("ddayEmpty"));
     auto* symbol = new QLabel(page);
-    InboxPainting::followPalette(symbol, [symbol] {
+    Theme::follow(symbol, [symbol] {
         symbol->setPixmap(SymbolIcons::pixmap("calendar", 44, InboxPainting::secondary(symbol->palette()),
                                               symbol->devicePixelRatioF()));
     });
@@ -117,7 +118,7 @@ DDayView::DDayView(DDayStoreModel* store, AppModel* model, QWidget* parent)
     add_->setAutoRaise(true);
     add_->setToolTip(localizedText("디데이 추가"));
     add_->setIconSize(QSize(16, 16));
-    InboxPainting::followPalette(add_, [this] {
+    Theme::follow(add_, [this] {
         add_->setIcon(QIcon(SymbolIcons::pixmap("plus", 16, palette().color(QPalette::WindowText), devicePixelRatioF())));
     });
     headerLayout->addWidget(add_);

@@ -2,6 +2,7 @@
 
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/Theme.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -37,7 +38,7 @@ DetailNoticeView::DetailNoticeView(QWidget* parent)
     layout->addWidget(description_);
     layout->addStretch(1);
     show(detailPlaceholder(std::nullopt));
-    InboxPainting::followPalette(symbol_, [this] { show(placeholder_); });
+    Theme::follow(symbol_, [this] { show(placeholder_); });
 }
 
 void DetailNoticeView::show(const DetailPlaceholder& placeholder)

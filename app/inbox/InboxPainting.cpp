@@ -2,6 +2,7 @@
 
 #include "app/inbox/AvatarImages.h"
 #include "app/style/Palette.h"
+#include "app/style/Theme.h"
 #include "core/inbox/AvatarSource.h"
 #include "core/inbox/CountBadge.h"
 
@@ -23,40 +24,6 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-// Calls its function on palette changes of the widget it watches; the flag stops the palette
-// change that the function itself may cause from calling it again.
-class PaletteFollower : public QObject {
-public:
-    PaletteFollower(QWidget* widget, std::function<void()> apply)
-        : QObject(widget)
-        , apply_(std::move(apply))
-    {
-        widget->installEventFilter(this);
-        run();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-            run();
-        return false;
-    }
-
-private:
-    void run()
-    {
-        if (running_)
-            return;
-        running_ = true;
-        apply_();
-        running_ = false;
-    }
-
-    std::function<void()> apply_;
-    bool running_ = false;
-};
-
 void setRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
     QPalette palette = widget->palette();
@@ -68,19 +35,14 @@ void setRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 
 } // namespace
 
-void followPalette(QWidget* widget, std::function<void()> apply)
-{
-    new PaletteFollower(widget, std::move(apply));
-}
-
 void makeSecondary(QLabel* label)
 {
-    followPalette(label, [label] { setRole(label, QPalette::WindowText, secondary(QApplication::palette())); });
+    Theme::follow(label, [label] { setRole(label, QPalette::WindowText, secondary(QApplication::palette())); });
 }
 
 void makeSeparator(QWidget* line)
 {
-    followPalette(line, [line] { setRole(line, QPalette::WindowText, separator(QApplication::palette())); });
+    Theme::follow(line, [line] { setRole(line, QPalette::WindowText, separator(QApplication::palette())); });
 }
 
 QColor secondary(const QPalette& palette)

@@ -29,9 +29,6 @@ QColor tertiary(const QPalette& palette);
 QColor quaternary(const QPalette& palette);
 QColor separator(const QPalette& palette);
 
-// Runs `apply` now and again whenever the widget's palette changes (a switch between the light and
-// dark theme), for colours a widget takes from the palette once, such as tinted symbols.
-void followPalette(QWidget* widget, std::function<void()> apply);
 // A label whose text is in the secondary style, in either theme.
 void makeSecondary(QLabel* label);
 // A line in the separator colour, in either theme.

@@ -7,6 +7,7 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
+#include "app/style/Theme.h"
 #include "core/calendar/DateFormatting.h"
 #include "core/calendar/Localized.h"
 #include "core/inbox/CountBadge.h"
@@ -344,7 +345,7 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
     search_->setPlaceholderText(localizedText("채널 검색"));
     search_->setClearButtonEnabled(true);
     auto* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
-    InboxPainting::followPalette(search_, [this, searchIcon] {
+    Theme::follow(search_, [this, searchIcon] {
         searchIcon->setIcon(QIcon(SymbolIcons::pixmap("magnifyingglass", 12, InboxPainting::secondary(QApplication::palette()),
                                                       devicePixelRatioF())));
     });

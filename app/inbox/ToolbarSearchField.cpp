@@ -3,6 +3,7 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
+#include "app/style/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ ToolbarSearchField::ToolbarSearchField(const QString& prompt, QWidget* parent)
         Q_EMIT textChanged(text);
     });
     connect(clear_, &QToolButton::clicked, this, &ToolbarSearchField::clear);
-    InboxPainting::followPalette(this, [this] { updateIcons(); });
+    Theme::follow(this, [this] { updateIcons(); });
     updateClear();
 }
 

@@ -4,6 +4,7 @@
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
 #include "app/shell/UpdateChecker.h"
+#include "app/style/Theme.h"
 #include "core/calendar/Localized.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ UpdateBanner::UpdateBanner(UpdateChecker* updates, QWidget* parent)
 {
     setObjectName(QStringLiteral("updateBanner"));
     icon_->setPixmap(SymbolIcons::pixmap("arrow.down.circle.fill", 18, Palette::accent(), devicePixelRatioF()));
-    InboxPainting::followPalette(close_, [this] {
+    Theme::follow(close_, [this] {
         close_->setIcon(QIcon(SymbolIcons::pixmap("xmark", 12, InboxPainting::secondary(QApplication::palette()),
                                                   devicePixelRatioF())));
     });

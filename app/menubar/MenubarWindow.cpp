@@ -7,6 +7,7 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
+#include "app/style/Theme.h"
 #include "core/calendar/DateFormatting.h"
 #include "core/calendar/Localized.h"
 #include "core/inbox/CountBadge.h"
@@ -120,7 +121,7 @@ MenubarWindow::MenubarWindow(InboxOverview* overview, InboxFeedController* contr
                 body_->update();
         });
     // Built now, and again when the theme changes the palette its colours come from.
-    InboxPainting::followPalette(this, [this] { rebuild(); });
+    Theme::follow(this, [this] { rebuild(); });
 }
 
 void MenubarWindow::addSeparator()

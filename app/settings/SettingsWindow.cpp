@@ -83,7 +83,7 @@ Section addSection(QVBoxLayout* form, QWidget* parent, const QString& header, co
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("settingsGroup"));
     box->setAttribute(Qt::WA_StyledBackground);
-    InboxPainting::followPalette(box, [box] {
+    Theme::follow(box, [box] {
         box->setStyleSheet(QStringLiteral("QWidget#settingsGroup { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                .arg(QApplication::palette().color(QPalette::Base).name(),
                                     InboxPainting::separator(QApplication::palette()).name(QColor::HexArgb)));
@@ -204,7 +204,7 @@ void SettingsWindow::build()
             theme_->addButton(segment, int(mode));
             segmentRow->addWidget(segment);
         }
-        InboxPainting::followPalette(segments, [segments] {
+        Theme::follow(segments, [segments] {
             segments->setStyleSheet(
                 QStringLiteral("QPushButton { border: 1px solid %1; padding: 4px 10px; background: transparent; }"
                                "QPushButton:checked { background: %2; color: %3; border-color: %2; }")

@@ -4,6 +4,7 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/sheets/SheetParts.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ QScrollArea* formScroll(QWidget* form, QWidget* parent)
 QLabel* addSourceNote(QHBoxLayout* row, const QString& appName, QWidget* parent)
 {
     auto* icon = new QLabel(parent);
-    InboxPainting::followPalette(icon, [icon] {
+    Theme::follow(icon, [icon] {
         icon->setPixmap(
             SymbolIcons::pixmap("tray.full", 13, InboxPainting::secondary(icon->palette()), icon->devicePixelRatioF()));
     });

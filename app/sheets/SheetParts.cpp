@@ -4,6 +4,7 @@
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/Theme.h"
 
 #include <QDir>
 #include <QFrame>
@@ -79,7 +80,7 @@ QLabel* symbol(std::string_view name, int size, const QColor& color, QWidget* pa
     l->setFixedSize(size, size);
     l->setAlignment(Qt::AlignCenter);
     const std::string symbolName(name);
-    InboxPainting::followPalette(l, [l, symbolName, size, color] {
+    Theme::follow(l, [l, symbolName, size, color] {
         const QColor tint = color.isValid() ? color : InboxPainting::secondary(l->palette());
         l->setPixmap(SymbolIcons::pixmap(symbolName, size, tint, l->devicePixelRatioF()));
     });

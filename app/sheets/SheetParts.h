@@ -33,7 +33,7 @@ QPushButton* plainButton(const QString& text, QWidget* parent);
 // A button in the destructive style (red text).
 QPushButton* destructiveButton(const QString& text, QWidget* parent);
 
-// A symbol by its interface name, `size` pixels square, tinted with `color` (followPalette keeps a
+// A symbol by its interface name, `size` pixels square, tinted with `color` (Theme::follow keeps a
 // palette colour right across theme changes when `color` is invalid: the secondary style).
 QLabel* symbol(std::string_view name, int size, const QColor& color, QWidget* parent);
 // An indeterminate activity indicator.

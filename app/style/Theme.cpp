@@ -6,6 +6,9 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace pelimo::Theme {
 
 namespace {
@@ -51,6 +54,35 @@ QPalette darkPalette()
     return p;
 }
 
+class Follower;
+
+// A widget with a style sheet of its own is not told of a new application palette (its style sheet
+// fixes its palette), so followers also hear of it from the application object, through one filter
+// for them all.
+class ApplicationPaletteWatch : public QObject
+{
+public:
+    static ApplicationPaletteWatch& instance()
+    {
+        static auto* watch = new ApplicationPaletteWatch;
+        return *watch;
+    }
+
+    void add(Follower* follower)
+    {
+        if (followers_.empty() && QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
+        followers_.push_back(follower);
+    }
+    void remove(Follower* follower) { std::erase(followers_, follower); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<Follower*> followers_;
+};
+
 class Follower : public QObject
 {
 public:
@@ -59,18 +91,11 @@ public:
         , apply_(std::move(apply))
     {
         widget->installEventFilter(this);
+        ApplicationPaletteWatch::instance().add(this);
         run();
     }
+    ~Follower() override { ApplicationPaletteWatch::instance().remove(this); }
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-            run();
-        return false;
-    }
-
-private:
     void run()
     {
         if (running_)
@@ -80,9 +105,31 @@ private:
         running_ = false;
     }
 
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            run();
+        return false;
+    }
+
+private:
     std::function<void()> apply_;
     bool running_ = false;
 };
+
+bool ApplicationPaletteWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+        // A copy: a follower's function may make or delete widgets that follow.
+        const std::vector<Follower*> followers = followers_;
+        for (Follower* follower : followers) {
+            if (std::find(followers_.begin(), followers_.end(), follower) != followers_.end())
+                follower->run();
+        }
+    }
+    return false;
+}
 
 } // namespace
 

@@ -22,9 +22,10 @@ std::optional<ThemeMode> modeFromText(std::string_view text);
 // otherwise. The brand colours do not change with it.
 void apply(ThemeMode mode);
 
-// Runs `apply` now and again whenever the widget's palette changes (a theme switch), for colours
-// a widget takes from another role than its own (a button's text in the secondary colour). A
-// palette change that `apply` itself makes does not run it again.
+// Runs `apply` now and again whenever the widget's or the application's palette changes (a theme
+// switch), for colours a widget takes from another role than its own (a button's text in the
+// secondary colour) or writes into its style sheet. A palette change that `apply` itself makes
+// does not run it again.
 void follow(QWidget* widget, std::function<void()> apply);
 
 } // namespace Theme

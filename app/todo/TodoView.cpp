@@ -8,6 +8,7 @@
 #include "app/todo/TodoAddSheet.h"
 #include "app/todo/TodoListView.h"
 #include "app/todo/TodoStore.h"
+#include "app/style/Theme.h"
 #include "core/todo/TodoScreenRules.h"
 #include "core/todo/TodoSections.h"
 
@@ -35,7 +36,7 @@ QWidget* placeholder(const char* symbol, QLabel*& title, QLabel*& description, Q
 {
     auto* widget = new QWidget(parent);
     auto* icon = new QLabel(widget);
-    InboxPainting::followPalette(icon, [icon, symbol] {
+    Theme::follow(icon, [icon, symbol] {
         icon->setPixmap(SymbolIcons::pixmap(symbol, 44, InboxPainting::secondary(icon->palette()),
                                             icon->devicePixelRatioF()));
     });
@@ -95,7 +96,7 @@ TodoView::TodoView(AppModel& model, TodoStore& store, QWidget* parent)
     search_->setFont(InboxPainting::font(12));
     search_->setFixedWidth(180);
     auto* magnifier = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
-    InboxPainting::followPalette(search_, [this, magnifier] {
+    Theme::follow(search_, [this, magnifier] {
         magnifier->setIcon(SymbolIcons::icon("magnifyingglass", InboxPainting::secondary(search_->palette())));
     });
     headerLayout->addWidget(search_);
@@ -106,7 +107,7 @@ TodoView::TodoView(AppModel& model, TodoStore& store, QWidget* parent)
     add_->setToolTip(QStringLiteral("할 일 추가"));
     add_->setAccessibleName(QStringLiteral("할 일 추가"));
     add_->setIconSize(QSize(16, 16));
-    InboxPainting::followPalette(add_, [this] {
+    Theme::follow(add_, [this] {
         add_->setIcon(SymbolIcons::icon("plus", add_->palette().color(QPalette::ButtonText)));
     });
     headerLayout->addWidget(add_);
