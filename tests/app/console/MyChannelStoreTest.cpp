@@ -35,6 +35,13 @@ protected:
         ConsoleFixture::TearDown();
     }
 
+    // The response screen of `messageId`, as the pane opens it: shown, then loaded.
+    void openResponse(const std::string& messageId)
+    {
+        store->setScreen(ConsoleScreen::response(messageId));
+        wait(store->loadResponse(messageId));
+    }
+
     std::size_t requestsTo(const std::string& method, const std::string& path) const
     {
         return service.requestsTo(method, path).size();
@@ -155,8 +162,7 @@ TEST_F(MyChannelStoreTest, ResponsesAndThreadsAcceptEmptyAcknowledgements)
     wait(store->load(classroom.id));
     service.failNext("POST", "/v1/console/messages/" + ask.id + "/responses/ack", 1, standin::Response::empty(204));
     service.failNext("POST", "/v1/console/messages/" + ask.id + "/thread/seen", 1, standin::Response::empty(204));
-    store->setScreen(ConsoleScreen::response(ask.id));
-    wait(store->loadResponse(ask.id));
+    openResponse(ask.id);
     EXPECT_FALSE(store->errorMessage());
     ASSERT_TRUE(store->responseDetail());
     EXPECT_EQ(store->recipients().size(), 1u);
@@ -188,8 +194,7 @@ TEST_F(MyChannelStoreTest, AnIdleResponseRefreshCostsTwoRequests)
 {
     const standin::Message ask = askAndAnswer(classroom);
     wait(store->load(classroom.id));
-    store->setScreen(ConsoleScreen::response(ask.id));
-    wait(store->loadResponse(ask.id));
+    openResponse(ask.id);
     wait(store->refresh(AutoRefresh::RefreshScope::periodic)); // threads arrive: a change
     service.clearRequests();
     wait(store->refresh(AutoRefresh::RefreshScope::periodic));
@@ -223,8 +228,7 @@ TEST_F(MyChannelStoreTest, LargeChannelIsReadWhole)
     EXPECT_EQ(store->subscribers().size(), 5000u);
     EXPECT_FALSE(store->subscribersTruncated());
     ASSERT_TRUE(store->activeAskId());
-    store->setScreen(ConsoleScreen::response(*store->activeAskId()));
-    wait(store->loadResponse(*store->activeAskId()));
+    openResponse(*store->activeAskId());
     EXPECT_EQ(store->recipients().size(), 5000u);
     EXPECT_EQ(store->unseenRecipients().size(), 2500u);
     ASSERT_TRUE(store->responseStats());
@@ -356,8 +360,7 @@ TEST_F(MyChannelStoreTest, FailedListsKeepWhatTheyShowedAndSayWhy)
     const standin::Message ask = askAndAnswer(classroom);
     wait(store->load(classroom.id));
     wait(store->loadScheduled());
-    store->setScreen(ConsoleScreen::response(ask.id));
-    wait(store->loadResponse(ask.id));
+    openResponse(ask.id);
     wait(store->loadThreadSummaries(ask.id));
     ASSERT_EQ(store->recipients().size(), 1u);
     ASSERT_EQ(store->threadSummaries().size(), 1u);
@@ -400,8 +403,7 @@ TEST_F(MyChannelStoreTest, AResponseRefreshAcknowledgesOnlyWhatItShowed)
 {
     const standin::Message ask = askAndAnswer(classroom);
     wait(store->load(classroom.id));
-    store->setScreen(ConsoleScreen::response(ask.id));
-    wait(store->loadResponse(ask.id));
+    openResponse(ask.id);
     wait(store->refresh(AutoRefresh::RefreshScope::periodic));
     const std::string ackPath = "/v1/console/messages/" + ask.id + "/responses/ack";
     const std::string listPath = "/v1/console/messages/" + ask.id + "/recipients";
