@@ -356,18 +356,10 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
         co_return;
     }
 
-    // Question details, one at a time, cached for the channel.
-    const std::vector<ConsoleHistoryItem> items = history();
-    for (const ConsoleHistoryItem& item : items) {
-        if (item.kind != "ask" || askDetails().count(item.messageId))
-            continue;
-        auto fetching = runConsoleCall(pool_, [api = api_, s, id = item.messageId] { return api->fetchMessageDetail(s, id); });
-        auto detail = co_await fetching;
-        if (!current())
-            co_return;
-        if (detail.ok())
-            askDetails_.edit([&](auto& map) { map[item.messageId] = std::move(*detail.value); });
-    }
+    // Question details, one at a time, cached for the channel (follow-up questions included).
+    auto detailing = fetchAskDetails(s, history(), true, current);
+    if (!co_await detailing)
+        co_return;
     activeAskId_.set(MyChannelLogic::activeAskId(history(), askDetails(), now()));
     if (const auto open = activeAskId()) {
         auto fetching = runConsoleCall(pool_, [api = api_, s, id = *open] { return api->fetchResponseStats(s, id); });
@@ -1173,6 +1165,24 @@ QCoro::Task<> MyChannelStore::refresh(AutoRefresh::RefreshScope scope)
         refreshing_ = false;
 }
 
+QCoro::Task<bool> MyChannelStore::fetchAskDetails(std::string session, std::vector<ConsoleHistoryItem> items,
+                                                 bool withFollowUps, std::function<bool()> current)
+{
+    for (const ConsoleHistoryItem& item : items) {
+        if (item.kind != "ask" || (!withFollowUps && item.parentMessageId) || askDetails().count(item.messageId))
+            continue;
+        auto fetching = runConsoleCall(pool_, [api = api_, session, id = item.messageId] {
+            return api->fetchMessageDetail(session, id);
+        });
+        auto detail = co_await fetching;
+        if (!current())
+            co_return false;
+        if (detail.ok())
+            askDetails_.edit([&](auto& map) { map[item.messageId] = std::move(*detail.value); });
+    }
+    co_return true;
+}
+
 QCoro::Task<> MyChannelStore::refreshDashboard(std::string s)
 {
     QPointer<MyChannelStore> self(this);
@@ -1194,16 +1204,10 @@ QCoro::Task<> MyChannelStore::refreshDashboard(std::string s)
     std::optional<std::vector<ConsoleHistoryItem>> fetched = std::move(page.value->messages);
     if (AutoRefresh::hasChanged(std::optional(history()), fetched)) {
         history_.set(*fetched);
-        for (const ConsoleHistoryItem& item : *fetched) {
-            if (item.kind != "ask" || item.parentMessageId || askDetails().count(item.messageId))
-                continue;
-            auto detailing = runConsoleCall(pool_, [api = api_, s, mid = item.messageId] { return api->fetchMessageDetail(s, mid); });
-            auto detail = co_await detailing;
-            if (!current())
-                co_return;
-            if (detail.ok())
-                askDetails_.edit([&](auto& map) { map[item.messageId] = std::move(*detail.value); });
-        }
+        // A refresh leaves follow-up questions out, unlike a load.
+        auto detailing = fetchAskDetails(s, *fetched, false, current);
+        if (!co_await detailing)
+            co_return;
     }
     // Every refresh: a question whose deadline passed is no longer featured.
     activeAskId_.set(MyChannelLogic::activeAskId(history(), askDetails(), now()));

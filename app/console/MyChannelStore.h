@@ -334,6 +334,11 @@ private:
     QCoro::Task<Uploaded> uploadTo(std::string session, std::string appId, std::string jpeg);
     ConsoleSendBody composedBody(std::string kind, std::optional<std::string> title, std::string body,
                                  std::optional<std::vector<std::string>> choices, std::optional<Timestamp> deadline) const;
+    // Fetches the details of the questions among `items` not cached yet, one at a time (follow-up
+    // questions only `withFollowUps`); false once `current` says the caller was overtaken, after
+    // which nothing more may be written.
+    QCoro::Task<bool> fetchAskDetails(std::string session, std::vector<ConsoleHistoryItem> items, bool withFollowUps,
+                                      std::function<bool()> current);
     QCoro::Task<> refreshDashboard(std::string session);
     QCoro::Task<> refreshResponse(std::string session, std::string messageId);
     QCoro::Task<> refreshThread(std::string session, std::string messageId, std::string subscriptionId);
