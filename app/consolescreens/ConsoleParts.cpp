@@ -116,7 +116,9 @@ void PillLabel::setPill(const QString& text, const QColor& color)
     color_ = color;
     setText(text);
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
+    // On a dark background a colour's own shade reads poorly over its tint: its text is lighter there.
+    const bool dark = p.color(backgroundRole()).lightness() < 128;
+    p.setColor(QPalette::WindowText, dark ? color.lighter(135) : color);
     setPalette(p);
     update();
 }

@@ -106,9 +106,12 @@ QVariant RecipientListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QSize RecipientDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize RecipientDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width(), rowHeight};
+    // No width of its own: the list lays its rows out as wide as it is. The option's width is the
+    // list's width when the size was first asked (sizes are uniform, so asked once), and a list made
+    // narrower since would scroll sideways.
+    return {0, rowHeight};
 }
 
 QRect RecipientDelegate::buttonRect(const QStyleOptionViewItem& option, const QModelIndex& index)

@@ -234,8 +234,10 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     counterRow->addWidget(counter_);
     counterRow->addWidget(unit);
     counterRow->addWidget(deadline_);
-    counterRow->addStretch();
-    counterRow->addWidget(quorum_);
+    // The hint takes the rest of the row and wraps there, so a narrow detail area does not scroll sideways.
+    quorum_->setWordWrap(true);
+    quorum_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    counterRow->addWidget(quorum_, 1);
     summary->column()->addLayout(counterRow);
     progress_ = new Bar(6, summary);
     summary->column()->addWidget(progress_);

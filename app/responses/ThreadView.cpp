@@ -49,6 +49,12 @@ QLabel* bubble(const QString& text, QWidget* parent, bool operatorSide)
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setContentsMargins(10, 7, 10, 7);
+    // Styled before it is measured: the member's side has a border, which the wrapped height counts.
+    label->setStyleSheet(operatorSide
+                             ? QStringLiteral("QLabel { background:%1; color:white; border-radius:12px; }")
+                                   .arg(Palette::accent().name())
+                             : QStringLiteral("QLabel { background:palette(base); border:1px solid palette(midlight);"
+                                              " border-radius:12px; }"));
     // As wide as its longest line, at most 420, so the wrapped height is measured at that width.
     const QFontMetrics fm(label->font());
     int natural = 0;
@@ -61,11 +67,6 @@ QLabel* bubble(const QString& text, QWidget* parent, bool operatorSide)
     QSizePolicy policy = label->sizePolicy();
     policy.setHeightForWidth(false);
     label->setSizePolicy(policy);
-    label->setStyleSheet(operatorSide
-                             ? QStringLiteral("QLabel { background:%1; color:white; border-radius:12px; }")
-                                   .arg(Palette::accent().name())
-                             : QStringLiteral("QLabel { background:palette(base); border:1px solid palette(midlight);"
-                                              " border-radius:12px; }"));
     return label;
 }
 
@@ -173,9 +174,12 @@ ThreadView::ThreadView(Deps deps, QWidget* parent)
     closing_ = new QCheckBox(QStringLiteral("마무리로 보내기(notify)"), composer);
     emoji_ = new EmojiPickerButton(deps_.defaults, composer);
     send_ = new QPushButton(composer);
+    // In the accent while it can send; disabled it keeps the theme's dimmed look.
     QPalette tint = send_->palette();
-    tint.setColor(QPalette::Button, Palette::accent());
-    tint.setColor(QPalette::ButtonText, Palette::ink());
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        tint.setColor(group, QPalette::Button, Palette::accent());
+        tint.setColor(group, QPalette::ButtonText, Palette::ink());
+    }
     send_->setPalette(tint);
     controls->addWidget(wantsReply_);
     controls->addWidget(wantsChoices_);

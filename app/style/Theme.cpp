@@ -13,6 +13,14 @@ namespace pelimo::Theme {
 
 namespace {
 
+// A control that cannot be used reads so: setColor() sets every colour group, so the disabled
+// group's texts are dimmed here after the others.
+void dimDisabledTexts(QPalette& p, const QColor& dimmed)
+{
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, dimmed);
+}
+
 QPalette lightPalette()
 {
     QPalette p;
@@ -29,6 +37,7 @@ QPalette lightPalette()
     p.setColor(QPalette::PlaceholderText, QColor(0x1d, 0x1d, 0x1f, 0x80));
     p.setColor(QPalette::ToolTipBase, Qt::white);
     p.setColor(QPalette::ToolTipText, QColor(0x1d, 0x1d, 0x1f));
+    dimDisabledTexts(p, QColor(0xa1, 0xa1, 0xa6));
     return p;
 }
 
@@ -51,6 +60,7 @@ QPalette darkPalette()
     p.setColor(QPalette::PlaceholderText, QColor(0xf2, 0xf2, 0xf4, 0x80));
     p.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2a, 0x2d));
     p.setColor(QPalette::ToolTipText, QColor(0xf2, 0xf2, 0xf4));
+    dimDisabledTexts(p, QColor(0x76, 0x76, 0x7b));
     return p;
 }
 
