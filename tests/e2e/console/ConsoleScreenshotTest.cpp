@@ -171,7 +171,12 @@ void expectReadable(QWidget* root, const QImage& picture, const std::string& sho
         // Texts scrolled out of sight are not in the picture; a text stepped back on purpose (an
         // opacity effect) is meant to be faint.
         if (!label->isVisible() || label->isWindow() || label->text().trimmed().isEmpty() || label->window() != root->window()
-            || label->graphicsEffect() || label->visibleRegion().boundingRect() != label->rect())
+            || label->visibleRegion().boundingRect() != label->rect())
+            continue;
+        bool stepsBack = false;
+        for (QWidget* w = label; w && w != root; w = w->parentWidget())
+            stepsBack = stepsBack || w->graphicsEffect();
+        if (stepsBack)
             continue;
         const QRect rect(QPoint(label->mapTo(root, QPoint(0, 0)) * ratio), label->size() * ratio);
         const QRect clipped = rect.intersected(picture.rect());
