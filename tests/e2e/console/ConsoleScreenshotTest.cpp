@@ -236,11 +236,13 @@ protected:
     }
 
     // The pane in the detail area's narrowest width and a wide one.
-    void shootPane(const std::string& screen)
+    void shootPane(const std::string& screen, const std::function<void()>& arrange = {})
     {
         for (const bool narrow : {true, false}) {
             window->resize(narrow ? narrowWidth : wideWidth, narrow ? narrowHeight : wideHeight);
             settle();
+            if (arrange)
+                arrange();
             save(window.get(), screen + "-" + theme() + (narrow ? "-820" : "-wide"));
         }
     }
@@ -288,7 +290,7 @@ protected:
 
 TEST_P(ConsoleScreenshots, DashboardMembersHistorySettingsAndInvitation)
 {
-    settle(300); // the dashboard's pictures
+    settle(1500); // the recent messages' thumbnails
     shootPane("dashboard");
 
     show("toolbarMembers", ConsoleScreen::members());
@@ -337,6 +339,10 @@ TEST_P(ConsoleScreenshots, DashboardMembersHistorySettingsAndInvitation)
     show("toolbarSettings", ConsoleScreen::settings());
     ASSERT_TRUE(waitFor([&] { return !pane->settings()->nameField()->text().isEmpty(); }));
     shootPane("settings");
+    // The end of the form: the subscription code and the save row.
+    auto* form = pane->settings()->findChild<QScrollArea*>();
+    ASSERT_NE(form, nullptr);
+    shootPane("settings-end", [form] { form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum()); });
 
     show("toolbarMembers", ConsoleScreen::members());
     members->openInvitation();
