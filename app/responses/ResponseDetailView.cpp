@@ -7,6 +7,7 @@
 #include "app/responses/RecipientListModel.h"
 #include "app/responses/ResponseBackend.h"
 #include "app/style/Palette.h"
+#include "app/style/Theme.h"
 #include "app/style/SymbolIcons.h"
 #include "core/model/DateFormatterCache.h"
 #include "core/responses/ResponseFigures.h"
@@ -85,8 +86,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor track = palette().color(QPalette::Mid);
-        track.setAlphaF(0.5);
+        // From the text colour, so the empty part shows on light and dark cards alike.
+        const QColor track = Palette::withAlpha(palette().color(QPalette::WindowText), 0.12);
         const qreal r = height() / 2.0;
         p.setPen(Qt::NoPen);
         p.setBrush(track);
@@ -462,12 +463,17 @@ void ResponseDetailView::refresh()
         font.setBold(selected);
         button->setFont(font);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            selected ? QStringLiteral("QPushButton { background: palette(text); color: palette(window); border: none;"
-                                      " border-radius: 11px; padding: 3px 10px; }")
-                     : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid palette(mid);"
-                                      " border-radius: 11px; padding: 3px 10px; }")
-                           .arg(chip.warn ? QStringLiteral("#e0831a") : QStringLiteral("palette(text)")));
+        // The outline from the text colour, so it shows on light and dark cards alike.
+        Theme::follow(button, [button, selected, warn = chip.warn] {
+            const QString outline = Palette::withAlpha(QApplication::palette().color(QPalette::WindowText), 0.22)
+                                        .name(QColor::HexArgb);
+            button->setStyleSheet(
+                selected ? QStringLiteral("QPushButton { background: palette(text); color: palette(window); border: none;"
+                                          " border-radius: 11px; padding: 3px 10px; }")
+                         : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                          " border-radius: 11px; padding: 3px 10px; }")
+                               .arg(warn ? QStringLiteral("#e0831a") : QStringLiteral("palette(text)"), outline));
+        });
         connect(button, &QPushButton::clicked, this, [this, filter = chip.filter] { applyFilter(filter); });
         chipRow->addWidget(button);
     }
