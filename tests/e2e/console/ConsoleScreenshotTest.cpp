@@ -12,7 +12,6 @@
 #include "app/consolescreens/MembersView.h"
 #include "app/consolescreens/SettingsView.h"
 #include "app/inbox/InboxWindowContent.h"
-#include "app/shell/Application.h"
 #include "app/style/Theme.h"
 #include "tests/app/consolescreens/OperatorConsoleFixture.h"
 
@@ -31,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/locid.h>
 
 #include <map>
 
@@ -445,19 +443,3 @@ INSTANTIATE_TEST_SUITE_P(Themes, ConsoleScreenshots, ::testing::Values(ThemeMode
 
 } // namespace
 } // namespace pelimo
-
-int main(int argc, char** argv)
-{
-    // On a display (xvfb-run gives one) draw through X like a desktop session; else offscreen.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // Korean dates and times whatever the machine's locale, as on a Korean desktop.
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    pelimo::configureApplication(app);
-    pelimo::Theme::apply(pelimo::ThemeMode::light);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

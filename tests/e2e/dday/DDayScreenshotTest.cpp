@@ -7,7 +7,6 @@
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
-#include "app/shell/Application.h"
 #include "app/style/Theme.h"
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"
@@ -25,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/locid.h>
 
 namespace pelimo {
 namespace {
@@ -216,16 +214,3 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
 
 } // namespace
 } // namespace pelimo
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
-    QApplication app(argc, argv);
-    pelimo::configureApplication(app);
-    pelimo::Theme::apply(pelimo::ThemeMode::light);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

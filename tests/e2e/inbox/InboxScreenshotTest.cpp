@@ -12,7 +12,6 @@
 #include "app/style/Theme.h"
 #include "app/menubar/MenubarBell.h"
 #include "app/menubar/MenubarWindow.h"
-#include "app/shell/Application.h"
 #include "app/shell/UpdateChecker.h"
 #include "app/inbox/AvatarImages.h"
 #include "core/inbox/InboxAccess.h"
@@ -32,7 +31,6 @@
 
 #include <cstdlib>
 
-#include <unicode/locid.h>
 
 namespace pelimo {
 namespace {
@@ -308,18 +306,3 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
 
 } // namespace
 } // namespace pelimo
-
-int main(int argc, char** argv)
-{
-    // On a display (xvfb-run gives one) draw through X like a desktop session; else offscreen.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // Korean dates and times whatever the machine's locale, as on a Korean desktop.
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
-    QApplication app(argc, argv);
-    pelimo::configureApplication(app);
-    pelimo::Theme::apply(pelimo::ThemeMode::light);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

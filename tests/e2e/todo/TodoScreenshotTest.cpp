@@ -4,7 +4,6 @@
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
-#include "app/shell/Application.h"
 #include "app/style/Theme.h"
 #include "app/todo/TodoAddSheet.h"
 #include "app/todo/TodoListView.h"
@@ -21,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/locid.h>
 
 namespace pelimo {
 namespace {
@@ -167,16 +165,3 @@ TEST(TodoScreenshot, WritesTheEmptyScreen)
 
 } // namespace
 } // namespace pelimo
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
-    QApplication app(argc, argv);
-    pelimo::configureApplication(app);
-    pelimo::Theme::apply(pelimo::ThemeMode::light);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
