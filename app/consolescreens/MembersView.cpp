@@ -467,10 +467,22 @@ void MemberPopover::save()
         return;
     setBusy(true);
     error_->hide();
-    [](QPointer<MemberPopover> popover, ConsoleActions* actions, ConsoleSubscriber member, std::string name,
-       std::string note) -> QCoro::Task<> {
-        auto saving = actions->updateMember(member, name, note);
-        const ActionResult failure = co_await saving;
+    settle(actions_->updateMember(member_, name_->text().toStdString(), note_->text().toStdString()));
+}
+
+void MemberPopover::remove()
+{
+    if (busy_ || !actions_ || !actions_->removeMember)
+        return;
+    setBusy(true);
+    error_->hide();
+    settle(actions_->removeMember(member_));
+}
+
+void MemberPopover::settle(QCoro::Task<ActionResult> running)
+{
+    [](QPointer<MemberPopover> popover, QCoro::Task<ActionResult> running) -> QCoro::Task<> {
+        const ActionResult failure = co_await running;
         if (!popover)
             co_return;
         popover->setBusy(false);
@@ -482,29 +494,7 @@ void MemberPopover::save()
             co_return;
         }
         popover->close();
-    }(this, actions_, member_, name_->text().toStdString(), note_->text().toStdString());
-}
-
-void MemberPopover::remove()
-{
-    if (busy_ || !actions_ || !actions_->removeMember)
-        return;
-    setBusy(true);
-    error_->hide();
-    [](QPointer<MemberPopover> popover, ConsoleActions* actions, ConsoleSubscriber member) -> QCoro::Task<> {
-        auto removing = actions->removeMember(member);
-        const ActionResult failure = co_await removing;
-        if (!popover)
-            co_return;
-        popover->setBusy(false);
-        if (failure) {
-            popover->error_->setText(QString::fromStdString(*failure));
-            popover->error_->show();
-            popover->adjustSize();
-            co_return;
-        }
-        popover->close();
-    }(this, actions_, member_);
+    }(this, std::move(running));
 }
 
 void MemberPopover::messageMember()

@@ -116,6 +116,8 @@ protected:
 private:
     void updateButtons();
     void setBusy(bool busy);
+    // Ends a save or removal under way: the error shown in place (the popover stays open), or closed.
+    void settle(QCoro::Task<ActionResult> running);
 
     ConsoleSubscriber member_;
     ConsoleActions* actions_;
