@@ -18,6 +18,7 @@
 #include "core/store/LocalStore.h"
 #include "core/store/PelDate.h"
 #include "core/sync/SyncEngine.h"
+#include "tests/support/SilentService.h"
 #include "tests/support/StandInService.h"
 
 #include <QApplication>
@@ -25,14 +26,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,6 +40,7 @@ using bench::loadAverage;
 using bench::QuietCenter;
 using bench::refusingUrl;
 using bench::waitUntil;
+using pelimo::testing::SilentService;
 namespace fs = std::filesystem;
 
 // Every request waits this long before it goes out.
@@ -61,51 +56,6 @@ public:
 private:
     std::chrono::milliseconds m_delay;
     CurlTransport m_inner;
-};
-
-// Takes connections and never answers until released.
-class SilentService {
-public:
-    SilentService()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 64);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] {
-            std::vector<int> held;
-            while (!m_stop) {
-                pollfd waiting{m_listener, POLLIN, 0};
-                if (::poll(&waiting, 1, 20) == 1) {
-                    const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-                    if (connection >= 0)
-                        held.push_back(connection);
-                }
-            }
-            for (int connection : held)
-                ::close(connection);
-        });
-    }
-    ~SilentService() { release(); }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-    void release()
-    {
-        if (m_stop.exchange(true))
-            return;
-        m_thread.join();
-        ::close(m_listener);
-    }
-
-private:
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };
 
 // A database of `count` messages spread over the channels, bound to `token`, with the subscriptions cached.
