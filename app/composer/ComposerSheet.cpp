@@ -6,6 +6,7 @@
 #include "app/composer/ImageIntake.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
+#include "app/sheets/SheetParts.h"
 #include "core/calendar/Calendar.h"
 #include "core/composer/ComposerRules.h"
 #include "core/text/Whitespace.h"
@@ -44,15 +45,6 @@ QLabel* plain(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 void setPointSize(QWidget* w, qreal size, bool bold = false)
@@ -124,7 +116,7 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     setPointSize(title_, 15, true);
     title_->setAcceptDrops(false);
     formColumn->addWidget(title_);
-    formColumn->addWidget(divider(form));
+    formColumn->addWidget(SheetParts::divider(form));
 
     body_ = new QPlainTextEdit(form);
     body_->setMinimumHeight(96);
@@ -194,7 +186,7 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     paintFailureRed(error_);
     error_->hide();
     column->addWidget(error_);
-    column->addWidget(divider(this));
+    column->addWidget(SheetParts::divider(this));
 
     auto* footer = new QHBoxLayout;
     footer->addStretch();

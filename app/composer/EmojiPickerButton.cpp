@@ -1,6 +1,7 @@
 #include "app/composer/EmojiPickerButton.h"
 
 #include "app/style/SymbolIcons.h"
+#include "app/sheets/SheetParts.h"
 #include "core/settings/KeyValueStore.h"
 
 #include <QFrame>
@@ -25,15 +26,6 @@ QLabel* header(const QString& text, QWidget* parent)
     label->setFont(f);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 } // namespace
@@ -123,7 +115,7 @@ void EmojiPickerButton::rebuild()
     if (!recents_.empty()) {
         layout->addWidget(header(QStringLiteral("최근 사용"), popover_));
         addGrid(recents_);
-        layout->addWidget(divider(popover_));
+        layout->addWidget(SheetParts::divider(popover_));
     }
     for (const EmojiPalette::Category& c : palette_.categories) {
         layout->addWidget(header(QString::fromStdString(c.label), popover_));
