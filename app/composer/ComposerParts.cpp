@@ -4,6 +4,7 @@
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 #include "app/style/Theme.h"
+#include "app/sheets/SheetParts.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTime>
 #include <QToolButton>
@@ -85,15 +85,6 @@ QPushButton* secondaryButton(const QString& text, QWidget* parent)
         button->setPalette(palette);
     });
     return button;
-}
-
-QProgressBar* smallSpinner(QWidget* parent)
-{
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    return bar;
 }
 
 } // namespace
@@ -173,7 +164,7 @@ AttachmentRow::AttachmentRow(QWidget* parent)
     thumb_->setFixedSize(34, 34);
     // The grey square takes the new theme's colour.
     Theme::follow(thumb_, [this] { thumb_->setPixmap(thumbnail(thumbImage_)); });
-    spinner_ = smallSpinner(stateBox_);
+    spinner_ = SheetParts::spinner(stateBox_, 48);
     text_ = plain(stateBox_);
     text_->setForegroundRole(QPalette::PlaceholderText);
     text_->setWordWrap(false);

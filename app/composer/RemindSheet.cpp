@@ -4,13 +4,13 @@
 #include "app/composer/ComposerParts.h"
 #include "app/composer/RemindBackend.h"
 #include "app/style/Palette.h"
+#include "app/sheets/SheetParts.h"
 #include "core/model/DateFormatterCache.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -52,10 +52,7 @@ RemindSheet::RemindSheet(RemindBackend* backend, ReminderText reminderText, QWid
     auto* loadingRow = new QWidget;
     auto* lr = new QHBoxLayout(loadingRow);
     lr->setSpacing(8);
-    auto* spinner = new QProgressBar(loadingRow);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(48, 6);
+    auto* spinner = SheetParts::spinner(loadingRow, 48);
     lr->addStretch();
     lr->addWidget(spinner);
     lr->addWidget(sizedLabel(QStringLiteral("미응답 구성원을 확인하고 있습니다…"), loadingRow, 13));

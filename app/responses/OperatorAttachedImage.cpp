@@ -1,12 +1,12 @@
 #include "app/responses/OperatorAttachedImage.h"
 
 #include "app/cards/ImageLoader.h"
+#include "app/sheets/SheetParts.h"
 #include "core/images/ImageAddress.h"
 #include "core/text/Whitespace.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QProgressBar>
 
 #include <algorithm>
 #include <QPainter>
@@ -23,10 +23,7 @@ OperatorAttachedImage::OperatorAttachedImage(ImageLoader* loader, int maxWidth, 
 {
     setAlignment(Qt::AlignCenter);
     // The progress indicator, centred in the loading area.
-    spinner_ = new QProgressBar(this);
-    spinner_->setRange(0, 0);
-    spinner_->setTextVisible(false);
-    spinner_->setFixedSize(std::min(maxWidth, 48), 6);
+    spinner_ = SheetParts::spinner(this, std::min(maxWidth, 48));
     auto* centre = new QHBoxLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(spinner_, 0, Qt::AlignCenter);

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPointer>
 
-class QProgressBar;
 
 #include <QCoroTask>
 
@@ -42,7 +41,7 @@ private:
     QCoro::Task<> load(std::string url, quint64 generation);
 
     QPointer<ImageLoader> loader_;
-    QProgressBar* spinner_;
+    QWidget* spinner_;
     int maxWidth_;
     std::optional<int> maxHeight_;
     std::optional<std::string> url_;

@@ -9,6 +9,7 @@
 #include "app/style/Palette.h"
 #include "app/style/Theme.h"
 #include "app/style/SymbolIcons.h"
+#include "app/sheets/SheetParts.h"
 #include "core/model/DateFormatterCache.h"
 #include "core/responses/ResponseFigures.h"
 #include "core/text/Whitespace.h"
@@ -136,10 +137,7 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     auto* waiting = new QWidget;
     auto* wc = new QVBoxLayout(waiting);
     wc->setContentsMargins(20, 60, 20, 20);
-    auto* spinner = new QProgressBar(waiting);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(80, 6);
+    auto* spinner = SheetParts::spinner(waiting, 80);
     wc->addWidget(spinner, 0, Qt::AlignHCenter);
     errorLine_ = sizedLabel({}, waiting, 12, false, true);
     errorLine_->setText(QStringLiteral("응답을 불러오지 못했습니다."));

@@ -7,6 +7,7 @@
 #include "app/responses/ResponseBackend.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
+#include "app/sheets/SheetParts.h"
 #include "core/inbox/InboxGrouping.h"
 #include "core/model/DateFormatterCache.h"
 #include "core/text/Whitespace.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -120,10 +120,7 @@ ThreadView::ThreadView(Deps deps, QWidget* parent)
     pages_ = new QStackedWidget(this);
     auto* waiting = new QWidget;
     auto* wc = new QVBoxLayout(waiting);
-    auto* spinner = new QProgressBar(waiting);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(80, 6);
+    auto* spinner = SheetParts::spinner(waiting, 80);
     wc->addStretch();
     wc->addWidget(spinner, 0, Qt::AlignHCenter);
     wc->addStretch();

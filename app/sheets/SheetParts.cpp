@@ -87,12 +87,12 @@ QLabel* symbol(std::string_view name, int size, const QColor& color, QWidget* pa
     return l;
 }
 
-QWidget* spinner(QWidget* parent)
+QWidget* spinner(QWidget* parent, int width)
 {
     auto* bar = new QProgressBar(parent);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
-    bar->setFixedSize(120, 6);
+    bar->setFixedSize(width, 6);
     return bar;
 }
 

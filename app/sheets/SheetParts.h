@@ -36,8 +36,8 @@ QPushButton* destructiveButton(const QString& text, QWidget* parent);
 // A symbol by its interface name, `size` pixels square, tinted with `color` (Theme::follow keeps a
 // palette colour right across theme changes when `color` is invalid: the secondary style).
 QLabel* symbol(std::string_view name, int size, const QColor& color, QWidget* parent);
-// An indeterminate activity indicator.
-QWidget* spinner(QWidget* parent);
+// An indeterminate activity indicator, `width` pixels wide.
+QWidget* spinner(QWidget* parent, int width = 120);
 // A one-pixel line in the separator colour.
 QFrame* divider(QWidget* parent);
 
