@@ -25,12 +25,53 @@ QString storeMessage(const AccountStore* account)
     return account->errorMessage() ? QString::fromStdString(*account->errorMessage()) : QString();
 }
 
-QHBoxLayout* buttonRow(QVBoxLayout* layout)
+// The top of an account sheet: its window title, the title again in the sheet, and what it is for.
+QVBoxLayout* beginSheet(QDialog* sheet, const QString& title, const QString& explanation)
 {
+    sheet->setWindowTitle(title);
+    QVBoxLayout* layout = ConsoleSheetParts::makeLayout(sheet);
+    layout->addWidget(ConsoleSheetParts::makeTitle(title, sheet));
+    layout->addWidget(ConsoleSheetParts::makeExplanation(explanation, sheet));
+    return layout;
+}
+
+// The bottom: a divider and the closing row — `leading` (a link, if any) at the left, "취소" (never
+// the default button) and the primary button at the right. Returns the primary button; "취소" runs
+// `cancel`.
+template <class Sheet>
+QPushButton* endSheet(QVBoxLayout* layout, Sheet* sheet, const QString& primary, QPushButton* leading = nullptr)
+{
+    layout->addWidget(ConsoleSheetParts::makeDivider(sheet));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     layout->addLayout(row);
-    return row;
+    auto* cancel = new QPushButton(QStringLiteral("취소"), sheet);
+    cancel->setAutoDefault(false);
+    QPushButton* confirm = ConsoleSheetParts::makePrimary(primary, sheet);
+    if (leading)
+        row->addWidget(leading);
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &Sheet::cancel);
+    return confirm;
+}
+
+// The store's busy flag and text redraw the sheet; an old failure does not greet the user.
+template <class Sheet>
+void followStore(AccountStore* account, Sheet* sheet, void (Sheet::*update)())
+{
+    QObject::connect(account, &AccountStore::busyChanged, sheet, update);
+    QObject::connect(account, &AccountStore::errorMessageChanged, sheet, update);
+    account->setErrorMessage(std::nullopt);
+    (sheet->*update)();
+}
+
+// Closing by hand or for the other sheet leaves no text behind in the store.
+void clearAndReject(AccountStore* account, QDialog* sheet)
+{
+    account->setErrorMessage(std::nullopt);
+    sheet->reject();
 }
 
 } // namespace
@@ -41,38 +82,21 @@ LoginSheet::LoginSheet(AccountStore* account, QWidget* parent)
     : QDialog(parent)
     , account_(account)
 {
-    setWindowTitle(QStringLiteral("로그인"));
-    QVBoxLayout* layout = ConsoleSheetParts::makeLayout(this);
-    layout->addWidget(ConsoleSheetParts::makeTitle(QStringLiteral("로그인"), this));
-    layout->addWidget(ConsoleSheetParts::makeExplanation(QStringLiteral("콘솔 계정으로 로그인하면 운영 중인 채널이 표시됩니다."), this));
+    QVBoxLayout* layout = beginSheet(this, QStringLiteral("로그인"), QStringLiteral("콘솔 계정으로 로그인하면 운영 중인 채널이 표시됩니다."));
     email_ = ConsoleSheetParts::makeField(QStringLiteral("이메일"), false, this);
     password_ = ConsoleSheetParts::makeField(QStringLiteral("비밀번호"), true, this);
     layout->addWidget(email_);
     layout->addWidget(password_);
     message_ = ConsoleSheetParts::makeMessage(this);
     layout->addWidget(message_);
-    layout->addWidget(ConsoleSheetParts::makeDivider(this));
-    QHBoxLayout* row = buttonRow(layout);
     QPushButton* signup = ConsoleSheetParts::makeLink(QStringLiteral("회원가입"), this);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setAutoDefault(false);
-    confirm_ = ConsoleSheetParts::makePrimary(QStringLiteral("확인"), this);
-    row->addWidget(signup);
-    row->addStretch(1);
-    row->addWidget(cancel);
-    row->addWidget(confirm_);
+    confirm_ = endSheet(layout, this, QStringLiteral("확인"), signup);
 
     connect(signup, &QPushButton::clicked, this, &LoginSheet::switchToSignup);
-    connect(cancel, &QPushButton::clicked, this, &LoginSheet::cancel);
     connect(confirm_, &QPushButton::clicked, this, &LoginSheet::submit);
     connect(email_, &QLineEdit::textChanged, this, &LoginSheet::update);
     connect(password_, &QLineEdit::textChanged, this, &LoginSheet::update);
-    connect(account_, &AccountStore::busyChanged, this, &LoginSheet::update);
-    connect(account_, &AccountStore::errorMessageChanged, this, &LoginSheet::update);
-
-    // An old failure does not greet the user.
-    account_->setErrorMessage(std::nullopt);
-    update();
+    followStore(account_, this, &LoginSheet::update);
 }
 
 void LoginSheet::update()
@@ -104,16 +128,14 @@ void LoginSheet::submit()
 
 void LoginSheet::switchToSignup()
 {
-    account_->setErrorMessage(std::nullopt);
     AccountStore* account = account_;
-    reject();
+    clearAndReject(account, this);
     account->setSignupOpen(true);
 }
 
 void LoginSheet::cancel()
 {
-    account_->setErrorMessage(std::nullopt);
-    reject();
+    clearAndReject(account_, this);
 }
 
 // ---- Sign-up ------------------------------------------------------------------------------------
@@ -122,11 +144,8 @@ SignupSheet::SignupSheet(AccountStore* account, QWidget* parent)
     : QDialog(parent)
     , account_(account)
 {
-    setWindowTitle(QStringLiteral("회원가입"));
-    QVBoxLayout* layout = ConsoleSheetParts::makeLayout(this);
-    layout->addWidget(ConsoleSheetParts::makeTitle(QStringLiteral("회원가입"), this));
-    layout->addWidget(ConsoleSheetParts::makeExplanation(
-        QStringLiteral("계정을 만들면 나만의 채널을 열고 구성원에게 알림을 보낼 수 있습니다."), this));
+    QVBoxLayout* layout = beginSheet(this, QStringLiteral("회원가입"),
+                                     QStringLiteral("계정을 만들면 나만의 채널을 열고 구성원에게 알림을 보낼 수 있습니다."));
     email_ = ConsoleSheetParts::makeField(QStringLiteral("이메일"), false, this);
     password_ = ConsoleSheetParts::makeField(QStringLiteral("비밀번호 (8자 이상)"), true, this);
     confirm_ = ConsoleSheetParts::makeField(QStringLiteral("비밀번호 확인"), true, this);
@@ -137,25 +156,13 @@ SignupSheet::SignupSheet(AccountStore* account, QWidget* parent)
     layout->addWidget(message_);
     QPushButton* login = ConsoleSheetParts::makeLink(QStringLiteral("이미 계정이 있다면 로그인"), this);
     layout->addWidget(login);
-    layout->addWidget(ConsoleSheetParts::makeDivider(this));
-    QHBoxLayout* row = buttonRow(layout);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setAutoDefault(false);
-    signup_ = ConsoleSheetParts::makePrimary(QStringLiteral("가입"), this);
-    row->addStretch(1);
-    row->addWidget(cancel);
-    row->addWidget(signup_);
+    signup_ = endSheet(layout, this, QStringLiteral("가입"));
 
     connect(login, &QPushButton::clicked, this, &SignupSheet::switchToLogin);
-    connect(cancel, &QPushButton::clicked, this, &SignupSheet::cancel);
     connect(signup_, &QPushButton::clicked, this, &SignupSheet::submit);
     for (QLineEdit* field : {email_, password_, confirm_})
         connect(field, &QLineEdit::textChanged, this, &SignupSheet::update);
-    connect(account_, &AccountStore::busyChanged, this, &SignupSheet::update);
-    connect(account_, &AccountStore::errorMessageChanged, this, &SignupSheet::update);
-
-    account_->setErrorMessage(std::nullopt);
-    update();
+    followStore(account_, this, &SignupSheet::update);
 }
 
 void SignupSheet::update()
@@ -186,16 +193,14 @@ void SignupSheet::submit()
 
 void SignupSheet::switchToLogin()
 {
-    account_->setErrorMessage(std::nullopt);
     AccountStore* account = account_;
-    reject();
+    clearAndReject(account, this);
     account->setLoginOpen(true);
 }
 
 void SignupSheet::cancel()
 {
-    account_->setErrorMessage(std::nullopt);
-    reject();
+    clearAndReject(account_, this);
 }
 
 // ---- New channel --------------------------------------------------------------------------------
@@ -205,34 +210,19 @@ ChannelCreateSheet::ChannelCreateSheet(AccountStore* account, Select select, QWi
     , account_(account)
     , select_(std::move(select))
 {
-    setWindowTitle(QStringLiteral("채널 만들기"));
-    QVBoxLayout* layout = ConsoleSheetParts::makeLayout(this);
-    layout->addWidget(ConsoleSheetParts::makeTitle(QStringLiteral("채널 만들기"), this));
-    layout->addWidget(ConsoleSheetParts::makeExplanation(
-        QStringLiteral("우리 반, 동호회, 가족 — 알림을 보낼 모임의 이름을 정해 주세요."), this));
+    QVBoxLayout* layout = beginSheet(this, QStringLiteral("채널 만들기"),
+                                     QStringLiteral("우리 반, 동호회, 가족 — 알림을 보낼 모임의 이름을 정해 주세요."));
     name_ = ConsoleSheetParts::makeField(QStringLiteral("채널 이름 (예: 3학년 2반)"), false, this);
     description_ = ConsoleSheetParts::makeField(QStringLiteral("설명 (선택)"), false, this);
     layout->addWidget(name_);
     layout->addWidget(description_);
     message_ = ConsoleSheetParts::makeMessage(this);
     layout->addWidget(message_);
-    layout->addWidget(ConsoleSheetParts::makeDivider(this));
-    QHBoxLayout* row = buttonRow(layout);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setAutoDefault(false);
-    create_ = ConsoleSheetParts::makePrimary(QStringLiteral("만들기"), this);
-    row->addStretch(1);
-    row->addWidget(cancel);
-    row->addWidget(create_);
+    create_ = endSheet(layout, this, QStringLiteral("만들기"));
 
-    connect(cancel, &QPushButton::clicked, this, &ChannelCreateSheet::cancel);
     connect(create_, &QPushButton::clicked, this, &ChannelCreateSheet::submit);
     connect(name_, &QLineEdit::textChanged, this, &ChannelCreateSheet::update);
-    connect(account_, &AccountStore::busyChanged, this, &ChannelCreateSheet::update);
-    connect(account_, &AccountStore::errorMessageChanged, this, &ChannelCreateSheet::update);
-
-    account_->setErrorMessage(std::nullopt);
-    update();
+    followStore(account_, this, &ChannelCreateSheet::update);
 }
 
 void ChannelCreateSheet::update()
@@ -265,8 +255,7 @@ void ChannelCreateSheet::submit()
 
 void ChannelCreateSheet::cancel()
 {
-    account_->setErrorMessage(std::nullopt);
-    reject();
+    clearAndReject(account_, this);
 }
 
 } // namespace pelimo
