@@ -4,6 +4,7 @@
 #include "app/feature/FeatureModule.h"
 #include "app/feature/Navigator.h"
 #include "app/inbox/AvatarImages.h"
+#include "app/inbox/FeedCardHost.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
@@ -15,6 +16,7 @@
 #include "app/model/AppModel.h"
 #include "app/shell/Application.h"
 #include "app/shell/DockBadge.h"
+#include "app/shell/FirstFrameMark.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/TrayIcon.h"
 #include "core/images/ImageDownload.h"
@@ -237,6 +239,14 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup, const Mo
     for (const auto& [kind, makeScreen] : navigator->screens())
         content->setScreen(kind, makeScreen(content));
     wireSidebar(content->sidebar(), model, navigator);
+    // The start-up benchmark's mark: the first frame that shows message cards.
+    if (model->environment().contains(FirstFrameMark::variable)) {
+        FeedCardHost* cardHost = content->feed()->cardHost();
+        FirstFrameMark::install([cardHost](QWidget* painted) {
+            QWidget* rows = cardHost->viewport();
+            return cardHost->cardWidgetCount() > 0 && (painted == rows || rows->isAncestorOf(painted));
+        });
+    }
     // "오늘" becomes "어제" at midnight.
     QObject::connect(model, &AppModel::dayChanged, content->feed(), &MessageFeedView::dayChanged);
 

@@ -10,6 +10,7 @@
 
 #include "app/inbox/InboxFeedController.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SeededInbox.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/model/AppModel.h"
 #include "core/api/CurlTransport.h"
@@ -58,44 +59,6 @@ private:
     CurlTransport m_inner;
 };
 
-// A database of `count` messages spread over the channels, bound to `token`, with the subscriptions cached.
-void seedDatabase(const fs::path& file, std::int64_t count, const std::string& token, const standin::Service& service,
-                  std::vector<std::string> channelIds)
-{
-    (void)service;
-    auto store = LocalStore::openFile(file, [](std::function<void()> f) { f(); });
-    std::vector<SubscriptionSummary> subscriptions;
-    for (std::size_t c = 0; c < channelIds.size(); ++c) {
-        SubscriptionSummary subscription;
-        subscription.subscriptionId = "sub-" + std::to_string(c);
-        subscription.applicationId = channelIds[c];
-        subscription.applicationName = "채널 " + std::to_string(c);
-        subscription.subscribeCode = "CODE" + std::to_string(c);
-        subscription.createdAt = systemNow() - std::chrono::hours(24 * 30);
-        subscriptions.push_back(subscription);
-    }
-    store->replaceSubscriptions(subscriptions);
-    const Timestamp start = systemNow() - std::chrono::hours(24 * 20);
-    std::vector<InboxItem> page;
-    for (std::int64_t i = 0; i < count; ++i) {
-        InboxItem item;
-        item.messageId = "m-" + std::to_string(i);
-        item.application.id = channelIds[static_cast<std::size_t>(i) % channelIds.size()];
-        item.application.name = "채널";
-        item.title = "알림 " + std::to_string(i);
-        item.body = "학부모님 안녕하세요. 내일은 현장 체험학습이 있습니다. 도시락과 물을 챙겨 주세요.";
-        item.createdAt = start + std::chrono::seconds(i * 10);
-        item.threadId = item.messageId;
-        page.push_back(std::move(item));
-        if (page.size() == 1000) {
-            store->upsertItems(page);
-            page.clear();
-        }
-    }
-    store->upsertItems(page);
-    store->writeSyncMeta(SyncMeta::make(SyncMeta::kRowId, token, std::nullopt, std::nullopt));
-}
-
 struct Figures {
     double firstFeedMs = 0;
     double finishedMs = 0;
@@ -128,8 +91,8 @@ int main(int argc, char** argv)
         const fs::path seeded = root / ("seed-" + std::to_string(count) + ".sqlite");
         // 1,000 messages per channel (what pruning keeps), in at least ten channels.
         const std::size_t channels = std::clamp<std::size_t>(static_cast<std::size_t>(count / 1000), 10, channelIds.size());
-        seedDatabase(seeded, count, device.token, service,
-                     std::vector<std::string>(channelIds.begin(), channelIds.begin() + static_cast<std::ptrdiff_t>(channels)));
+        bench::seedInbox(seeded, count, device.token,
+                         std::vector<std::string>(channelIds.begin(), channelIds.begin() + static_cast<std::ptrdiff_t>(channels)));
         for (const char* behaviour : {"answers", "200ms", "stalled", "refused"}) {
             const bool slowCase = std::string(behaviour) != "answers";
             if (slowCase && count != 10000)
