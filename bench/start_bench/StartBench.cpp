@@ -5,12 +5,17 @@
 // answers.
 //
 //   build/bench/start_bench/start_bench [runs] [--platform offscreen|xcb]... [--app PATH]...
+//   build/bench/start_bench/start_bench --prepare FOLDER
 //
 // Each platform (offscreen, and xcb where DISPLAY is set, unless named) runs the programs
 // alternately, `runs` times each (5 unless given), every run in a fresh home with a fresh copy of
 // the inbox and a private session bus without services. More than one --app (a build from before
 // a change beside the current one) alternate with the empty window in the same run. Prints min
 // and median per program, the median's ratio to the empty window's, and the machine's load.
+//
+// --prepare makes one such home in FOLDER and prints the variables that start a program in it, to
+// look at a start by hand (a profiler, a debugger); its service address is one where nothing
+// listens.
 //
 // Both programs print "first-frame-ns <CLOCK_MONOTONIC ns>" when PELIMO_MARK_FIRST_FRAME is set;
 // the benchmark notes the same clock just before it starts them.
@@ -70,7 +75,11 @@ public:
   <listen>unix:tmpdir=%1</listen>
   <auth>EXTERNAL</auth>
   <servicedir>%1/services</servicedir>
-  <policy context="default"><allow send_destination="*"/><allow own="*"/></policy>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
 </busconfig>
 )")
                        .arg(folder)
@@ -174,12 +183,15 @@ int main(int argc, char** argv)
     int runs = 5;
     std::vector<QString> platforms;
     std::vector<QString> apps;
+    QString prepare;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--platform") && i + 1 < arguments.size())
             platforms.push_back(arguments[++i]);
         else if (arguments[i] == QStringLiteral("--app") && i + 1 < arguments.size())
             apps.push_back(QFileInfo(arguments[++i]).absoluteFilePath());
+        else if (arguments[i] == QStringLiteral("--prepare") && i + 1 < arguments.size())
+            prepare = QFileInfo(arguments[++i]).absoluteFilePath();
         else
             runs = std::max(1, arguments[i].toInt());
     }
@@ -211,6 +223,13 @@ int main(int argc, char** argv)
     for (int c = 0; c < channelCount; ++c)
         channels.push_back("start-bench-channel-" + std::to_string(c));
     bench::seedInbox(seeded, storedMessages, deviceToken, channels);
+    if (!prepare.isEmpty()) {
+        QProcessEnvironment environment = freshHome(prepare, seeded);
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME"})
+            std::printf("%s=%s\n", name, qPrintable(environment.value(QString::fromLatin1(name))));
+        std::printf("PELIMO_API=%s\n", bench::refusingUrl().c_str());
+        return 0;
+    }
 
     std::printf("first painted frame, ms from process start (%lld stored messages; runs alternate, %d each)\n",
                 static_cast<long long>(storedMessages), runs);

@@ -5,6 +5,7 @@
 
 #include "core/model/InboxItem.h"
 #include "core/model/SubscriptionSummary.h"
+#include "core/model/Timestamp.h"
 #include "core/store/LocalStore.h"
 #include "core/store/PelDate.h"
 
@@ -18,6 +19,7 @@ namespace pelimo::bench {
 inline void seedInbox(const std::filesystem::path& file, std::int64_t count, const std::string& token,
                       const std::vector<std::string>& channelIds)
 {
+    const Timestamp now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     auto store = LocalStore::openFile(file, [](std::function<void()> f) { f(); });
     std::vector<SubscriptionSummary> subscriptions;
     for (std::size_t c = 0; c < channelIds.size(); ++c) {
@@ -26,11 +28,11 @@ inline void seedInbox(const std::filesystem::path& file, std::int64_t count, con
         subscription.applicationId = channelIds[c];
         subscription.applicationName = "채널 " + std::to_string(c);
         subscription.subscribeCode = "CODE" + std::to_string(c);
-        subscription.createdAt = systemNow() - std::chrono::hours(24 * 30);
+        subscription.createdAt = now - std::chrono::hours(24 * 30);
         subscriptions.push_back(subscription);
     }
     store->replaceSubscriptions(subscriptions);
-    const Timestamp start = systemNow() - std::chrono::hours(24 * 20);
+    const Timestamp start = now - std::chrono::hours(24 * 20);
     std::vector<InboxItem> page;
     for (std::int64_t i = 0; i < count; ++i) {
         InboxItem item;
