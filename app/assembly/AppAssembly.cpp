@@ -28,6 +28,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QUrl>
 
 #include <set>
@@ -77,10 +78,11 @@ FeatureWindow addMenus(ApplicationShell& shell, InboxWindowContent* content)
 {
     MainWindow* window = shell.mainWindow();
     QMenu* fileMenu = window->menuBar()->addMenu(QStringLiteral("파일"));
-    // One About window, kept hidden between showings.
-    auto* about = new AboutWindow(window);
+    // One About window, made when first asked for and kept hidden between showings.
     QMenu* helpMenu = window->menuBar()->addMenu(QStringLiteral("도움말"));
-    helpMenu->addAction(QStringLiteral("Pelimo에 관하여"), about, [about] {
+    helpMenu->addAction(QStringLiteral("Pelimo에 관하여"), window, [window, about = QPointer<AboutWindow>()]() mutable {
+        if (!about)
+            about = new AboutWindow(window);
         about->show();
         about->raise();
         about->activateWindow();
@@ -236,8 +238,9 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup, const Mo
     auto* content = new InboxWindowContent(
         {model->feed(), model->overview(), model->updates(), avatars, &model->defaults(), cards});
     window->setContent(content);
+    // Each screen is made when its row is first selected: the first frame waits for none of them.
     for (const auto& [kind, makeScreen] : navigator->screens())
-        content->setScreen(kind, makeScreen(content));
+        content->setScreenFactory(kind, makeScreen);
     wireSidebar(content->sidebar(), model, navigator);
     // The start-up benchmark's mark: the first frame that shows message cards.
     if (model->environment().contains(FirstFrameMark::variable)) {

@@ -58,12 +58,15 @@ public:
         });
         // A message card's "디데이로 저장": the D-Day screen comes up with the editor on the draft.
         context.navigator.setHandler(Navigator::Route::ddayDraft, [this] {
-            if (!model_ || !view_ || !model_->pendingDDayDraft())
+            if (!model_ || !model_->pendingDDayDraft())
+                return;
+            Q_EMIT model_->openInboxRequested();
+            // The screen is made on its first selection.
+            model_->feed()->setSelection(SidebarItem::dday());
+            if (!view_)
                 return;
             const MessageDraft draft = *model_->pendingDDayDraft();
             model_->setPendingDDayDraft(std::nullopt);
-            Q_EMIT model_->openInboxRequested();
-            model_->feed()->setSelection(SidebarItem::dday());
             view_->presentDraft(draft);
         });
     }

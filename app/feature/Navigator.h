@@ -47,7 +47,7 @@ public:
     void request(Route route);
 
     // The detail screen shown while a row of `kind` (D-Days, to-dos, an operated channel) is
-    // selected. Made once, when the main window's content is built.
+    // selected. Made once, when its kind is first selected.
     void setScreen(SidebarItem::Kind kind, ScreenFactory factory);
     const std::map<SidebarItem::Kind, ScreenFactory>& screens() const { return screens_; }
 

@@ -76,6 +76,21 @@ void InboxWindowContent::setScreen(SidebarItem::Kind kind, QWidget* screen)
 {
     if (kind == SidebarItem::Kind::app || !screen)
         return;
+    factories_.erase(kind);
+    install(kind, screen);
+    route();
+}
+
+void InboxWindowContent::setScreenFactory(SidebarItem::Kind kind, ScreenFactory factory)
+{
+    if (kind == SidebarItem::Kind::app || !factory)
+        return;
+    factories_[kind] = std::move(factory);
+    route();
+}
+
+void InboxWindowContent::install(SidebarItem::Kind kind, QWidget* screen)
+{
     QWidget*& slot = screens_[kind];
     if (slot) {
         detail_->removeWidget(slot);
@@ -83,7 +98,17 @@ void InboxWindowContent::setScreen(SidebarItem::Kind kind, QWidget* screen)
     }
     slot = screen;
     detail_->addWidget(screen);
-    route();
+}
+
+QWidget* InboxWindowContent::screenFor(SidebarItem::Kind kind)
+{
+    if (const auto pending = factories_.find(kind); pending != factories_.end()) {
+        const ScreenFactory factory = std::move(pending->second);
+        factories_.erase(pending);
+        if (QWidget* screen = factory(detail_))
+            install(kind, screen);
+    }
+    return screens_.at(kind);
 }
 
 QWidget* InboxWindowContent::currentDetail() const
@@ -104,7 +129,7 @@ void InboxWindowContent::route()
         detail_->setCurrentWidget(feed_);
         return;
     }
-    detail_->setCurrentWidget(screens_.at(selection->kind));
+    detail_->setCurrentWidget(screenFor(selection->kind));
 }
 
 bool InboxWindowContent::handleOpenUrl(const QUrl& url)

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class QSplitter;
@@ -52,9 +53,14 @@ public:
     // screenshots and the benchmark all see the same feed of message cards.
     explicit InboxWindowContent(Services services, QWidget* parent = nullptr);
 
+    using ScreenFactory = std::function<QWidget*(QWidget* parent)>;
+
     // Puts a screen in place of the placeholder for D-Days, to-dos or operated channels; the
     // content takes ownership.
     void setScreen(SidebarItem::Kind kind, QWidget* screen);
+    // The same, with the screen made by `factory` the first time its kind is selected: what is not
+    // on screen costs the start nothing. A factory that makes none leaves the placeholder.
+    void setScreenFactory(SidebarItem::Kind kind, ScreenFactory factory);
 
     // A file handed to the application: a ".pelimo" backup (any letter case) marks the launch as
     // opening a file and asks for its import; anything else is ignored. Returns whether it was taken.
@@ -78,6 +84,8 @@ protected:
 
 private:
     void route();
+    void install(SidebarItem::Kind kind, QWidget* screen);
+    QWidget* screenFor(SidebarItem::Kind kind);
     void applyTheme();
     void reportActive();
 
@@ -89,6 +97,7 @@ private:
     DetailNoticeView* notice_;
     MessageFeedView* feed_;
     std::map<SidebarItem::Kind, QWidget*> screens_;
+    std::map<SidebarItem::Kind, ScreenFactory> factories_;
     QWidget* watchedWindow_ = nullptr;
     int lastActive_ = -1;
 };

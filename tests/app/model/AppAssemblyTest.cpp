@@ -5,6 +5,14 @@
 #include "tests/app/model/ModelFixture.h"
 
 #include "app/cards/CardContext.h"
+#include "app/console/ChannelConsolePane.h"
+#include "app/consolescreens/ConsolePane.h"
+#include "app/dday/DDayAddSheet.h"
+#include "app/dday/DDayView.h"
+#include "app/inbox/DetailNoticeView.h"
+#include "app/model/AboutWindow.h"
+#include "app/shell/FirstFrameMark.h"
+#include "app/todo/TodoView.h"
 #include "app/inbox/FeedCardHost.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -236,6 +244,111 @@ TEST_F(AppAssemblyTest, EveryShownControlReachesItsHandler)
         }
     }
     EXPECT_EQ(reached[Navigator::Route::backup], 1);
+}
+
+// What is not on screen at the start is made when it is first needed, and the routes to it
+// still arrive: the first frame waits for no hidden screen or window.
+TEST_F(AppAssemblyTest, ScreensAndWindowsOffScreenAreMadeWhenFirstNeeded)
+{
+    {
+        // A first start caches the channels (until they arrive it shows the D-Days).
+        ApplicationShell first({QStringLiteral("pelimo")});
+        first.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
+        ASSERT_EQ(first.start(), ApplicationShell::StartResult::running);
+        ASSERT_TRUE(waitFor([&] {
+            return AppAssembly::modelOf(first)->feed()->selection() == SidebarItem::app(stand.channel.id);
+        }));
+    }
+    // The next start opens on the cached channel's cards.
+    ApplicationShell shell({QStringLiteral("pelimo")});
+    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
+    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    AppModel* model = AppAssembly::modelOf(shell);
+    ASSERT_NE(model, nullptr);
+    MainWindow* window = shell.mainWindow();
+    auto* content = window->findChild<InboxWindowContent*>();
+    ASSERT_NE(content, nullptr);
+    FeedCardHost* cards = content->feed()->cardHost();
+    ASSERT_TRUE(waitFor([&] { return cards->cardWidgetCount() == 1; }));
+
+    EXPECT_EQ(window->findChild<DDayView*>(), nullptr);
+    EXPECT_EQ(window->findChild<TodoView*>(), nullptr);
+    EXPECT_EQ(window->findChild<ConsolePane*>(), nullptr);
+    EXPECT_EQ(window->findChild<ChannelConsolePane*>(), nullptr);
+    EXPECT_EQ(window->findChild<AboutWindow*>(), nullptr);
+
+    // A card's "디데이로 저장" comes up on a D-Day screen made for it, with the editor on the draft.
+    auto* context = model->findChild<CardContext*>();
+    ASSERT_NE(context, nullptr);
+    context->requestDDayDraft(cards->feedCards()[0].root);
+    EXPECT_EQ(model->feed()->selection(), SidebarItem::dday());
+    auto* ddays = window->findChild<DDayView*>();
+    ASSERT_NE(ddays, nullptr);
+    EXPECT_EQ(content->currentDetail(), ddays);
+    ASSERT_NE(ddays->sheet(), nullptr);
+    EXPECT_EQ(ddays->sheet()->mode(), DDayAddSheet::Mode::draft);
+    EXPECT_FALSE(model->pendingDDayDraft().has_value());
+    ddays->sheet()->reject();
+
+    // 내 채널 signed out: the console's screen, made on this selection, not the empty placeholder.
+    model->feed()->setSelection(SidebarItem::myChannel("ch-operated"));
+    QWidget* console = content->currentDetail();
+    EXPECT_TRUE(qobject_cast<ConsolePane*>(console) || qobject_cast<ChannelConsolePane*>(console));
+    EXPECT_EQ(qobject_cast<DetailNoticeView*>(console), nullptr);
+    // Made once: the next selection shows the same screen.
+    model->feed()->setSelection(SidebarItem::dday());
+    model->feed()->setSelection(SidebarItem::myChannel("ch-operated"));
+    EXPECT_EQ(content->currentDetail(), console);
+
+    // 도움말 ▸ Pelimo에 관하여 makes the About window once and shows it.
+    QAction* about = nullptr;
+    for (QAction* menu : window->menuBar()->actions()) {
+        for (QAction* action : menu->menu() ? menu->menu()->actions() : QList<QAction*>())
+            if (action->text() == QStringLiteral("Pelimo에 관하여"))
+                about = action;
+    }
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    auto* aboutWindow = window->findChild<AboutWindow*>();
+    ASSERT_NE(aboutWindow, nullptr);
+    EXPECT_TRUE(aboutWindow->isVisible());
+    aboutWindow->hide();
+    about->trigger();
+    EXPECT_EQ(window->findChildren<AboutWindow*>().size(), 1);
+    EXPECT_TRUE(aboutWindow->isVisible());
+}
+
+// With the start benchmark's variable, one line tells when the first frame with cards was painted.
+TEST_F(AppAssemblyTest, TheFirstFrameWithCardsIsMarkedForTheStartBenchmark)
+{
+    AppModel::Setup setup = setupFor(stand.service, data, center, tokens, defaults);
+    setup.environment[FirstFrameMark::variable] = "1";
+    ::testing::internal::CaptureStdout();
+    const long long started = FirstFrameMark::monotonicNanoseconds();
+    ApplicationShell shell({QStringLiteral("pelimo")});
+    shell.setAttach(AppAssembly::attachWith(setup));
+    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();
+    ASSERT_NE(content, nullptr);
+    FeedCardHost* cards = content->feed()->cardHost();
+    // The last moment seen without cards: no frame with cards can have been painted before it.
+    long long withoutCards = started;
+    const bool shown = waitFor([&] {
+        if (cards->cardWidgetCount() > 0)
+            return true;
+        withoutCards = FirstFrameMark::monotonicNanoseconds();
+        return false;
+    });
+    QTest::qWait(300);
+    const long long ended = FirstFrameMark::monotonicNanoseconds();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(shown);
+    const auto at = printed.find("first-frame-ns ");
+    ASSERT_NE(at, std::string::npos) << printed;
+    EXPECT_EQ(printed.find("first-frame-ns ", at + 1), std::string::npos) << "one mark only";
+    const long long marked = std::stoll(printed.substr(at + 15));
+    EXPECT_GT(marked, withoutCards);
+    EXPECT_LT(marked, ended);
 }
 
 // With no module at all, none of those controls is shown.

@@ -65,8 +65,8 @@ TEST_F(TodoAssemblyTest, CardDraftAndReminderClickReachTheToDoScreen)
     ASSERT_NE(content, nullptr);
     auto* store = model->findChild<TodoStore*>();
     ASSERT_NE(store, nullptr);
-    auto* screen = content->findChild<TodoView*>();
-    ASSERT_NE(screen, nullptr);
+    // The to-do screen is made when it is first selected.
+    EXPECT_EQ(content->findChild<TodoView*>(), nullptr);
 
     // The card menu offers "할 일로 저장"; it opens the sheet on the to-do screen with the message.
     auto* context = model->findChild<CardContext*>();
@@ -76,6 +76,8 @@ TEST_F(TodoAssemblyTest, CardDraftAndReminderClickReachTheToDoScreen)
     ASSERT_TRUE(waitFor([&] { return cards->cardWidgetCount() == 1; }));
     context->requestTodoDraft(cards->feedCards()[0].root);
     EXPECT_EQ(model->feed()->selection(), SidebarItem::todo());
+    auto* screen = content->findChild<TodoView*>();
+    ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitFor([&] { return screen->sheet() != nullptr; }));
     TodoAddSheet* sheet = screen->sheet();
     EXPECT_EQ(sheet->caption()->text(), QStringLiteral("할 일로 저장"));
