@@ -13,6 +13,7 @@
 #include "core/dday/DDayReminders.h"
 #include "core/ddaystore/DDayStore.h"
 #include "core/notify/NotificationCenter.h"
+#include "core/notify/ReminderSchedule.h"
 #include "core/personal/CloudKeyValueStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 
@@ -105,34 +106,38 @@ void BM_DateText(benchmark::State& state) {
 }
 BENCHMARK(BM_DateText)->Unit(benchmark::kMillisecond);
 
+// Planning grows with the list in a straight line: compare the per-D-Day time across the sizes.
 void BM_PlannedReminders(benchmark::State& state) {
   const Calendar calendar = *Calendar::forTimeZone("Asia/Seoul");
-  const auto list = mixedDDays(calendar, 1000);
+  const auto list = mixedDDays(calendar, static_cast<std::size_t>(state.range(0)));
   const Timestamp now = *calendar.wallTime(CivilDate{2025, 12, 13}, 15, 0);
   for (auto _ : state) benchmark::DoNotOptimize(DDayCalc::plannedReminders(list, now, 60, 3, 0, calendar));
+  state.counters["per_dday"] =
+      benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlannedReminders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlannedReminders)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// A notification centre that keeps its requests, as the desktop one does, without the desktop.
+// A notification centre that keeps its requests in the desktop centre's schedule, without the desktop.
 class KeepingCenter final : public NotificationCenter {
 public:
+  explicit KeepingCenter(Timestamp now) : now(now) {}
   bool serviceAvailable() const override { return true; }
   NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
   void requestAuthorization() override {}
-  void add(const NotificationRequest& request) override { pending[request.identifier] = request; }
-  std::vector<NotificationRequest> pendingRequests() const override { return {}; }
+  void add(const NotificationRequest& request) override { schedule.add(request, now); }
+  std::vector<NotificationRequest> pendingRequests() const override { return schedule.pending(); }
   std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
-  void removePendingRequests(const std::vector<std::string>& ids) override {
-    for (const auto& id : ids) pending.erase(id);
-  }
+  void removePendingRequests(const std::vector<std::string>& ids) override { schedule.remove(ids); }
   void removeDeliveredNotifications(const std::vector<std::string>&) override {}
-  std::map<std::string, NotificationRequest> pending;
+  Timestamp now;
+  ReminderSchedule schedule;
 };
 
 struct StoreSetup {
-  StoreSetup() {
+  explicit StoreSetup(std::size_t count = 1000) {
     DDayEnvelope envelope;
-    envelope.items = mixedDDays(calendar, 1000);
+    envelope.items = mixedDDays(calendar, count);
     defaults.setData("pel.ddays.v2", envelope.encode());
   }
   std::unique_ptr<DDayStore> open() {
@@ -145,7 +150,7 @@ struct StoreSetup {
   Timestamp now = *calendar.wallTime(CivilDate{2025, 12, 13}, 15, 0);
   InMemoryKeyValueStore defaults;
   NullCloudKeyValueStore cloud;
-  KeepingCenter center;
+  KeepingCenter center{now};
   UNNotifier notifier{center, TriggerCalendar::gregorian("Asia/Seoul")};
 };
 
@@ -160,12 +165,15 @@ void BM_StoreLoad(benchmark::State& state) {
 BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond);
 
 void BM_FullReplan(benchmark::State& state) {
-  StoreSetup setup;
+  StoreSetup setup(static_cast<std::size_t>(state.range(0)));
   auto store = setup.open();
   for (auto _ : state) store->rescheduleReminders();
-  state.SetLabel("withdraw 24,000 identifiers, plan and register 60");
+  state.SetLabel("withdraw 24 identifiers per D-Day, plan and register 60");
+  state.counters["per_dday"] =
+      benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FullReplan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReplan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 struct ScreenSetup : StoreSetup {
   ScreenSetup() {

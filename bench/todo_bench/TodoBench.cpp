@@ -1,6 +1,6 @@
 // The to-do list at 1,000 to-dos: the store's start (reading the list file, the plan of its
-// reminders), one re-plan, the screen's first paint, and a search keystroke until the narrowed
-// list is painted.
+// reminders), one re-plan (also at 100 and 10,000 to-dos), the screen's first paint, and a search
+// keystroke until the narrowed list is painted.
 //
 // Run it on a display (xvfb-run -a ./todo_bench) to draw through X as on a desktop; without one it
 // draws offscreen.
@@ -69,10 +69,10 @@ std::vector<Todo> sampleTodos(int count)
     return list;
 }
 
-std::string sampleEnvelope()
+std::string sampleEnvelope(int count = 1000)
 {
     TodoEnvelope envelope;
-    envelope.items = sampleTodos(1000);
+    envelope.items = sampleTodos(count);
     return envelope.encode();
 }
 
@@ -96,10 +96,11 @@ void BM_StoreStart(benchmark::State& state)
     state.counters["planned"] = double(center.pending.size());
 }
 
+// Re-planning grows with the list in a straight line: compare the per-to-do time across the sizes.
 void BM_Replan(benchmark::State& state)
 {
     InMemoryKeyValueStore settings;
-    settings.setData("pel.todos.v1", sampleEnvelope());
+    settings.setData("pel.todos.v1", sampleEnvelope(static_cast<int>(state.range(0))));
     TodoCenter center;
     UNNotifier notifier(center);
     NullCloudKeyValueStore cloud;
@@ -108,6 +109,8 @@ void BM_Replan(benchmark::State& state)
     for (auto _ : state)
         store.rescheduleReminders();
     state.counters["planned"] = double(center.pending.size());
+    state.counters["per_todo"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct ScreenSetup {
@@ -179,7 +182,7 @@ void BM_SearchKeystroke(benchmark::State& state)
 }
 
 BENCHMARK(BM_StoreStart)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Replan)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_Replan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_FirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 

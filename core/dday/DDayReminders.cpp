@@ -52,22 +52,39 @@ ReminderMatching matchingFor(const DDay& dday, const ReminderClock& clock, const
   return matching;
 }
 
-void planOne(const DDay& dday, Timestamp now, int occurrences, const Calendar& calendar,
-             std::vector<PlannedReminder>& out) {
+// One reminder the plan may hold, before it is chosen: only what ordering and choosing need, so a
+// long list costs no texts for reminders that are not kept.
+struct Candidate {
+  Timestamp fireAt{};
+  std::size_t order = 0; // position before sorting; equal times keep it
+  std::size_t dday = 0;  // index into the list
+  int leadDay = 0;
+  int occurrence = -1; // i of the per-occurrence form "-L<lead>-<i>", -1 for "-L<lead>"
+  bool repeating = false;
+};
+
+bool earlier(const Candidate& a, const Candidate& b) {
+  return a.fireAt != b.fireAt ? a.fireAt < b.fireAt : a.order < b.order;
+}
+
+ReminderClock clockOf(const DDay& dday, const Calendar& calendar) {
   const DateParts at = calendar.parts(*dday.reminderAt);
-  const ReminderClock clock{at.hour, at.minute};
-  const std::string ddayId = dday.id.text();
+  return ReminderClock{at.hour, at.minute};
+}
+
+void collectOne(const DDay& dday, std::size_t index, Timestamp now, int occurrences, const Calendar& calendar,
+                std::vector<Candidate>& out) {
+  const ReminderClock clock = clockOf(dday, calendar);
   const std::vector<int> leadDays = dday.effectiveLeadDays();
-  auto record = [&](std::string id, int leadDay, Timestamp fireAt) {
-    out.push_back(PlannedReminder{std::move(id), reminderTitle(), reminderBody(dday.title, leadDay), fireAt, false,
-                                  std::nullopt, ddayId, 0});
+  auto record = [&](int leadDay, int occurrence, Timestamp fireAt, bool repeating) {
+    out.push_back(Candidate{fireAt, out.size(), index, leadDay, occurrence, repeating});
   };
 
   if (!dday.repeatRule) {
     const Timestamp occurrence = nextOccurrence(dday, now, calendar);
     for (int leadDay : leadDays) {
       const Timestamp fireAt = fireTime(occurrence, leadDay, clock, calendar);
-      if (fireAt > now) record(reminderIdentifier(dday.id, leadDay), leadDay, fireAt);
+      if (fireAt > now) record(leadDay, -1, fireAt, false);
     }
     return;
   }
@@ -76,6 +93,7 @@ void planOne(const DDay& dday, Timestamp now, int occurrences, const Calendar& c
   // calendar day after the previous occurrence, so days of 23 or 25 hours neither repeat nor skip
   // an occurrence.
   std::vector<Timestamp> upcoming;
+  upcoming.reserve(static_cast<std::size_t>(occurrences));
   Timestamp cursor = now;
   for (int i = 0; i < occurrences; ++i) {
     const Timestamp occurrence = nextOccurrence(dday, cursor, calendar);
@@ -85,24 +103,40 @@ void planOne(const DDay& dday, Timestamp now, int occurrences, const Calendar& c
 
   const bool matchable = canMatchCalendar(dday, calendar.date(dday.date));
   for (int leadDay : leadDays) {
-    const std::string base = reminderIdentifier(dday.id, leadDay);
     if (matchable && leadDay == 0) {
-      PlannedReminder repeating{base,
-                                reminderTitle(),
-                                reminderBody(dday.title, 0),
-                                fireTime(nextOccurrence(dday, now, calendar), 0, clock, calendar),
-                                true,
-                                matchingFor(dday, clock, calendar),
-                                ddayId,
-                                0};
-      out.push_back(std::move(repeating));
+      const Timestamp next = upcoming.empty() ? nextOccurrence(dday, now, calendar) : upcoming.front();
+      record(0, -1, fireTime(next, 0, clock, calendar), true);
       continue;
     }
     for (std::size_t i = 0; i < upcoming.size(); ++i) {
       const Timestamp fireAt = fireTime(upcoming[i], leadDay, clock, calendar);
-      if (fireAt > now) record(base + "-" + std::to_string(i), leadDay, fireAt);
+      if (fireAt > now) record(leadDay, static_cast<int>(i), fireAt, false);
     }
   }
+}
+
+std::vector<Candidate> candidates(const std::vector<DDay>& ddays, Timestamp now, int occurrences,
+                                  const Calendar& calendar) {
+  std::vector<Candidate> all;
+  for (std::size_t i = 0; i < ddays.size(); ++i) {
+    if (ddays[i].reminderAt) collectOne(ddays[i], i, now, std::max(occurrences, 0), calendar, all);
+  }
+  return all;
+}
+
+PlannedReminder materialize(const Candidate& candidate, const DDay& dday, const Calendar& calendar) {
+  std::string id = reminderIdentifier(dday.id, candidate.leadDay);
+  if (candidate.occurrence >= 0) id += "-" + std::to_string(candidate.occurrence);
+  PlannedReminder reminder{std::move(id),
+                           reminderTitle(),
+                           reminderBody(dday.title, candidate.leadDay),
+                           candidate.fireAt,
+                           candidate.repeating,
+                           std::nullopt,
+                           dday.id.text(),
+                           0};
+  if (candidate.repeating) reminder.matching = matchingFor(dday, clockOf(dday, calendar), calendar);
+  return reminder;
 }
 
 } // namespace
@@ -111,14 +145,31 @@ std::vector<PlannedReminder> plannedReminders(const std::vector<DDay>& ddays, Ti
                                               int occurrences, std::int64_t badgeBase, const Calendar& calendar) {
   std::vector<PlannedReminder> plan;
   if (limit <= 0) return plan;
-  for (const DDay& dday : ddays) {
-    if (dday.reminderAt) planOne(dday, now, std::max(occurrences, 0), calendar, plan);
+  std::vector<Candidate> all = candidates(ddays, now, occurrences, calendar);
+  // Only the earliest `limit` are kept: choose them in linear time, then order just those.
+  const auto kept = std::min(all.size(), static_cast<std::size_t>(limit));
+  if (kept < all.size()) {
+    std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept), all.end(), earlier);
+    all.resize(kept);
   }
-  std::stable_sort(plan.begin(), plan.end(),
-                   [](const PlannedReminder& a, const PlannedReminder& b) { return a.fireAt < b.fireAt; });
-  if (plan.size() > static_cast<std::size_t>(limit)) plan.resize(static_cast<std::size_t>(limit));
-  for (std::size_t p = 0; p < plan.size(); ++p) plan[p].badge = badgeBase + static_cast<std::int64_t>(p) + 1;
+  std::sort(all.begin(), all.end(), earlier);
+  plan.reserve(all.size());
+  for (const Candidate& candidate : all) {
+    plan.push_back(materialize(candidate, ddays[candidate.dday], calendar));
+    plan.back().badge = badgeBase + static_cast<std::int64_t>(plan.size());
+  }
   return plan;
+}
+
+std::vector<PlannedReminder> remindersFiringBetween(const std::vector<DDay>& ddays, Timestamp after, Timestamp upTo,
+                                                    int occurrences, const Calendar& calendar) {
+  std::vector<Candidate> all = candidates(ddays, after, occurrences, calendar);
+  std::erase_if(all, [&](const Candidate& c) { return c.fireAt <= after || c.fireAt > upTo; });
+  std::sort(all.begin(), all.end(), earlier);
+  std::vector<PlannedReminder> due;
+  due.reserve(all.size());
+  for (const Candidate& candidate : all) due.push_back(materialize(candidate, ddays[candidate.dday], calendar));
+  return due;
 }
 
 std::vector<std::string> reminderIdentifiers(const Uuid& id, int occurrences) {

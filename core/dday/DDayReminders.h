@@ -53,6 +53,11 @@ struct PlannedReminder {
 std::vector<PlannedReminder> plannedReminders(const std::vector<DDay>& ddays, Timestamp now, int limit,
                                               int occurrences, std::int64_t badgeBase, const Calendar& calendar);
 
+// The reminders of the plan as it stood at `after` that fire after it and at or before `upTo`,
+// in firing order: the ones a machine that was off in between missed.
+std::vector<PlannedReminder> remindersFiringBetween(const std::vector<DDay>& ddays, Timestamp after, Timestamp upTo,
+                                                    int occurrences, const Calendar& calendar);
+
 // Every identifier one D-Day's reminders can carry, for all allowed lead days and the older forms:
 // 24 with 3 occurrences.
 std::vector<std::string> reminderIdentifiers(const Uuid& id, int occurrences);

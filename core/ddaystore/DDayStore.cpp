@@ -3,7 +3,6 @@
 #include "core/dday/DDayReminders.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace pelimo {
 
@@ -76,16 +75,12 @@ void DDayStore::scheduleReminders(const std::vector<DDay>& items, Timestamp now,
 std::vector<DueReminder> DDayStore::remindersDue(const std::vector<DDay>& items, Timestamp after, Timestamp upTo,
                                                  const Calendar& calendar) const
 {
-    // The plan as it stood at `after`: its firings up to `upTo` are the ones that were missed. A
-    // repeating request's time is its next firing from `after`'s day, which may lie before `after`.
     std::vector<DueReminder> due;
-    for (const DDayCalc::PlannedReminder& reminder : DDayCalc::plannedReminders(
-             items, after, std::numeric_limits<int>::max(), reminderOccurrences, 0, calendar)) {
-        if (reminder.fireAt <= after || reminder.fireAt > upTo)
-            continue;
-        due.push_back({reminder.id, reminder.ddayId, reminder.title, reminder.body, reminder.fireAt});
-    }
-    return due; // the plan is already in firing order
+    for (DDayCalc::PlannedReminder& reminder :
+         DDayCalc::remindersFiringBetween(items, after, upTo, reminderOccurrences, calendar))
+        due.push_back({std::move(reminder.id), std::move(reminder.ddayId), std::move(reminder.title),
+                       std::move(reminder.body), reminder.fireAt});
+    return due;
 }
 
 void DDayStore::showMissedReminder(const DueReminder& reminder)

@@ -3,6 +3,8 @@
 #include "core/notify/CalendarMatching.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace pelimo {
 
@@ -32,9 +34,12 @@ bool ReminderSchedule::add(const NotificationRequest& request, Timestamp now)
 
 void ReminderSchedule::remove(const std::vector<std::string>& identifiers)
 {
-    std::erase_if(m_entries, [&](const Entry& entry) {
-        return std::find(identifiers.begin(), identifiers.end(), entry.request.identifier) != identifiers.end();
-    });
+    if (m_entries.empty() || identifiers.empty())
+        return;
+    // A list's full re-plan withdraws every identifier its items can carry (tens of thousands):
+    // one lookup per entry, not one scan of the list.
+    const std::unordered_set<std::string_view> withdrawn(identifiers.begin(), identifiers.end());
+    std::erase_if(m_entries, [&](const Entry& entry) { return withdrawn.contains(entry.request.identifier); });
 }
 
 std::vector<NotificationRequest> ReminderSchedule::pending() const

@@ -4,6 +4,7 @@
 #include "core/calendar/Localized.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pelimo::TodoCalc {
 
@@ -25,16 +26,26 @@ std::vector<PlannedReminder> plannedReminders(const std::vector<Todo>& items, Ti
                                               std::int64_t badgeBase, const Calendar& calendar) {
   std::vector<PlannedReminder> plan;
   if (limit <= 0) return plan;
-  const std::string localeId = currentLocaleId();
-  for (const Todo& todo : items) {
-    if (todo.done || !todo.reminderAt || *todo.reminderAt <= now) continue;
-    plan.push_back(PlannedReminder{reminderIdentifier(todo.id), todo.title, reminderBody(todo, calendar, localeId),
-                                   *todo.reminderAt, todo.id.text(), 0});
+  // Ordered by time, then by position in the list; only the earliest `limit` are chosen (in linear
+  // time) and only those get their texts.
+  std::vector<std::pair<Timestamp, std::size_t>> due;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Todo& todo = items[i];
+    if (!todo.done && todo.reminderAt && *todo.reminderAt > now) due.emplace_back(*todo.reminderAt, i);
   }
-  std::stable_sort(plan.begin(), plan.end(),
-                   [](const PlannedReminder& a, const PlannedReminder& b) { return a.fireAt < b.fireAt; });
-  if (plan.size() > static_cast<std::size_t>(limit)) plan.resize(static_cast<std::size_t>(limit));
-  for (std::size_t p = 0; p < plan.size(); ++p) plan[p].badge = badgeBase + static_cast<std::int64_t>(p) + 1;
+  const auto kept = std::min(due.size(), static_cast<std::size_t>(limit));
+  if (kept < due.size()) {
+    std::nth_element(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(kept), due.end());
+    due.resize(kept);
+  }
+  std::sort(due.begin(), due.end());
+  const std::string localeId = currentLocaleId();
+  plan.reserve(due.size());
+  for (const auto& [fireAt, index] : due) {
+    const Todo& todo = items[index];
+    plan.push_back(PlannedReminder{reminderIdentifier(todo.id), todo.title, reminderBody(todo, calendar, localeId),
+                                   fireAt, todo.id.text(), badgeBase + static_cast<std::int64_t>(plan.size()) + 1});
+  }
   return plan;
 }
 

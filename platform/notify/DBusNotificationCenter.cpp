@@ -12,6 +12,8 @@
 #include <QDBusServiceWatcher>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace pelimo {
 namespace {
@@ -150,8 +152,11 @@ void DBusNotificationCenter::removePendingRequests(const std::vector<std::string
 
 void DBusNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers)
 {
+    if (m_shown.empty() || identifiers.empty())
+        return;
+    const std::unordered_set<std::string_view> withdrawn(identifiers.begin(), identifiers.end());
     std::erase_if(m_shown, [&](const Shown& shown) {
-        if (!contains(identifiers, shown.notification.request.identifier))
+        if (!withdrawn.contains(shown.notification.request.identifier))
             return false;
         // Still unanswered: the reply handler closes it when its id arrives.
         if (shown.serverId != 0)

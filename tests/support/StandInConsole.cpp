@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace pelimo::standin {
 
@@ -158,28 +160,36 @@ std::int64_t replyCount(const Message& message)
                          [](const Delivery& delivery) { return delivery.reply.has_value(); });
 }
 
-const Delivery* deliveryTo(const Message& message, const std::string& subscriptionId)
-{
-    for (const Delivery& delivery : message.deliveries) {
-        if (delivery.subscriptionId == subscriptionId)
-            return &delivery;
+// The messages of the thread that `root` starts, each with its deliveries by subscription, so the
+// turns of every member come from one pass over the messages instead of one pass per member.
+class ThreadIndex {
+public:
+    ThreadIndex(const State& state, const Message& root)
+    {
+        for (const Message& message : state.messages) {
+            if (message.threadId != root.threadId)
+                continue;
+            auto& byMember = m_messages.emplace_back(&message, std::unordered_map<std::string_view, const Delivery*>{});
+            byMember.second.reserve(message.deliveries.size());
+            for (const Delivery& delivery : message.deliveries)
+                byMember.second.emplace(delivery.subscriptionId, &delivery);
+        }
     }
-    return nullptr;
-}
 
-// The messages of the thread that `root` starts, as one member received them, oldest first.
-std::vector<std::pair<const Message*, const Delivery*>> threadOf(const State& state, const Message& root,
-                                                                 const std::string& subscriptionId)
-{
-    std::vector<std::pair<const Message*, const Delivery*>> turns;
-    for (const Message& message : state.messages) {
-        if (message.threadId != root.threadId)
-            continue;
-        if (const Delivery* delivery = deliveryTo(message, subscriptionId))
-            turns.emplace_back(&message, delivery);
+    // The thread as one member received it, oldest first.
+    std::vector<std::pair<const Message*, const Delivery*>> turnsOf(const std::string& subscriptionId) const
+    {
+        std::vector<std::pair<const Message*, const Delivery*>> turns;
+        for (const auto& [message, byMember] : m_messages) {
+            if (const auto it = byMember.find(subscriptionId); it != byMember.end())
+                turns.emplace_back(message, it->second);
+        }
+        return turns;
     }
-    return turns;
-}
+
+private:
+    std::vector<std::pair<const Message*, std::unordered_map<std::string_view, const Delivery*>>> m_messages;
+};
 
 nlohmann::json turnJson(const Message& message, const Delivery& delivery)
 {
@@ -584,15 +594,16 @@ void addConsoleEndpoints(Router& router)
         if (!subscription)
             return Response::error(400, "invalid_query", "subscription_id is required");
         nlohmann::json turns = nlohmann::json::array();
-        for (const auto& [message, delivery] : threadOf(call.state, root, *subscription))
+        for (const auto& [message, delivery] : ThreadIndex(call.state, root).turnsOf(*subscription))
             turns.push_back(turnJson(*message, *delivery));
         return Response::json({{"can_continue", true}, {"turns", turns}});
     });
     router.add("GET", "/v1/console/messages/{}/threads", [](Call& call) {
         const Message& root = ownedMessage(call, call.params.at(0));
         nlohmann::json threads = nlohmann::json::array();
+        const ThreadIndex thread(call.state, root);
         for (const Delivery& delivery : root.deliveries) {
-            const auto turns = threadOf(call.state, root, delivery.subscriptionId);
+            const auto turns = thread.turnsOf(delivery.subscriptionId);
             if (turns.empty())
                 continue;
             const auto& [lastMessage, lastDelivery] = turns.back();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace pelimo {
@@ -202,6 +203,21 @@ TEST(DDayReminders, SameMinuteKeepsListOrder) {
   ASSERT_EQ(plan.size(), 2u);
   EXPECT_EQ(plan[0].ddayId, first.id.text());
   EXPECT_EQ(plan[1].ddayId, second.id.text());
+}
+
+TEST(DDayReminders, TiesAtTheLimitKeepListOrder) {
+  // Twelve D-Days on the same minute with a limit of five, among later ones: the first five of the
+  // list are kept, in list order, whatever order the choosing visits them in.
+  std::vector<DDay> list;
+  for (int i = 0; i < 20; ++i) {
+    DDay dday = withReminder(solarDDay(seoul(), 2025, 7, i < 12 ? 1 : 2 + i), seoul(), 9, 0, {0});
+    dday.id = Uuid::random();
+    list.push_back(dday);
+  }
+  std::rotate(list.begin(), list.begin() + 15, list.end()); // later ones first
+  const auto plan = plannedReminders(list, at(seoul(), 2025, 6, 1), 5, 3, 0, seoul());
+  ASSERT_EQ(plan.size(), 5u);
+  for (std::size_t p = 0; p < plan.size(); ++p) EXPECT_EQ(plan[p].ddayId, list[5 + p].id.text()) << p;
 }
 
 TEST(DDayReminders, Identifiers) {

@@ -217,6 +217,20 @@ TEST(TodoReminders, LimitKeepsTheEarliest) {
   EXPECT_EQ(plan.back().title, "t59");
 }
 
+TEST(TodoReminders, TiesAtTheLimitKeepListOrder) {
+  const Timestamp now = at(seoul, 2025, 6, 10, 8);
+  std::vector<Todo> list;
+  for (int i = 0; i < 30; ++i) {
+    Todo t = todo("t" + std::to_string(i), now);
+    t.reminderAt = now + minutes(i % 3 == 0 ? 90 : 10); // twenty on the same minute, ten later
+    list.push_back(t);
+  }
+  const auto plan = TodoCalc::plannedReminders(list, now, 7, 0, seoul);
+  ASSERT_EQ(plan.size(), 7u);
+  const std::vector<std::string> expected{"t1", "t2", "t4", "t5", "t7", "t8", "t10"};
+  for (std::size_t p = 0; p < plan.size(); ++p) EXPECT_EQ(plan[p].title, expected[p]);
+}
+
 TEST(TodoReminders, BodiesAndIdentifiers) {
   Todo t = todo("", at(seoul, 2025, 6, 1));
   EXPECT_EQ(TodoCalc::reminderBody(t, seoul, "ko_KR"), "할 일 알림");
