@@ -40,6 +40,13 @@ ImageIntake::ImageIntake(ComposerBackend* backend, std::shared_ptr<const ImageCo
 {
 }
 
+ImageIntake::Loaded ImageIntake::Loaded::from(ImageAttachment::Preparation preparation)
+{
+    if (preparation)
+        return {preparation.takePrepared(), {}};
+    return {std::nullopt, std::string(ImageAttachment::refusalText(preparation.refusal()))};
+}
+
 void ImageIntake::takeFile(const QString& path, const QString& displayName)
 {
     const std::string name = (displayName.isEmpty() ? QFileInfo(path).fileName() : displayName).toStdString();
@@ -54,8 +61,7 @@ void ImageIntake::takeFile(const QString& path, const QString& displayName)
         const QByteArray bytes = file.read(ImageAttachment::maxInputBytes + 1);
         if (bytes.size() > ImageAttachment::maxInputBytes)
             return {std::nullopt, std::string(tooLargeText)};
-        auto prepared = ImageAttachment::prepare(*codec, std::string_view(bytes.constData(), bytes.size()), name);
-        return {std::move(prepared), prepared ? std::string() : std::string(unreadableText)};
+        return Loaded::from(ImageAttachment::prepare(*codec, std::string_view(bytes.constData(), bytes.size()), name));
     });
 }
 
@@ -66,8 +72,7 @@ void ImageIntake::takeBytes(QByteArray bytes, const QString& displayName)
     run([bytes = std::move(bytes), name, codec]() -> Loaded {
         if (bytes.size() > ImageAttachment::maxInputBytes)
             return {std::nullopt, std::string(tooLargeText)};
-        auto prepared = ImageAttachment::prepare(*codec, std::string_view(bytes.constData(), bytes.size()), name);
-        return {std::move(prepared), prepared ? std::string() : std::string(unreadableText)};
+        return Loaded::from(ImageAttachment::prepare(*codec, std::string_view(bytes.constData(), bytes.size()), name));
     });
 }
 
@@ -85,8 +90,7 @@ void ImageIntake::takeImage(QImage image, const QString& displayName)
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))
             return {std::nullopt, std::string(unreadableText)};
-        auto prepared = ImageAttachment::prepare(*codec, std::string_view(png.constData(), png.size()), name);
-        return {std::move(prepared), prepared ? std::string() : std::string(unreadableText)};
+        return Loaded::from(ImageAttachment::prepare(*codec, std::string_view(png.constData(), png.size()), name));
     });
 }
 

@@ -31,7 +31,7 @@ class ImageIntake : public QObject
 public:
     static constexpr std::string_view pastedName = "붙여넣은 이미지";
     static constexpr std::string_view droppedName = "끌어다 놓은 이미지";
-    static constexpr std::string_view unreadableText = "이미지를 읽을 수 없습니다.";
+    static constexpr std::string_view unreadableText = ImageAttachment::refusalText(ImageAttachment::Refusal::unreadable);
     static constexpr std::string_view tooLargeText = "이미지가 너무 큽니다. 40MB 이하의 이미지를 골라 주세요.";
 
     ImageIntake(ComposerBackend* backend, std::shared_ptr<const ImageCodec> codec, QThreadPool* pool,
@@ -62,6 +62,8 @@ private:
     {
         std::optional<Prepared> prepared;
         std::string error; // set when nothing was prepared
+
+        static Loaded from(ImageAttachment::Preparation preparation);
     };
     QCoro::Task<> run(std::function<Loaded()> load);
 

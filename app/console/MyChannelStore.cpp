@@ -47,7 +47,7 @@ MyChannelStore::MyChannelStore(Setup setup, QObject* parent)
 {
     if (setup.codec) {
         preparer_ = [codec = setup.codec](const std::string& data, const std::string& name) {
-            return ImageAttachment::prepare(*codec, data, name);
+            return ImageAttachment::prepare(*codec, data, name).takePrepared();
         };
     }
     dashboardPager_ = new HistoryPager(api_, dashboardPageSize, pool_, this);

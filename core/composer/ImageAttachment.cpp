@@ -1,6 +1,7 @@
 #include "core/composer/ImageAttachment.h"
 
 #include "core/images/ImageAddress.h"
+#include "core/images/ImageFormat.h"
 #include "core/text/Whitespace.h"
 
 #include <algorithm>
@@ -9,23 +10,31 @@ namespace pelimo {
 
 namespace ImageAttachment {
 
-std::optional<Prepared> prepare(const ImageCodec& codec, std::string_view bytes, std::string displayName)
+Preparation prepare(const ImageCodec& codec, std::string_view bytes, std::string displayName)
 {
     if (bytes.empty() || static_cast<std::int64_t>(bytes.size()) > maxInputBytes)
-        return std::nullopt;
+        return Refusal::unreadable;
+    const std::optional<PixelSize> claimed = codec.imageSize(bytes);
+    if (!claimed || claimed->width <= 0 || claimed->height <= 0)
+        return Refusal::unreadable;
+    if (static_cast<std::int64_t>(claimed->width) * claimed->height > maxSourcePixels)
+        return Refusal::tooManyPixels;
+    if (isCutShort(bytes))
+        return Refusal::damaged;
+
     std::optional<std::string> jpeg = codec.makeJPEGThumbnail(bytes, maxPixel, quality);
     if (!jpeg)
-        return std::nullopt;
+        return Refusal::unreadable;
     if (jpeg->size() > maxBytes) {
         // Again from the source, so two lossy encodings are never stacked.
         if (auto second = codec.makeJPEGThumbnail(bytes, maxPixel, fallbackQuality))
             jpeg = std::move(second);
     }
     if (jpeg->size() > maxBytes)
-        return std::nullopt;
+        return Refusal::unreadable;
     const std::optional<PixelSize> size = codec.imageSize(*jpeg);
     if (!size || size->width <= 0 || size->height <= 0)
-        return std::nullopt;
+        return Refusal::unreadable;
     return Prepared{std::move(*jpeg), size->width, size->height, std::move(displayName)};
 }
 

@@ -34,11 +34,60 @@ inline constexpr std::size_t maxBytes = 2'097'152;
 // The largest image file, paste or drop taken in at all; larger input is refused before it is read.
 inline constexpr std::int64_t maxInputBytes = 40ll * 1024 * 1024;
 
+// The most pixels a source image may claim. Decoding is bounded by the codec's allocation
+// limit, but a JPEG is decoded at up to an eighth of its size before it is scaled down, so a
+// small file that claims a huge picture (65,000 x 65,000 in 1 KB) would still take hundreds of
+// megabytes. 50 million pixels take in the photos of today's 48- and 50-megapixel phone cameras.
+inline constexpr std::int64_t maxSourcePixels = 50'000'000;
+
+// Why an image was not taken.
+enum class Refusal {
+    unreadable,    // not an image this codec reads, or the result unusable
+    damaged,       // the data stops before the picture's end: the rest would show grey
+    tooManyPixels, // the header claims more than maxSourcePixels
+};
+
+// The line shown for a refused image.
+constexpr std::string_view refusalText(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::damaged:
+        return "이미지가 손상되었습니다.";
+    case Refusal::tooManyPixels:
+        return "이미지가 너무 큽니다. 5,000만 화소 이하의 이미지를 골라 주세요.";
+    case Refusal::unreadable:
+        break;
+    }
+    return "이미지를 읽을 수 없습니다.";
+}
+
+// A prepared image, or why there is none.
+class Preparation
+{
+public:
+    Preparation(Prepared prepared) : m_prepared(std::move(prepared)) {}
+    Preparation(Refusal refusal) : m_refusal(refusal) {}
+
+    bool has_value() const { return m_prepared.has_value(); }
+    explicit operator bool() const { return has_value(); }
+    const Prepared& operator*() const { return *m_prepared; }
+    const Prepared* operator->() const { return &*m_prepared; }
+    std::optional<Prepared> takePrepared() { return std::move(m_prepared); }
+    // Meaningful only without a prepared image.
+    Refusal refusal() const { return m_refusal; }
+
+private:
+    std::optional<Prepared> m_prepared;
+    Refusal m_refusal = Refusal::unreadable;
+};
+
 // Re-encodes the image to at most maxPixel on its longer side at `quality`; when that JPEG is
-// larger than maxBytes, once more from the same bytes at `fallbackQuality`. Nothing when the bytes
-// are not a readable image, the input is over maxInputBytes, the JPEG stays too large, or its
-// pixel size cannot be read back. Safe to run off the GUI thread.
-std::optional<Prepared> prepare(const ImageCodec& codec, std::string_view bytes, std::string displayName);
+// larger than maxBytes, once more from the same bytes at `fallbackQuality`. Before anything is
+// decoded, the size the header claims is checked against maxSourcePixels and the data for its
+// end (isCutShort), so neither a bomb nor a half picture reaches the decoder. Refused as
+// unreadable when the bytes are not a readable image, the input is over maxInputBytes, the JPEG
+// stays too large, or its pixel size cannot be read back. Safe to run off the GUI thread.
+Preparation prepare(const ImageCodec& codec, std::string_view bytes, std::string displayName);
 
 // The trimmed text when it begins with exactly "https://" (lower case) and is an image address
 // that may be loaded here; nothing otherwise. Plain "http://" links are refused: they could never

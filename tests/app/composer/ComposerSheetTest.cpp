@@ -246,6 +246,56 @@ TEST_F(ComposerSheetTest, UnreadableAndOversizedInput)
     screenshot(*sheet, "composer-failed.png");
 }
 
+QByteArray encodedJpeg(const QImage& image)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return jpeg;
+}
+
+// A real JPEG whose frame header is made to claim `width` x `height`.
+QByteArray jpegClaiming(int width, int height)
+{
+    QByteArray jpeg = encodedJpeg(QImage(16, 16, QImage::Format_RGB32));
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+// Damaged pictures would go to every member as they decode: a cut one grey in its lower part, a
+// tiny one claiming 65,000 x 65,000 as a grey square after hundreds of megabytes of decoding.
+TEST_F(ComposerSheetTest, DamagedOrBoundlessPicturesAreRefused)
+{
+    QImage noise(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate());
+    const QByteArray whole = encodedJpeg(noise);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<std::string> failure; // nothing: attached
+    };
+    const Case cases[] = {
+        {"whole", whole, std::nullopt},
+        {"cut in half", whole.left(whole.size() / 2), "이미지가 손상되었습니다."},
+        {"cut just before its end", whole.left(whole.size() - 2), "이미지가 손상되었습니다."},
+        {"1 KB claiming 65,000 x 65,000", jpegClaiming(65000, 65000),
+         std::string(ImageAttachment::refusalText(ImageAttachment::Refusal::tooManyPixels))},
+    };
+    for (const Case& c : cases) {
+        sheet->intake()->takeBytes(c.bytes, QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(waitFor([&] { return sheet->intake()->running() == 0; })) << c.name;
+        EXPECT_EQ(backend->attachment().failureMessage(), c.failure) << c.name;
+        EXPECT_EQ(backend->attachment().prepared().has_value(), !c.failure) << c.name;
+    }
+}
+
 TEST_F(ComposerSheetTest, ServiceRefusesUploadsOverTwoMebibytes)
 {
     std::string big = "\xFF\xD8\xFF";

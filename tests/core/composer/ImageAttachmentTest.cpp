@@ -95,6 +95,40 @@ TEST(ImageAttachmentTest, InputOverTheCapIsNeverDecoded)
     EXPECT_TRUE(codec.calls.empty());
 }
 
+// Refusals that must come before any decoding: the codec is never asked for a thumbnail.
+TEST(ImageAttachmentTest, RefusesBombsAndCutPicturesBeforeDecoding)
+{
+    using namespace std::string_literals;
+    const std::string wholeJpeg = "\xFF\xD8\xFF\xDA\x00\x02\x12\x34\xFF\xD9"s;
+    const std::string cutJpeg = "\xFF\xD8\xFF\xDA\x00\x02\x12\x34\x56"s;
+    struct Case {
+        const char* name;
+        std::string data;
+        PixelSize claimed;
+        std::optional<ImageAttachment::Refusal> refusal; // nothing: prepared
+    };
+    const Case cases[] = {
+        {"65,000 x 65,000 in a few bytes", wholeJpeg, {65000, 65000}, ImageAttachment::Refusal::tooManyPixels},
+        {"one pixel over the bound", wholeJpeg, {5'000'001, 10}, ImageAttachment::Refusal::tooManyPixels},
+        {"exactly the bound", wholeJpeg, {10'000, 5'000}, std::nullopt},
+        {"a 48-megapixel photo", wholeJpeg, {8000, 6000}, std::nullopt},
+        {"a JPEG that stops inside its scan", cutJpeg, {1600, 1200}, ImageAttachment::Refusal::damaged},
+        {"a claimed size of nothing", wholeJpeg, {0, 1200}, ImageAttachment::Refusal::unreadable},
+    };
+    for (const Case& c : cases) {
+        ScriptedCodec codec;
+        codec.size = c.claimed;
+        codec.thumbnails = {bytes(1000)};
+        const ImageAttachment::Preparation p = ImageAttachment::prepare(codec, c.data, "x.jpg");
+        EXPECT_EQ(p.has_value(), !c.refusal) << c.name;
+        if (c.refusal) {
+            EXPECT_EQ(p.refusal(), *c.refusal) << c.name;
+            EXPECT_TRUE(codec.calls.empty()) << c.name;
+        }
+    }
+    EXPECT_EQ(ImageAttachment::refusalText(ImageAttachment::Refusal::damaged), "이미지가 손상되었습니다.");
+}
+
 TEST(ImageAttachmentTest, NormalizeLink)
 {
     struct Case { const char* text; std::optional<std::string> expected; };
