@@ -4,6 +4,7 @@
 #include "app/inbox/DetailNoticeView.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
+#include "app/inbox/KeyringNotice.h"
 #include "app/inbox/MessageFeedView.h"
 #include "app/inbox/SidebarView.h"
 #include "app/style/Theme.h"
@@ -51,8 +52,17 @@ InboxWindowContent::InboxWindowContent(Services services, QWidget* parent)
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
     splitter_->setHandleWidth(1);
+    // The keyring notice sits over whatever the detail area shows: with the keyring locked no
+    // channel receives, whichever is selected.
+    auto* detailColumn = new QWidget(this);
+    keyringNotice_ = new KeyringNotice(services_.keyring, detailColumn);
+    auto* columnLayout = new QVBoxLayout(detailColumn);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(keyringNotice_);
+    columnLayout->addWidget(detail_, 1);
     splitter_->addWidget(sidebar_);
-    splitter_->addWidget(detail_);
+    splitter_->addWidget(detailColumn);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({268, minimumWidth - 268});

@@ -19,13 +19,16 @@ class DetailNoticeView;
 class InboxFeedController;
 class InboxOverview;
 class KeyValueStore;
+class KeyringAccess;
+class KeyringNotice;
 class MessageFeedView;
 class SidebarView;
 class UpdateBanner;
 class UpdateChecker;
 
 // The whole content of the main window: the update banner across the top, then the sidebar and
-// the detail area side by side. The detail area follows the selection: a channel's feed, the
+// the detail area side by side, the detail area under the keyring notice while the device token
+// cannot be read. The detail area follows the selection: a channel's feed, the
 // screen plugged in for D-Days, to-dos or an operated channel, or, with nothing selected, the
 // notice placeholder. Screens not plugged in yet show the "항목을 선택하십시오" placeholder.
 //
@@ -44,6 +47,8 @@ public:
         // The message cards' replies, images and actions; none: cards that neither reply nor
         // load images (the content makes its own context).
         CardContext* cards = nullptr;
+        // Whether the device token can be read; none: no keyring notice.
+        KeyringAccess* keyring = nullptr;
     };
 
     static constexpr int minimumWidth = 820;
@@ -70,6 +75,7 @@ public:
     MessageFeedView* feed() const { return feed_; }
     DetailNoticeView* notice() const { return notice_; }
     UpdateBanner* banner() const { return banner_; }
+    KeyringNotice* keyringNotice() const { return keyringNotice_; }
     QWidget* currentDetail() const;
 
 Q_SIGNALS:
@@ -94,6 +100,7 @@ private:
     QSplitter* splitter_;
     SidebarView* sidebar_;
     QStackedWidget* detail_;
+    KeyringNotice* keyringNotice_;
     DetailNoticeView* notice_;
     MessageFeedView* feed_;
     std::map<SidebarItem::Kind, QWidget*> screens_;

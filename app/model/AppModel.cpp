@@ -3,6 +3,7 @@
 #include "app/cards/ReplyController.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
+#include "app/inbox/KeyringAccess.h"
 #include "app/model/ExternalIDEditorModel.h"
 #include "app/model/FeatureHooks.h"
 #include "core/inbox/RemovedChannels.h"
@@ -20,6 +21,7 @@
 #include "core/sync/InboxRepository.h"
 #include "core/store/DatabaseQueue.h"
 #include "core/sync/SyncEngine.h"
+#include "platform/secrets/KeyringWatch.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -103,7 +105,23 @@ AppModel::AppModel(std::shared_ptr<AppServices> services, QObject* parent)
     poller_->setWindowVisible(false);
     QThreadPool* pool = s.pool;
     poller_->setImagePrefetcher(s.prefetcher);
-    poller_->setSyncProvider([sync = s.sync] { return sync->syncAll(); });
+    // While the device token cannot be read (its keyring collection is locked), nothing is sent:
+    // every request would go without the token and be refused. The tick says so to the window.
+    keyring_ = new KeyringAccess(this);
+    poller_->setSyncProvider([sync = s.sync, device = s.device, self] {
+        const bool locked = device->loadToken().kind() == TokenLoad::Kind::unavailable;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, locked] {
+            if (self)
+                self->keyring_->setLocked(locked);
+        }, Qt::QueuedConnection);
+        if (locked)
+            return std::vector<InboxItem>{};
+        return sync->syncAll();
+    });
+    connect(keyring_, &KeyringAccess::unlockRequested, this, [this] { unlockKeyring(); });
+    // The keyring says when a collection unlocks: receiving resumes at once, not a tick later.
+    if (s.keyringWatch)
+        connect(s.keyringWatch.get(), &KeyringWatch::changed, this, [this] { checkKeyring(); });
     // The poller calls this on the GUI thread; the write goes to the pool.
     poller_->setMarkViewedRead([repo = s.repo, pool](const std::string& appId) {
         pool->start([repo, appId] {
@@ -460,6 +478,50 @@ void AppModel::clearShownRemovals()
         saveDefaultsDictionary(*services_->defaults, {}, pendingRemovalsKey);
 }
 
+QCoro::Task<> AppModel::checkKeyring()
+{
+    if (!keyring_->locked() || checkingKeyring_)
+        co_return;
+    checkingKeyring_ = true;
+    QPointer<AppModel> self(this);
+    auto reading = QtConcurrent::run(services_->pool, [device = services_->device] {
+        return device->loadToken().kind() == TokenLoad::Kind::unavailable;
+    });
+    const bool locked = co_await reading;
+    if (!self)
+        co_return;
+    checkingKeyring_ = false;
+    if (locked || !keyring_->locked())
+        co_return;
+    keyring_->setLocked(false);
+    qCInfo(lcModel) << "the keyring holding the device token is unlocked; receiving again";
+    // Whatever arrived while it was locked comes in now, not at the next tick.
+    auto polling = poller_->pollNow();
+    co_await polling;
+}
+
+QCoro::Task<> AppModel::unlockKeyring()
+{
+    if (keyring_->unlocking())
+        co_return;
+    keyring_->setUnlocking(true);
+    QPointer<AppModel> self(this);
+    // Blocks its thread until the user answers the keyring's prompt.
+    auto unlocking = QtConcurrent::run(services_->pool, [tokens = services_->deviceTokens] {
+        try {
+            return tokens->unlock();
+        } catch (...) {
+            return false;
+        }
+    });
+    co_await unlocking;
+    if (!self)
+        co_return;
+    keyring_->setUnlocking(false);
+    auto checking = checkKeyring();
+    co_await checking;
+}
+
 void AppModel::setWindowActive(bool active)
 {
     windowActive_.set(active);
@@ -468,6 +530,9 @@ void AppModel::setWindowActive(bool active)
         feature->windowActiveChanged(active);
     if (!active)
         return;
+    // The keyring may have been unlocked elsewhere (a keyring manager, the screen unlock) without
+    // a word on the bus.
+    checkKeyring();
     if (const auto channel = feed_->selectedChannelId()) {
         services_->pool->start([repo = services_->repo, channelId = *channel] {
             try {

@@ -42,6 +42,7 @@ class InboxAccess;
 class InboxFeedController;
 class InboxOverview;
 class InboxPoller;
+class KeyringAccess;
 class InboxRepository;
 class KeyValueStore;
 class NotificationCenter;
@@ -112,6 +113,8 @@ public:
     NotificationRouter* router() const { return router_; }
     InboxFeedController* feed() const { return feed_; }
     InboxOverview* overview() const { return overview_; }
+    // Whether the device token can be read, and the user's request to unlock its keyring.
+    KeyringAccess* keyring() const { return keyring_; }
     ReplyController* replies() const { return replies_; }
     // The one external-identifier editor of the process, shared by the add-code dialog and the
     // settings window; made on first use with the API client as its binder.
@@ -168,6 +171,10 @@ public:
     QCoro::Task<> refreshSubscriptions();
     void refreshDockBadge();
     QCoro::Task<> refreshNotificationStatus();
+    // While the device token cannot be read: reads it again, and when it can be read now, ends
+    // the keyring notice and syncs at once. Called when the keyring reports a change and on
+    // window activation.
+    QCoro::Task<> checkKeyring();
 
     // ---- Navigation (notification clicks, the tray window) --------------------------------------
     void openDDay(const QString& ddayId) override;
@@ -203,6 +210,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> runBootstrap();
+    // Asks the keyring to unlock (its prompt: the user pressed "잠금 해제"), then checkKeyring().
+    QCoro::Task<> unlockKeyring();
     QCoro::Task<> makeInitialSelection();
     // Selects the first channel when the start chose D-Day only for want of a cached list.
     void settleProvisionalSelection();
@@ -224,6 +233,8 @@ private:
     InboxPoller* poller_ = nullptr;
     InboxOverview* overview_ = nullptr;
     InboxFeedController* feed_ = nullptr;
+    KeyringAccess* keyring_ = nullptr;
+    bool checkingKeyring_ = false;
     ReplyController* replies_ = nullptr;
     ExternalIDEditorModel* idEditor_ = nullptr;
 

@@ -16,6 +16,7 @@
 #include "core/sync/SyncEngine.h"
 #include "platform/images/QtImageCodec.h"
 #include "platform/notify/DBusNotificationCenter.h"
+#include "platform/secrets/KeyringWatch.h"
 #include "platform/secrets/SecretServiceTokenStore.h"
 #include "platform/settings/QSettingsKeyValueStore.h"
 
@@ -178,11 +179,22 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
     // that the token store could not keep, which a request must carry rather than go without
     // one and have its 401 register the device again. Asked for every request, on the thread
     // that sends it.
+    // A token store that cannot be read (a locked keyring) sends nothing: the provider throws
+    // before the request goes out, instead of the request going without the token and its 401
+    // costing the device a re-registration attempt.
     auto device = std::make_shared<std::weak_ptr<DeviceStore>>();
     s.api = std::make_shared<APIClient>(baseUrl, s.transport, [device]() -> std::optional<std::string> {
         const auto store = device->lock();
-        return store ? store->storedToken() : std::nullopt;
+        if (!store)
+            return std::nullopt;
+        TokenLoad loaded = store->loadToken();
+        if (loaded.kind() == TokenLoad::Kind::unavailable)
+            throw DeviceStoreError(DeviceStoreError::Kind::tokenUnavailable);
+        if (!loaded.isFound())
+            return std::nullopt;
+        return loaded.token();
     });
+    s.keyringWatch = std::make_unique<KeyringWatch>();
     s.device = std::make_shared<DeviceStore>(s.api, s.deviceTokens, devicePlatform, std::move(setup.deviceName));
     *device = s.device;
     s.reauth = DeviceReauth::forDevice(s.device);

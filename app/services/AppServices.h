@@ -26,6 +26,7 @@ class ImageCodec;
 class ImagePrefetcher;
 class InboxAccess;
 class InboxRepository;
+class KeyringWatch;
 class KeyValueStore;
 class NotificationCenter;
 class Outbox;
@@ -100,6 +101,8 @@ struct AppServices {
     std::function<void(std::function<void()>)> installBadgeHandler;
 
     std::shared_ptr<TokenStore> deviceTokens;
+    // Reports changes of the desktop's keyring (a collection unlocked); none without a session bus.
+    std::unique_ptr<KeyringWatch> keyringWatch;
     std::shared_ptr<APIClient> api;
     std::shared_ptr<DeviceStore> device;
     std::shared_ptr<DeviceReauth> reauth;

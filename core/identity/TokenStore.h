@@ -48,6 +48,12 @@ public:
     // Removes the stored token; removing nothing is not a failure.
     virtual void clear() = 0;
 
+    // Asks for the store to be unlocked when `load` answers unavailable because it is locked (a
+    // keyring collection locked at login). This may put the desktop's password prompt in front
+    // of the user, so it runs only when the user asked for it, never on the start path. Blocks
+    // until the prompt is answered. True when the store can be read afterwards.
+    virtual bool unlock() { return load().kind() != TokenLoad::Kind::unavailable; }
+
     // The stored token, or nothing when there is none or it cannot be read. Callers that must tell
     // those two apart use `load`.
     std::optional<std::string> token() const

@@ -25,6 +25,10 @@ public:
     virtual bool write(const std::string& secret) = 0;
     // True when no such item remains.
     virtual bool erase() = 0;
+    // Asks the store to unlock what keeps the secret, which may show the desktop's password
+    // prompt; only ever on the user's request. Blocks until the prompt is answered. True when
+    // the secret can be read afterwards (or nothing was locked).
+    virtual bool unlock() { return false; }
 };
 
 } // namespace pelimo

@@ -263,4 +263,53 @@ bool SecretServiceEntry::erase()
     return false;
 }
 
+bool SecretServiceEntry::unlock()
+{
+    AttributesPtr attributes = attributesFor(m_service, m_account);
+    ServicePtr service = connectService();
+    if (!service)
+        return false;
+
+    GError* raw = nullptr;
+    ItemListPtr items(secret_service_search_sync(service.get(), nullptr, attributes.get(), SECRET_SEARCH_ALL, nullptr,
+                                                 &raw));
+    ErrorPtr error(raw);
+    if (error) {
+        qCWarning(lcSecrets) << "Secret Service search failed before unlocking:" << messageOf(error);
+        return false;
+    }
+    // The locked items; unlocking an item unlocks the collection it is in.
+    GList* locked = nullptr;
+    for (GList* node = items.get(); node; node = node->next) {
+        if (secret_item_get_locked(static_cast<SecretItem*>(node->data)))
+            locked = g_list_append(locked, node->data);
+    }
+    CollectionPtr collection;
+    if (!items) {
+        // No item yet: the token would go to the default collection.
+        raw = nullptr;
+        collection.reset(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
+                                                          SECRET_COLLECTION_NONE, nullptr, &raw));
+        error.reset(raw);
+        if (collection && secret_collection_get_locked(collection.get()))
+            locked = g_list_append(locked, collection.get());
+    }
+    if (!locked)
+        return true;
+
+    raw = nullptr;
+    GList* unlocked = nullptr;
+    // Runs the prompt the Secret Service hands back and waits for the user's answer.
+    const gint count = secret_service_unlock_sync(service.get(), locked, nullptr, &unlocked, &raw);
+    error.reset(raw);
+    const bool all = count == static_cast<gint>(g_list_length(locked));
+    g_list_free(locked);
+    g_list_free_full(unlocked, g_object_unref);
+    if (error)
+        qCWarning(lcSecrets) << "Secret Service could not unlock:" << messageOf(error);
+    else if (!all)
+        qCInfo(lcSecrets) << "the keyring stays locked (the prompt was dismissed)";
+    return !error && all;
+}
+
 } // namespace pelimo

@@ -141,6 +141,15 @@ bool SecretServiceTokenStore::save(const std::string& token)
     return m_fallback.write(token);
 }
 
+bool SecretServiceTokenStore::unlock()
+{
+    // Not under the lock: the prompt may stay open for as long as the user takes, and loads
+    // meanwhile answer unavailable as before.
+    if (!m_entry->unlock())
+        return false;
+    return load().kind() != TokenLoad::Kind::unavailable;
+}
+
 void SecretServiceTokenStore::clear()
 {
     std::lock_guard guard(m_lock);

@@ -51,6 +51,8 @@ public:
     TokenLoad load() const override;
     bool save(const std::string& token) override;
     void clear() override;
+    // Unlocks the keyring collection holding the token (the user asked; see TokenStore).
+    bool unlock() override;
 
     // Where the token goes when the Secret Service cannot keep it.
     const std::filesystem::path& fallbackPath() const { return m_fallback.path(); }

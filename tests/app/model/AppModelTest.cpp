@@ -2,6 +2,8 @@
 
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
+#include "app/inbox/KeyringAccess.h"
+#include "app/inbox/KeyringNotice.h"
 #include "app/sync/InboxPoller.h"
 #include "core/api/APIClient.h"
 #include "core/device/DeviceStore.h"
@@ -14,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
+#include <atomic>
 #include <fstream>
 
 namespace pelimo {
@@ -223,6 +228,69 @@ TEST_F(AppModelTest, ATokenThatCannotBeSavedIsStillTheOneRequestsCarry)
     for (const auto& request : inboxReads)
         EXPECT_EQ(request.header("Authorization"), "Bearer " + token);
     EXPECT_EQ(model->store()->items(std::nullopt, std::nullopt).size(), 2u);
+}
+
+// A keyring whose collection is locked (automatic login): the token is there but cannot be read
+// until the user unlocks it.
+class LockedKeyring final : public TokenStore {
+public:
+    explicit LockedKeyring(std::string token) : m_token(std::move(token)) {}
+
+    TokenLoad load() const override { return m_locked ? TokenLoad::unavailable() : TokenLoad::found(m_token); }
+    bool save(const std::string&) override { return false; }
+    void clear() override {}
+    bool unlock() override
+    {
+        ++unlockRequests;
+        m_locked = false; // the user typed the keyring's password
+        return true;
+    }
+
+    std::atomic<int> unlockRequests{0};
+
+private:
+    std::string m_token;
+    std::atomic<bool> m_locked{true};
+};
+
+// Every request would go without the token and be refused, every 30 seconds, with nothing on
+// screen. Instead nothing is sent, the window says why with a way to unlock, and receiving
+// resumes as soon as the keyring is unlocked.
+TEST_F(AppModelTest, ALockedKeyringSendsNothingSaysSoAndResumesOnceUnlocked)
+{
+    std::string token;
+    {
+        auto first = makeModel();
+        bootstrapped(*first);
+        token = *tokens->token();
+    }
+    stand.service.clearRequests();
+    const auto posted = stand.post("잠긴 동안 온 알림");
+
+    auto keyring = std::make_shared<LockedKeyring>(token);
+    auto model = std::make_unique<AppModel>(setupFor(stand.service, folder, center, keyring, defaults));
+    KeyringNotice notice(model->keyring());
+    bootstrapped(*model);
+    poll(*model);
+
+    for (const auto& request : stand.service.requests())
+        EXPECT_FALSE(request.path.starts_with("/v1/")) << request.method << " " << request.path;
+    ASSERT_TRUE(waitFor([&] { return model->keyring()->locked(); }));
+    EXPECT_FALSE(notice.isHidden());
+    EXPECT_EQ(keyring->unlockRequests.load(), 0); // the start never prompts
+    EXPECT_TRUE(center.added.empty());
+
+    notice.unlockButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !model->keyring()->locked(); }));
+    EXPECT_EQ(keyring->unlockRequests.load(), 1);
+    EXPECT_TRUE(notice.isHidden());
+    // At once, not at the next tick half a minute later.
+    ASSERT_TRUE(waitFor([&] { return !center.added.empty(); }));
+    EXPECT_EQ(center.added.back().identifier, posted.id);
+    const auto inboxReads = stand.service.requestsTo("GET", "/v1/inbox");
+    ASSERT_FALSE(inboxReads.empty());
+    for (const auto& request : inboxReads)
+        EXPECT_EQ(request.header("Authorization"), "Bearer " + token);
 }
 
 // A service that takes connections and never answers: the inbox kept on disk is on screen at

@@ -1,8 +1,12 @@
 // The token store against a real gnome-keyring-daemon (see with-keyring.sh).
+#include "platform/secrets/KeyringWatch.h"
 #include "platform/secrets/SecretServiceTokenStore.h"
 #include "tests/platform/secrets/TokenStoreContract.h"
 
 #include <libsecret/secret.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -188,6 +193,74 @@ private:
     std::atomic<int> m_prompts{0};
 };
 
+// The default collection's object path.
+std::string defaultCollectionPath()
+{
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
+    if (!collection)
+        return {};
+    std::string path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection));
+    g_object_unref(collection);
+    return path;
+}
+
+void lockDefaultCollection()
+{
+    GList* objects = nullptr;
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
+    ASSERT_NE(collection, nullptr);
+    objects = g_list_append(objects, collection);
+    ASSERT_EQ(secret_service_lock_sync(service(), objects, nullptr, nullptr, nullptr), 1);
+    g_list_free_full(objects, g_object_unref);
+}
+
+// What the user's typing the keyring password into the keyring's own dialog (or a keyring
+// manager) comes to: gnome-keyring's private interface unlocks the collection with the
+// password, without a prompt of ours.
+void unlockWithPassword(const std::string& collectionPath, const char* password)
+{
+    GDBusConnection* bus = sessionBus();
+    GError* error = nullptr;
+    GVariant* opened = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.freedesktop.Secret.Service", "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")),
+        G_VARIANT_TYPE("(vo)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    ASSERT_NE(opened, nullptr) << (error ? error->message : "");
+    GVariant* output = nullptr;
+    const gchar* session = nullptr;
+    g_variant_get(opened, "(v&o)", &output, &session);
+    GVariant* secret = g_variant_new("(o@ay@ays)", session,
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, std::strlen(password), 1), "text/plain");
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
+        g_variant_new("(o@(oayays))", collectionPath.c_str(), secret), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        &error);
+    EXPECT_NE(reply, nullptr) << (error ? error->message : "");
+    if (error)
+        g_error_free(error);
+    if (reply)
+        g_variant_unref(reply);
+    g_variant_unref(output);
+    g_variant_unref(opened);
+    g_object_unref(bus);
+}
+
+// Runs the Qt event loop until `condition` holds or `timeoutMs` pass.
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 class Keyring : public ::testing::Test {
 protected:
     SecretServiceTokenStore storeFor(const std::string& account) { return {account, data.path()}; }
@@ -276,6 +349,48 @@ TEST_F(Keyring, LockedCollection)
     ASSERT_EQ(::stat(store.fallbackPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600);
     EXPECT_EQ(store.load(), TokenLoad::found("after-lock"));
+}
+
+// Runs in its own process (see CMakeLists.txt): it locks the test keyring. With automatic login
+// the collection holding the token stays locked: reading gives "unavailable" without a prompt;
+// "잠금 해제" is the one call that asks for the keyring's prompt; and the keyring announces on the
+// bus when the collection is unlocked, after which the token reads again.
+TEST_F(Keyring, LockedCollectionUnlocks)
+{
+    int argc = 1;
+    char name[] = "platform_secrets_keyring_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+
+    auto store = storeFor("device_token");
+    ASSERT_TRUE(store.save("kept-while-locked"));
+    KeyringWatch watch;
+    ASSERT_TRUE(watch.isListening());
+    std::atomic<int> changes{0};
+    QObject::connect(&watch, &KeyringWatch::changed, [&] { ++changes; });
+
+    PromptWatch prompts;
+    lockDefaultCollection();
+    EXPECT_TRUE(spinUntil([&] { return changes > 0; })) << "locking was not announced";
+    EXPECT_EQ(store.load(), TokenLoad::unavailable());
+    EXPECT_EQ(prompts.prompts(), 0) << "reading a locked keyring must not prompt";
+
+    // The user pressed "잠금 해제": the keyring is asked to unlock and to show its prompt. No
+    // prompter can show a dialog here, so the prompt ends unanswered and the keyring stays locked.
+    auto answer = std::async(std::launch::async, [&] { return store.unlock(); });
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(answer.get());
+    EXPECT_GE(prompts.prompts(), 1);
+    EXPECT_EQ(store.load(), TokenLoad::unavailable());
+
+    // The password typed into the keyring's dialog: the unlock is announced, the token reads.
+    const std::string collection = defaultCollectionPath();
+    ASSERT_FALSE(collection.empty());
+    changes = 0;
+    unlockWithPassword(collection, "pelimo-test-password");
+    EXPECT_TRUE(spinUntil([&] { return changes > 0; })) << "unlocking was not announced";
+    EXPECT_EQ(store.load(), TokenLoad::found("kept-while-locked"));
+    store.clear();
 }
 
 // Runs in its own process (see CMakeLists.txt): it stops and starts keyring daemons. A daemon that
