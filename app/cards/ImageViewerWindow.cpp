@@ -1,5 +1,6 @@
 #include "app/cards/ImageViewerWindow.h"
 
+#include "app/common/QtText.h"
 #include "app/cards/CardClock.h"
 #include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
@@ -389,7 +390,7 @@ void ImageViewerWindow::sizeWindowOnce()
 void ImageViewerWindow::refresh()
 {
     const MessageImageRequest& request = navigator_.request();
-    setWindowTitle(QString::fromStdString(request.channel));
+    setWindowTitle(shownText(request.channel));
     if (!image_.isNull())
         stack_->setCurrentWidget(scroll_);
     else if (loadFailed_)

@@ -12,6 +12,7 @@
 #include "app/cards/ReplyTextEdit.h"
 #include "app/cards/ThreadBubblesView.h"
 #include "app/cards/WrappedText.h"
+#include "app/common/QtText.h"
 #include "app/style/Palette.h"
 #include "core/cards/CardText.h"
 #include "core/cards/ReplyArea.h"
@@ -361,7 +362,7 @@ void MessageCardWidget::refreshContent()
     const InboxItem& root = card_.root;
     kindIcon_->setPixmap(SymbolIcons::pixmap(KindIcon::symbolName(latest), 13, kindColor(latest, palette()),
                                            devicePixelRatioF()));
-    channel_->setText(QString::fromStdString(latest.application.name));
+    channel_->setText(shownText(latest.application.name));
     count_->setVisible(card_.isThread());
     count_->setText(QString::fromStdString(CardText::conversationCount(card_)));
     time_->setText(QString::fromStdString(

@@ -4,6 +4,7 @@
 #include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
 #include "app/common/LayoutItems.h"
+#include "app/common/QtText.h"
 #include "app/cards/CardViewState.h"
 #include "app/cards/ChoicePill.h"
 #include "app/cards/FlowLayout.h"
@@ -76,8 +77,9 @@ ChoiceRowWidget::ChoiceRowWidget(const ChoiceRowPlan& plan, QWidget* parent)
     const qreal spacing = plan.mini ? 6 : 8;
     auto* layout = new FlowLayout(spacing, spacing, this);
     for (const std::string& choice : plan.choices) {
+        // The pill shows the choice made safe to display; the answer sent is the choice itself.
         const QString text = QString::fromStdString(choice);
-        auto* pill = new ChoicePill(text, ReplyArea::isPillSelected(choice, plan.selected), plan.mini, this);
+        auto* pill = new ChoicePill(shownText(choice), ReplyArea::isPillSelected(choice, plan.selected), plan.mini, this);
         pill->setDimmed(ReplyArea::pillOpacity(choice, plan.selected));
         connect(pill, &QAbstractButton::clicked, this, [this, text] {
             // Checked again at the moment of the click: a reply may have started meanwhile.

@@ -1,5 +1,6 @@
 #include "app/composer/ComposerParts.h"
 
+#include "app/common/QtText.h"
 #include "app/cards/ImageLoader.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
@@ -413,7 +414,7 @@ void RecipientPreview::paintEvent(QPaintEvent*)
     chipFont.setWeight(QFont::DemiBold);
     const QFontMetricsF headerMetrics(header), titleMetrics(titleFont), bodyMetrics(bodyFont), chipMetrics(chipFont);
 
-    const QString channel = channel_.empty() ? QStringLiteral("채널") : QString::fromStdString(channel_);
+    const QString channel = channel_.empty() ? QStringLiteral("채널") : shownText(channel_);
     const QString title = QString::fromStdString(title_);
     const bool bodyEmpty = body_.empty();
     const QString body = bodyEmpty ? QStringLiteral("내용이 여기에 보입니다") : QString::fromStdString(body_);

@@ -118,7 +118,7 @@ void ConsolePane::setState(const ConsoleViewState& state)
                                 || (state_.responseDetail && previous.responseDetail
                                     && (previous.responseDetail->title != state_.responseDetail->title
                                         || previous.responseDetail->body != state_.responseDetail->body));
-    title_->setText(state_.channel ? qString(state_.channel->name) : QStringLiteral("내 채널"));
+    title_->setText(state_.channel ? shownText(state_.channel->name) : QStringLiteral("내 채널"));
     if (toolbarChanged)
         rebuildToolbar();
 

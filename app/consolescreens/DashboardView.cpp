@@ -9,6 +9,7 @@
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 #include "core/calendar/DateFormatting.h"
+#include "core/cards/CardText.h"
 #include "core/consolescreens/ConsoleScreenRules.h"
 
 #include <QApplication>
@@ -51,6 +52,15 @@ QFont monoFont(qreal size)
     font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
     return font;
+}
+
+// A line holding service text (an id, a choice): it wraps, inside an unbroken run too, so a long
+// name makes the line taller instead of the column wider than the window.
+QLabel* wrappingLabel(const std::string& text, qreal size, QFont::Weight weight, QWidget* parent)
+{
+    auto* label = ConsoleParts::plainLabel(qString(CardText::wrappableText(text)), size, weight, parent);
+    label->setWordWrap(true);
+    return label;
 }
 
 } // namespace
@@ -216,17 +226,17 @@ QWidget* DashboardView::todoCard()
     card->setObjectName(QStringLiteral("dashboardTodo"));
     auto* content = card->content();
     content->addWidget(ConsoleParts::plainLabel(QStringLiteral("처리할 일"), 12.5, QFont::Bold, card));
-    auto addRow = [&](const char* symbol, const QString& text) {
+    auto addRow = [&](const char* symbol, const std::string& text) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(symbolLabel(symbol, 14, palette().color(QPalette::WindowText), card));
-        auto* label = ConsoleParts::plainLabel(text, 12.5, QFont::Normal, card);
+        auto* label = wrappingLabel(text, 12.5, QFont::Normal, card);
         row->addWidget(label, 1);
         content->addLayout(row);
         return row;
     };
     if (state_.newMemberCount >= 1) {
-        auto* row = addRow("person.badge.plus", qString(ConsoleScreenRules::newMembersText(state_.newMemberCount)));
+        auto* row = addRow("person.badge.plus", ConsoleScreenRules::newMembersText(state_.newMemberCount));
         auto* show = new QPushButton(QStringLiteral("명단 보기"), card);
         show->setObjectName(QStringLiteral("dashboardShowMembers"));
         show->setFont(InboxPainting::font(11.5));
@@ -239,7 +249,7 @@ QWidget* DashboardView::todoCard()
         row->addWidget(show);
     }
     for (const auto& request : state_.releaseRequests) {
-        auto* row = addRow("scissors", qString(ConsoleScreenRules::releaseRequestText(request.externalId)));
+        auto* row = addRow("scissors", ConsoleScreenRules::releaseRequestText(request.externalId));
         const bool running = releasesInFlight_.contains(request.id);
         for (bool approve : {true, false}) {
             auto* button = new QPushButton(approve ? QStringLiteral("승인") : QStringLiteral("기각"), card);
@@ -302,7 +312,7 @@ QWidget* DashboardView::heroCard(const std::string& messageId)
     if (stats) {
         auto* summary = new QHBoxLayout;
         summary->setSpacing(4);
-        auto* choices = ConsoleParts::plainLabel(qString(ConsoleScreenRules::choicesSummary(*stats)), 11.5, QFont::Normal, card);
+        auto* choices = wrappingLabel(ConsoleScreenRules::choicesSummary(*stats), 11.5, QFont::Normal, card);
         choices->setObjectName(QStringLiteral("heroChoices"));
         InboxPainting::makeSecondary(choices);
         summary->addWidget(choices);

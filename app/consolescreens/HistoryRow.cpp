@@ -1,5 +1,6 @@
 #include "app/consolescreens/HistoryRow.h"
 
+#include "app/common/QtText.h"
 #include "app/cards/ImageLoader.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/inbox/InboxPainting.h"
@@ -63,7 +64,7 @@ HistoryRow::HistoryRow(ConsoleHistoryItem item, std::int64_t unseen, Timestamp n
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QString::fromStdString(HistoryRowText::headline(item_.title, item_.bodyPreview)));
+    setAccessibleName(shownText(HistoryRowText::headline(item_.title, item_.bodyPreview)));
     if (thumbnails_)
         connect(thumbnails_, &ThumbnailCache::ready, this, qOverload<>(&QWidget::update));
 }
@@ -165,7 +166,7 @@ void HistoryRow::paintEvent(QPaintEvent*)
 
     // Headline and second line.
     const qreal textWidth = std::max<qreal>(0, right - columnWidth - 12 - x);
-    const QString headline = QString::fromStdString(HistoryRowText::headline(item_.title, item_.bodyPreview))
+    const QString headline = shownText(HistoryRowText::headline(item_.title, item_.bodyPreview))
                                  .replace(QLatin1Char('\n'), QLatin1Char(' '));
     const auto subline = HistoryRowText::subline(item_.title, item_.bodyPreview);
     const QFont headFont = InboxPainting::font(12.5, QFont::DemiBold);
@@ -183,7 +184,7 @@ void HistoryRow::paintEvent(QPaintEvent*)
         subColour.setAlphaF(0.75);
         painter.setFont(subFont);
         painter.setPen(subColour);
-        const QString text = QString::fromStdString(*subline).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString text = shownText(*subline).replace(QLatin1Char('\n'), QLatin1Char(' '));
         painter.drawText(QRectF(x, top + headMetrics.height() + 1, textWidth, subMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, subMetrics.elidedText(text, Qt::ElideRight, textWidth));
     }

@@ -1,5 +1,6 @@
 #include "app/consolescreens/InvitationCard.h"
 
+#include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxPainting.h"
@@ -76,7 +77,7 @@ void paint(QPainter& painter, const ConsoleAppDetail& channel, AvatarImages* ava
     painter.setFont(nameFont);
     painter.setPen(ink);
     const QFontMetricsF nameMetrics(nameFont);
-    const QString name = nameMetrics.elidedText(QString::fromStdString(channel.name), Qt::ElideRight, width - 60);
+    const QString name = nameMetrics.elidedText(shownText(channel.name), Qt::ElideRight, width - 60);
     painter.drawText(QRectF(30, y, width - 60, nameMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, name);
     y += nameMetrics.height() + 14;
     const QFont lineFont = cardFont(17, QFont::Normal);

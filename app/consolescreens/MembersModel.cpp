@@ -1,5 +1,6 @@
 #include "app/consolescreens/MembersModel.h"
 
+#include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
@@ -84,7 +85,7 @@ const MembersModel::RowTexts& MembersModel::textsAt(int row) const
         static const std::string locale = currentLocaleId();
         const auto& member = members_[position];
         RowTexts texts;
-        texts.name = QString::fromStdString(MyChannelLogic::memberDisplayName(member));
+        texts.name = shownText(MyChannelLogic::memberDisplayName(member));
         texts.noName = ConsoleScreenRules::memberHasNoName(member);
         std::string detail = ConsoleScreenRules::memberIdText(member) + "  ·  "
                              + ConsoleScreenRules::joinedText(member.createdAt, calendar, locale);

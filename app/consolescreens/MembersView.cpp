@@ -345,7 +345,7 @@ MemberPopover::MemberPopover(ConsoleSubscriber member, ConsoleActions* actions, 
         return box.clickedButton() == remove;
     };
 
-    const QString shown = QString::fromStdString(MyChannelLogic::memberDisplayName(member_));
+    const QString shown = shownText(MyChannelLogic::memberDisplayName(member_));
     auto* avatar = new QLabel(this);
     avatar->setFixedSize(30, 30);
     {

@@ -1,5 +1,7 @@
 #include "app/inbox/FeedModel.h"
 
+#include "app/common/QtText.h"
+
 #include "core/inbox/InboxGrouping.h"
 #include "core/threads/ThreadGrouping.h"
 
@@ -113,7 +115,7 @@ QVariant FeedModel::data(const QModelIndex& index, int role) const
         if (r.kind == FeedRow::Kind::dayHeader)
             return QString::fromStdString(r.label);
         if (r.card)
-            return QString::fromStdString(r.card->latest().title.value_or(r.card->latest().body));
+            return shownText(r.card->latest().title.value_or(r.card->latest().body));
         return {};
     default:
         return {};

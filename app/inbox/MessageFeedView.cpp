@@ -1,5 +1,7 @@
 #include "app/inbox/MessageFeedView.h"
 
+#include "app/common/QtText.h"
+
 #include "app/cards/CardClock.h"
 #include "app/cards/CardContext.h"
 #include "app/inbox/AvatarImages.h"
@@ -153,9 +155,9 @@ void MessageFeedView::refreshHeader()
     avatar->setVisible(subscription != nullptr);
     if (subscription)
         avatar->set(subscription->applicationName, subscription->applicationIcon);
-    title_->setText(subscription ? QString::fromStdString(subscription->applicationName) : QString());
+    title_->setText(subscription ? shownText(subscription->applicationName) : QString());
     const QString subtitle = subscription && subscription->applicationDescription
-                                 ? QString::fromStdString(*subscription->applicationDescription)
+                                 ? shownText(*subscription->applicationDescription)
                                  : QString();
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());

@@ -92,7 +92,7 @@ QVariant SidebarRowsModel::data(const QModelIndex& index, int role) const
         return {};
     const SidebarRow& row = rows_[std::size_t(index.row())];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row.kind == SidebarRow::Kind::smart ? qString(row.smart.title) : qString(row.name);
+        return row.kind == SidebarRow::Kind::smart ? qString(row.smart.title) : shownText(row.name);
     return {};
 }
 
@@ -301,11 +301,11 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(text);
         painter->drawText(QRect(textLeft, twoLines ? rect.top() + 5 : rect.top(), textWidth, twoLines ? 20 : rect.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(painter->font()).elidedText(qString(row.name), Qt::ElideRight, textWidth));
+                          QFontMetrics(painter->font()).elidedText(shownText(row.name), Qt::ElideRight, textWidth));
         if (twoLines) {
             painter->setFont(InboxPainting::font(11.5));
             painter->setPen(InboxPainting::secondary(palette));
-            QString subtitle = qString(*row.subtitle);
+            QString subtitle = shownText(*row.subtitle);
             subtitle.replace(QLatin1Char('\n'), QLatin1Char(' '));
             painter->drawText(QRect(textLeft, rect.top() + 24, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter,
                               QFontMetrics(painter->font()).elidedText(subtitle, Qt::ElideRight, textWidth));

@@ -198,7 +198,7 @@ void MenubarWindow::rebuild()
     // The nearest D-Day.
     if (const auto next = SidebarRules::nextUpcoming(overview_->ddays(), now, calendar, currentLocaleId())) {
         const QString label = qString(next->label);
-        const QString title = qString(next->title);
+        const QString title = shownText(next->title);
         const QString subtitle = qString(next->dateText + " · " + localized("다가오는 디데이"));
         auto* row = new PaintedRow(48, accentTint, [=](QPainter& painter, const QRect& rect, const QPalette& palette) {
             paintSummary(painter, rect, palette, [&](QRect lead) {
@@ -266,8 +266,8 @@ void MenubarWindow::rebuild()
         column->addWidget(empty);
     }
     for (const InboxItem& item : unread) {
-        const QString title = qString(MenubarRules::messageRowTitle(item)).section(QLatin1Char('\n'), 0, 0);
-        const QString channel = qString(item.application.name);
+        const QString title = shownText(MenubarRules::messageRowTitle(item)).section(QLatin1Char('\n'), 0, 0);
+        const QString channel = shownText(item.application.name);
         const std::string channelName = item.application.name;
         const std::optional<std::string> icon = item.application.icon;
         AvatarImages* avatars = avatars_;

@@ -198,7 +198,7 @@ void DeviceManageView::renderList()
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = SheetParts::label(qString(DevicePairingFlow::listName(device)), 13, QFont::Medium, entry);
+        auto* name = SheetParts::label(shownText(DevicePairingFlow::listName(device)), 13, QFont::Medium, entry);
         name->setObjectName(QStringLiteral("deviceName"));
         texts->addWidget(name);
         auto* line = SheetParts::caption(qString(DevicePairingFlow::registrationLine(device, now, calendar)), 11.5, entry);

@@ -183,7 +183,7 @@ void DevicePairIssuerSheet::render()
         question->setObjectName(QStringLiteral("approvalQuestion"));
         stack->addWidget(question);
         if (!phase.joinerPlatform.empty()) {
-            auto* platform = SheetParts::caption(qString(phase.joinerPlatform), 11.5, page, true);
+            auto* platform = SheetParts::caption(shownText(phase.joinerPlatform), 11.5, page, true);
             platform->setObjectName(QStringLiteral("joinerPlatform"));
             platform->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 9px; padding: 1px 8px; }")
                                         .arg(InboxPainting::separator(palette()).name(QColor::HexArgb)));

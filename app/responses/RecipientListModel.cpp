@@ -1,5 +1,6 @@
 #include "app/responses/RecipientListModel.h"
 
+#include "app/common/QtText.h"
 #include "app/composer/ComposerParts.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
@@ -51,9 +52,9 @@ void RecipientListModel::setRecipients(const std::vector<ConsoleRecipient>& reci
     for (const ConsoleRecipient& r : recipients) {
         Row row;
         const RecipientRows::Name name = RecipientRows::displayName(r);
-        row.name = QString::fromStdString(name.text);
+        row.name = shownText(name.text);
         row.placeholder = name.placeholder;
-        row.avatar = QString::fromStdString(RecipientRows::avatarName(r));
+        row.avatar = shownText(RecipientRows::avatarName(r));
         row.unseen = unseen.contains(r.id());
         std::optional<ConsoleThreadSummary> summary;
         if (r.subscriptionId && summaries)
@@ -68,7 +69,7 @@ void RecipientListModel::setRecipients(const std::vector<ConsoleRecipient>& reci
         } else {
             line = RecipientRows::statusLine(r, r.repliedAt && timeText ? timeText(*r.repliedAt) : std::string());
         }
-        row.line = QString::fromStdString(line.text);
+        row.line = shownText(line.text);
         row.tone = static_cast<int>(line.tone);
         rows.push_back(std::move(row));
     }

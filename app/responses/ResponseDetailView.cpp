@@ -1,5 +1,6 @@
 #include "app/responses/ResponseDetailView.h"
 
+#include "app/common/QtText.h"
 #include "app/cards/CardClock.h"
 #include "app/cards/FlowLayout.h"
 #include "app/composer/ComposerParts.h"
@@ -357,8 +358,8 @@ void ResponseDetailView::refresh()
     meta_->setText(QString::fromStdString(shortDate(d.createdAt, true)) + QStringLiteral(" · 수신 %1명").arg(f.total));
     const bool hasTitle = d.title && !trimWhitespaceAndNewlines(*d.title).empty();
     title_->setVisible(hasTitle);
-    title_->setText(hasTitle ? QString::fromStdString(*d.title) : QString());
-    body_->setText(QString::fromStdString(d.body));
+    title_->setText(hasTitle ? shownText(*d.title) : QString());
+    body_->setText(shownText(d.body));
     body_->setMaximumHeight(body_->fontMetrics().lineSpacing() * 3 + 2);
     auto* flow = choiceChips_->layout();
     while (QLayoutItem* item = flow->takeAt(0)) {
@@ -372,7 +373,7 @@ void ResponseDetailView::refresh()
     choiceChips_->setVisible(chips);
     if (chips)
         for (const std::string& c : *d.choices)
-            flow->addWidget(capsule(QString::fromStdString(c), choiceChips_, false, 11, false));
+            flow->addWidget(capsule(shownText(c), choiceChips_, false, 11, false));
     image_->setImage(d.image);
 
     // Summary card.
@@ -410,7 +411,7 @@ void ResponseDetailView::refresh()
             ec->setSpacing(3);
             auto* row = new QHBoxLayout;
             auto* label = sizedLabel({}, entry, 12);
-            label->setText(QString::fromStdString(c.label));
+            label->setText(shownText(c.label));
             auto* count = sizedLabel({}, entry, 12, true);
             count->setText(QString::number(std::max<std::int64_t>(0, c.count)));
             row->addWidget(label);
@@ -454,7 +455,7 @@ void ResponseDetailView::refresh()
         delete item;
     }
     for (const RecipientRows::Chip& chip : chipList) {
-        auto* button = new QPushButton(QString::fromStdString(chip.label), chips_);
+        auto* button = new QPushButton(shownText(chip.label), chips_);
         const bool selected = chip.filter == b->recipientFilter();
         QFont font = button->font();
         font.setPointSizeF(11);

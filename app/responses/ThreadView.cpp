@@ -1,5 +1,6 @@
 #include "app/responses/ThreadView.h"
 
+#include "app/common/QtText.h"
 #include "app/cards/CardClock.h"
 #include "app/composer/ComposerParts.h"
 #include "app/composer/EmojiPickerButton.h"
@@ -349,8 +350,8 @@ QWidget* ThreadView::buildRow(const ConsoleThreadTurn& turn, const std::optional
     auto* mc = new QVBoxLayout(mine);
     mc->setContentsMargins(0, 0, 0, 0);
     mc->setSpacing(4);
-    QString text = turn.title && !turn.title->empty() ? QString::fromStdString(*turn.title) + QStringLiteral("\n") : QString();
-    text += QString::fromStdString(turn.body);
+    QString text = turn.title && !turn.title->empty() ? shownText(*turn.title) + QStringLiteral("\n") : QString();
+    text += shownText(turn.body);
     mc->addWidget(bubble(text, mine, true), 0, Qt::AlignRight);
     if (auto url = OperatorAttachedImage::parseURL(turn.image)) {
         auto* image = new OperatorAttachedImage(deps_.loader, 220, 160, mine);
@@ -370,7 +371,7 @@ QWidget* ThreadView::buildRow(const ConsoleThreadTurn& turn, const std::optional
         const std::optional<std::string> picked = turn.reply ? turn.reply->choice : std::nullopt;
         // Without an answer every choice shows at full strength.
         for (const std::string& c : *turn.choices)
-            pr->addWidget(pill(QString::fromStdString(c), pills, picked && *picked == c, picked.has_value()));
+            pr->addWidget(pill(shownText(c), pills, picked && *picked == c, picked.has_value()));
         mc->addWidget(pills);
     }
     auto* meta = plain(QString::fromStdString(DateFormatterCache::format(turn.createdAt, "time", CardClock::calendar(),
@@ -389,7 +390,7 @@ QWidget* ThreadView::buildRow(const ConsoleThreadTurn& turn, const std::optional
     if (turn.reply) {
         const auto& r = *turn.reply;
         const std::string said = r.body && !r.body->empty() ? *r.body : r.choice.value_or("");
-        auto* reply = bubble(QString::fromStdString(said), turnsBox, false);
+        auto* reply = bubble(shownText(said), turnsBox, false);
         auto* holder = new QWidget(turnsBox);
         auto* hr = new QHBoxLayout(holder);
         hr->setContentsMargins(0, 0, 0, 0);

@@ -272,7 +272,7 @@ void SettingsWindow::build()
     {
         const Section device = addSection(form, body, localizedText("기기"), tokenPlace(model));
         const auto& name = model.device()->deviceName();
-        auto* hostName = SheetParts::label(name && !name->empty() ? qString(*name) : localizedText("익명 기기"), 13, QFont::Normal, device.box);
+        auto* hostName = SheetParts::label(name && !name->empty() ? shownText(*name) : localizedText("익명 기기"), 13, QFont::Normal, device.box);
         hostName->setObjectName(QStringLiteral("hostName"));
         InboxPainting::makeSecondary(hostName);
         valueRow(device.rows, device.box, localizedText("이 기기"), hostName);
@@ -422,7 +422,7 @@ void SettingsWindow::showSubscriptions()
         row->addWidget(new Avatar(subscription, parts_.avatars, 26, entry), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* name = SheetParts::label(qString(subscription.applicationName), 13, QFont::Normal, entry);
+        auto* name = SheetParts::label(shownText(subscription.applicationName), 13, QFont::Normal, entry);
         name->setObjectName(QStringLiteral("channelName"));
         texts->addWidget(name);
         if (subscription.applicationDescription) {
@@ -472,7 +472,7 @@ void SettingsWindow::confirmUnsubscribe(const SubscriptionSummary& subscription)
     auto* box = new QMessageBox(QMessageBox::Question, localizedText("구독을 해지할까요?"), localizedText("구독을 해지할까요?"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("unsubscribeConfirmation"));
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(qString(subscription.applicationName) + localizedText("의 알림을 더 이상 받지 않습니다."));
+    box->setInformativeText(isolatedShownText(subscription.applicationName) + localizedText("의 알림을 더 이상 받지 않습니다."));
     for (QLabel* label : box->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
     QPushButton* confirm = box->addButton(localizedText("해지"), QMessageBox::DestructiveRole);

@@ -258,7 +258,7 @@ void AddCodeDialog::refresh()
         const bool required = idEntry_->required;
         panelTitle_->setText(required ? QStringLiteral("이 채널은 아이디 입력이 필요합니다")
                                       : QStringLiteral("아이디를 입력하면 채널이 나를 알아볼 수 있습니다"));
-        panelPrompt_->setText(idEntry_->prompt ? qString(*idEntry_->prompt) : QStringLiteral("이메일 주소 사용을 권장합니다"));
+        panelPrompt_->setText(idEntry_->prompt ? shownText(*idEntry_->prompt) : QStringLiteral("이메일 주소 사용을 권장합니다"));
         const ExternalID::Check check = ExternalID::check(idField_->text().toStdString());
         idHint_->setVisible(check == ExternalID::Check::tooLong);
         idButton_->setText(busy_ ? QStringLiteral("연결 중…") : required ? QStringLiteral("이 아이디로 구독") : QStringLiteral("확인"));

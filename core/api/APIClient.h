@@ -31,7 +31,8 @@
 namespace pelimo {
 
 // Yields the device token for an authenticated request, or nothing when none is stored. Asked
-// afresh for every attempt, possibly from several threads at once.
+// afresh for every attempt, possibly from several threads at once. It throws when the token
+// cannot be read (a locked keyring): the request is then not sent, and the caller gets that error.
 using TokenProvider = std::function<std::optional<std::string>()>;
 
 // Called when the service refuses a device token (401): receives the token the refused request
@@ -127,7 +128,8 @@ public:
     void unlinkPairedDevice(const std::string& deviceId);
 
     // ---- Subscriptions, house ads, announcements
-    // Channel names with direction controls come back isolated (isolateBidi).
+    // Names come back as the service sent them; they are made safe where they are shown
+    // (displayText, isolatedText).
     std::vector<SubscriptionSummary> listSubscriptions();
     std::vector<HouseAd> listHouseAds(); // without the device token
     std::vector<Announcement> listAnnouncements(const std::string& kind);
@@ -141,8 +143,8 @@ public:
     std::string requestExternalIDRelease(const std::string& code, const std::string& externalId);
     // Items are read one by one: one that cannot be decoded (an unknown kind from a newer service,
     // a missing field) is left out and reported in `skipped`, the rest of the page stands. A page
-    // with more items than the limit asked for is refused (DecodingError). Direction controls in
-    // titles and channel names are isolated (isolateBidi), as in listSubscriptions.
+    // with more items than the limit asked for is refused (DecodingError). Titles and channel names
+    // are kept as the service sent them, as in listSubscriptions.
     InboxPage fetchInbox(const InboxQuery& query, std::vector<SkippedInboxItem>* skipped = nullptr);
     UnreadCounts fetchUnreadCounts();
     void markAppRead(const std::string& channelId);

@@ -3,20 +3,9 @@
 
 #include "core/api/APIClient.h"
 
-#include "core/text/Utf8.h"
-
 namespace pelimo {
 
 namespace {
-
-// Titles and channel names are shown inside text of our own (sidebar, cards, notifications): a
-// direction override in them stays inside its own span.
-void isolateOutsideText(InboxItem& item)
-{
-    if (item.title)
-        item.title = isolateBidi(*item.title);
-    item.application.name = isolateBidi(item.application.name);
-}
 
 RequestOptions withBody(nlohmann::json body)
 {
@@ -92,8 +81,6 @@ std::vector<SubscriptionSummary> APIClient::listSubscriptions()
 {
     using Answer = answer::List<SubscriptionSummary, "subscriptions">;
     std::vector<SubscriptionSummary> subscriptions = request<Answer>(ApiPath("/v1/subscriptions"), "GET").items;
-    for (SubscriptionSummary& subscription : subscriptions)
-        subscription.applicationName = isolateBidi(subscription.applicationName);
     return subscriptions;
 }
 
@@ -170,9 +157,7 @@ InboxPage APIClient::fetchInbox(const InboxQuery& query, std::vector<SkippedInbo
     page.messages.reserve(items.size());
     for (const nlohmann::json& item : items) {
         try {
-            InboxItem decoded = decodeJson<InboxItem>(item);
-            isolateOutsideText(decoded);
-            page.messages.push_back(std::move(decoded));
+            page.messages.push_back(decodeJson<InboxItem>(item));
         } catch (const DecodingError& error) {
             if (!skipped)
                 continue;

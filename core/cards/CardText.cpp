@@ -2,6 +2,7 @@
 
 #include "core/calendar/Localized.h"
 #include "core/text/AsciiCase.h"
+#include "core/text/DisplayText.h"
 #include "core/text/TextLines.h"
 #include "core/text/Whitespace.h"
 
@@ -88,10 +89,11 @@ MessageDraft makeDraft(const InboxItem& root, std::string id)
 std::string wrappableText(std::string_view text, std::size_t maxRun)
 {
     static constexpr std::string_view zeroWidthSpace = "\xE2\x80\x8B";
+    const std::string cleaned = displayText(text);
     std::string shown;
-    shown.reserve(text.size());
+    shown.reserve(cleaned.size());
     std::size_t run = 0;
-    for (const char c : text) {
+    for (const char c : cleaned) {
         const auto byte = static_cast<unsigned char>(c);
         const bool visibleAscii = byte > 0x20 && byte < 0x7F;
         if (visibleAscii && run == maxRun && maxRun > 0) {

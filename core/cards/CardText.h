@@ -44,7 +44,8 @@ bool isOpenableLink(std::string_view address);
 // Unread conversations at full strength, read ones faded.
 double cardOpacity(const ThreadCard& card);
 
-// A text as a card shows it: inside a run of more than `maxRun` visible ASCII characters (a long
+// A text as a card shows it: direction overrides and control characters taken out (displayText),
+// and inside a run of more than `maxRun` visible ASCII characters (a long
 // address, a code), a zero-width space after every `maxRun` of them, so that a word wider than the
 // card wraps instead of running past its edge. Other text (spaces, Hangul, emoji) is unchanged.
 std::string wrappableText(std::string_view text, std::size_t maxRun = 24);

@@ -1,5 +1,6 @@
 #include "core/composer/ComposerRules.h"
 
+#include "core/text/DisplayText.h"
 #include "core/text/Whitespace.h"
 
 #include <chrono>
@@ -71,8 +72,8 @@ std::string recipientsLabel(std::int64_t memberCount, const std::vector<std::str
     if (chosenNames.empty())
         return "0명";
     if (chosenNames.size() == 1)
-        return chosenNames.front();
-    return chosenNames.front() + " 외 " + std::to_string(chosenNames.size() - 1) + "명";
+        return displayText(chosenNames.front());
+    return isolatedText(chosenNames.front()) + " 외 " + std::to_string(chosenNames.size() - 1) + "명";
 }
 
 SendDecision decideSend(const std::optional<std::string>& contentError,

@@ -5,6 +5,7 @@
 #include "core/console/HistoryPaging.h"
 #include "core/console/MyChannelLogic.h"
 #include "core/console/OperatorAlert.h"
+#include "core/text/DisplayText.h"
 #include "core/text/TextLines.h"
 
 #include <unicode/uchar.h>
@@ -88,14 +89,14 @@ std::string choicesSummary(const ResponseStats& stats)
     for (const auto& choice : stats.choices) {
         if (!text.empty())
             text += " · ";
-        text += choice.label + " " + std::to_string(nonNegative(choice.count));
+        text += isolatedText(choice.label) + " " + std::to_string(nonNegative(choice.count));
     }
     return text;
 }
 
 std::string askTitleLine(const ConsoleMessageDetail& detail)
 {
-    return localizedFormat("진행 중 · %@", detail.title ? *detail.title : detail.body);
+    return localizedFormat("진행 중 · %@", isolatedText(detail.title ? *detail.title : detail.body));
 }
 
 std::string notAnsweredLine(std::int64_t notAnswered)
@@ -125,7 +126,7 @@ std::string newMembersText(std::int64_t count) { return localizedFormat("새 구
 
 std::string releaseRequestText(std::string_view externalId)
 {
-    return localizedFormat("'%@' 아이디 해제 요청이 있습니다", externalId);
+    return localizedFormat("'%@' 아이디 해제 요청이 있습니다", isolatedText(externalId));
 }
 
 bool historyShowsEmptyState(bool itemsEmpty, bool scheduledEmpty, bool loading)
@@ -211,7 +212,7 @@ bool memberHasNoName(const ConsoleSubscriber& member)
 
 std::string memberIdText(const ConsoleSubscriber& member)
 {
-    return member.externalId && !member.externalId->empty() ? *member.externalId : localized("아이디 미입력");
+    return member.externalId && !member.externalId->empty() ? displayText(*member.externalId) : localized("아이디 미입력");
 }
 
 std::string joinedText(Timestamp createdAt, const Calendar& calendar, std::string_view localeId)
@@ -223,7 +224,7 @@ std::optional<std::string> noteText(const ConsoleSubscriber& member)
 {
     if (orEmpty(member.ownerNote).empty())
         return std::nullopt;
-    return "📝 " + *member.ownerNote;
+    return "📝 " + isolatedText(*member.ownerNote);
 }
 
 std::string memberCountText(std::int64_t count, bool truncated)
@@ -262,7 +263,7 @@ std::optional<ReleaseRequest> releaseRequestFor(const ConsoleSubscriber& member,
 
 std::string popoverHeaderLine(const ConsoleSubscriber& member)
 {
-    return memberIdText(member) + " · " + localized(member.pushEnabled ? "알림 켜짐" : "알림 꺼짐");
+    return isolatedText(memberIdText(member)) + " · " + localized(member.pushEnabled ? "알림 켜짐" : "알림 꺼짐");
 }
 
 bool memberSaveEnabled(const ConsoleSubscriber& member, std::string_view name, std::string_view note)
@@ -276,7 +277,7 @@ std::string threadTitle(const ConsoleScreen& screen, const std::vector<ConsoleSu
         return localized("수신자");
     for (const auto& member : members)
         if (member.subscriptionId == screen.subscriptionId)
-            return MyChannelLogic::memberDisplayName(member);
+            return displayText(MyChannelLogic::memberDisplayName(member));
     return localized("수신자");
 }
 
@@ -285,7 +286,7 @@ std::optional<std::string> threadSubtitle(const std::optional<ConsoleMessageDeta
     if (!detail)
         return std::nullopt;
     const std::string& title = detail->title ? *detail->title : detail->body;
-    return "「" + title + "」 · " + localizedFormat("대화 %lld", nonNegative(turns));
+    return "「" + isolatedText(title) + "」 · " + localizedFormat("대화 %lld", nonNegative(turns));
 }
 
 std::string mineNavText(const ConsoleScreen& screen, const std::vector<std::string>& mineIds)

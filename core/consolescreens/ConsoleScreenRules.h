@@ -153,11 +153,11 @@ bool canSaveSettings(const SettingsForm& form);
 // Neither a display name nor an external id (an empty one counts as absent): the name is drawn
 // in the secondary colour.
 bool memberHasNoName(const ConsoleSubscriber& member);
-// The external id verbatim when present and not empty, else "아이디 미입력".
+// The external id as shown (displayText) when present and not empty, else "아이디 미입력".
 std::string memberIdText(const ConsoleSubscriber& member);
 // "<month day> 가입" in the locale's order.
 std::string joinedText(Timestamp createdAt, const Calendar& calendar, std::string_view localeId);
-// "📝 <note>" for a non-empty note.
+// "📝 <note>" for a non-empty note, the note isolated.
 std::optional<std::string> noteText(const ConsoleSubscriber& member);
 std::string memberCountText(std::int64_t count, bool truncated);
 std::string selectedCountText(std::int64_t count);

@@ -2,6 +2,7 @@
 
 #include "core/calendar/DateFormatting.h"
 #include "core/calendar/Localized.h"
+#include "core/text/DisplayText.h"
 #include "core/dday/DDayOccurrences.h"
 #include "core/dday/LunarConversion.h"
 #include "core/inbox/InboxSearch.h"
@@ -86,12 +87,12 @@ std::string reminderText(Timestamp reminderAt, const std::vector<int>& leads, co
 
 std::string sourceText(std::string_view appName)
 {
-    return localizedFormat("%@ 메시지에서", appName);
+    return localizedFormat("%@ 메시지에서", isolatedText(appName));
 }
 
 std::string deleteQuestion(std::string_view title)
 {
-    return localizedFormat("\u2018%@\u2019 디데이를 삭제할까요?", title);
+    return localizedFormat("\u2018%@\u2019 디데이를 삭제할까요?", isolatedText(title));
 }
 
 std::string emptyDescription()

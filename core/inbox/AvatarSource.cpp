@@ -1,6 +1,7 @@
 #include "core/inbox/AvatarSource.h"
 
 #include "core/images/ImageAddress.h"
+#include "core/text/DisplayText.h"
 
 #include <memory>
 
@@ -42,9 +43,11 @@ AvatarSource resolveSource(const std::optional<std::string>& icon)
 
 std::string letter(std::string_view name)
 {
-    if (name.empty())
+    // The first character as shown: an override or a control at the start is no letter.
+    const std::string shown = displayText(name);
+    if (shown.empty())
         return {};
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), int32_t(name.size())));
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(shown.data(), int32_t(shown.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> graphemes(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     int32_t end = 0;

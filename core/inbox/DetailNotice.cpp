@@ -1,6 +1,7 @@
 #include "core/inbox/DetailNotice.h"
 
 #include "core/calendar/Localized.h"
+#include "core/text/DisplayText.h"
 
 #include <algorithm>
 
@@ -76,7 +77,7 @@ namespace RemovalNoticeCopy {
 std::string makeRemovedMessage(const std::vector<std::string>& names)
 {
     if (names.size() == 1)
-        return "‘" + names.front() + localized("’ 채널의 명단에서 제외되었습니다.");
+        return "‘" + isolatedText(names.front()) + localized("’ 채널의 명단에서 제외되었습니다.");
     if (names.empty())
         return localized("채널의 명단에서 제외되었습니다.");
     return std::to_string(names.size()) + localized("개 채널의 명단에서 제외되었습니다.");
@@ -91,7 +92,7 @@ std::string makeDetailText(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         if (!listed.empty())
             listed += ", ";
-        listed += "‘" + name + "’";
+        listed += "‘" + isolatedText(name) + "’";
     }
     return listed + " — " + sentence;
 }

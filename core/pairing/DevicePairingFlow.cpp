@@ -2,6 +2,7 @@
 
 #include "core/calendar/Calendar.h"
 #include "core/calendar/Localized.h"
+#include "core/text/DisplayText.h"
 #include "core/pairing/DevicePairingLabels.h"
 #include "core/text/Whitespace.h"
 
@@ -157,7 +158,7 @@ std::string elidedJoinerName(std::string_view name)
 
 std::string approvalQuestion(std::string_view joinerName)
 {
-    return "‘" + std::string(joinerName) + localized("’ 기기를 연결할까요?");
+    return "‘" + isolatedText(joinerName) + localized("’ 기기를 연결할까요?");
 }
 
 std::string listName(const PairedDevice& device)
@@ -201,7 +202,7 @@ std::string registrationLine(const PairedDevice& device, Timestamp now, const Ca
 
 std::string unlinkQuestion(std::string_view deviceName)
 {
-    return "‘" + std::string(deviceName) +
+    return "‘" + isolatedText(deviceName) +
            localized("’이(가) 내 기기 목록에서 빠집니다. 기기의 알림·구독은 그대로 유지되며, 언제든 다시 연결할 수 있습니다.");
 }
 

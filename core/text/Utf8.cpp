@@ -50,29 +50,6 @@ std::size_t sequenceAt(std::string_view bytes, std::size_t at, std::size_t& skip
     return length;
 }
 
-// The code point of the well-formed sequence at `at` of `length` bytes.
-char32_t decodeAt(std::string_view bytes, std::size_t at, std::size_t length)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[at + i]); };
-    switch (length) {
-    case 1:
-        return byte(0);
-    case 2:
-        return char32_t(byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-        return char32_t(byte(0) & 0x0F) << 12 | char32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-        return char32_t(byte(0) & 0x07) << 18 | char32_t(byte(1) & 0x3F) << 12 | char32_t(byte(2) & 0x3F) << 6
-            | (byte(3) & 0x3F);
-    }
-}
-
-bool isDirectionControl(char32_t c)
-{
-    // LRE, RLE, PDF, LRO, RLO; LRI, RLI, FSI, PDI; LRM, RLM, ALM.
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
-}
-
 } // namespace
 
 bool isValidUtf8(std::string_view bytes)
@@ -107,44 +84,6 @@ std::string repairUtf8(std::string_view bytes)
         }
     }
     return repaired;
-}
-
-std::string isolateBidi(std::string_view text)
-{
-    const std::string repaired = repairUtf8(text);
-    bool hasControl = false;
-    for (std::size_t at = 0; at < repaired.size() && !hasControl;) {
-        std::size_t skip = 0;
-        const std::size_t length = sequenceAt(repaired, at, skip);
-        hasControl = isDirectionControl(decodeAt(repaired, at, length));
-        at += length;
-    }
-    if (!hasControl)
-        return repaired;
-    // FSI ... PDI around the text: its direction stays inside. Overrides and embeddings left open
-    // in the text end at the PDI as well. A PDI of the text without an isolate of its own to close
-    // would close ours early, so it is left out.
-    std::string isolated = "\xE2\x81\xA8";
-    isolated.reserve(repaired.size() + 6);
-    int depth = 0;
-    for (std::size_t at = 0; at < repaired.size();) {
-        std::size_t skip = 0;
-        const std::size_t length = sequenceAt(repaired, at, skip);
-        const char32_t c = decodeAt(repaired, at, length);
-        if (c >= 0x2066 && c <= 0x2068) {
-            ++depth;
-        } else if (c == 0x2069) {
-            if (depth == 0) {
-                at += length;
-                continue;
-            }
-            --depth;
-        }
-        isolated.append(repaired, at, length);
-        at += length;
-    }
-    isolated += "\xE2\x81\xA9";
-    return isolated;
 }
 
 } // namespace pelimo

@@ -13,10 +13,4 @@ bool isValidUtf8(std::string_view bytes);
 // ill-formed subpart, as Unicode recommends); well-formed text comes back unchanged.
 std::string repairUtf8(std::string_view bytes);
 
-// Text from outside (a channel name, a message title) made safe to place inside text of our own:
-// explicit direction controls are wrapped in FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE, so
-// a right-to-left override in the text cannot reorder what stands around it (nor run past its
-// end). Text without such controls comes back unchanged.
-std::string isolateBidi(std::string_view text);
-
 } // namespace pelimo

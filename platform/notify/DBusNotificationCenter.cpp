@@ -2,6 +2,7 @@
 
 #include "platform/notify/NotificationMarkup.h"
 
+#include "core/text/DisplayText.h"
 #include "core/text/Utf8.h"
 #include "platform/notify/NotifyLog.h"
 
@@ -247,10 +248,11 @@ void DBusNotificationCenter::sendNotify(const std::string& identifier)
 
     // Titles and bodies come from channels and users. The body is markup only where the server
     // says so, and such servers (dunst among them) may read the summary as markup as well: both are
-    // escaped there. Direction controls in either are isolated, so a right-to-left override cannot
-    // turn "gnp.exe" into "exe.png".
-    const QString title = qs(isolateBidi(content.title));
-    const QString plainBody = qs(isolateBidi(content.body));
+    // escaped there. Direction overrides and control characters are taken out of both (displayText),
+    // so a right-to-left override cannot turn "gnp.exe" into "exe.png" and a NUL cannot cut the
+    // summary.
+    const QString title = qs(displayText(content.title));
+    const QString plainBody = qs(displayText(content.body));
     const QString summary = m_bodyMarkup ? escapeNotificationMarkup(title) : title;
     const QString body = m_bodyMarkup ? escapeNotificationMarkup(plainBody) : plainBody;
 

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace pelimo {
 namespace {
@@ -119,6 +121,39 @@ TEST(DashboardViewTest, EmptyStateOnlyWithALoadedChannelAndNoLoad)
     qobject_cast<QAbstractButton*>(view.column()->findChild<QWidget*>(QStringLiteral("dashboardCopyCode")))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("SUN7-2026"));
     shoot(&view, QStringLiteral("console-dashboard-empty"), QSize(760, 480));
+}
+
+// Members' ids and choices are the service's text inside the dashboard's own sentences: an
+// override in them must not reverse the sentence nor disguise the id, and an id without a
+// break must not push the dashboard wider than its window.
+TEST(DashboardViewTest, ServiceTextCanNeitherDisguiseItselfNorWidenTheDashboard)
+{
+    const std::string rlo = "\xE2\x80\xAE";
+    auto state = richState();
+    state.releaseRequests = {ReleaseRequest{"r1", "kim" + rlo + "gnp.exe", "android", {}},
+                             ReleaseRequest{"r2", std::string(300, 'w'), "android", {}}};
+    state.askStats["m-ask"].choices = {{0, "참석\x07" + std::string(200, 'y'), 1}, {1, "불참", 1}};
+    FakeStore store;
+    DashboardView view(&store.actions, nullptr);
+    view.setState(state, now());
+    view.resize(700, 700);
+    view.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    QStringList shown;
+    for (QLabel* label : view.column()->findChildren<QLabel*>())
+        shown << label->text();
+    const QString all = shown.join(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("'kimgnp.exe' 아이디 해제 요청이 있습니다"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QChar(0x202E)));
+    EXPECT_FALSE(all.contains(QChar(0x07)));
+
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    shoot(&view, QStringLiteral("console-dashboard-long-names"), QSize(700, 700));
 }
 
 TEST(DashboardViewTest, FiguresTodoHeroAndRecentMessages)

@@ -147,6 +147,8 @@ TEST(CardTextWrapping, LongRunsGetABreakOpportunityAndOtherTextStays)
         {"Hangul and emoji are left alone", "가나다라마바사아자차 😀👍🏽🇰🇷", 4, "가나다라마바사아자차 😀👍🏽🇰🇷"},
         {"a space or a line break ends a run", "abc\ndefg hij", 3, "abc\ndef" + zw + "g hij"},
         {"empty", "", 4, ""},
+        {"an override and controls are not shown", "결제\xE2\x80\xAEgnp.exe\xE2\x80\xAC 안내\x07\x1B", 24,
+         "결제gnp.exe 안내"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CardText::wrappableText(c.text, c.maxRun), c.expected) << c.name;

@@ -154,6 +154,39 @@ TEST(DashboardRulesTest, Headings)
     EXPECT_EQ(askTitleLine(detail), "진행 중 · "); // a present title is used as it is
 }
 
+// A member's id, note or a message title placed inside the console's own sentences: an override
+// in it is not shown (it would reverse "'…' 아이디 해제 요청이 있습니다"), and right-to-left text
+// is isolated so it cannot reorder the sentence around it.
+TEST(ConsoleTextRulesTest, ServiceTextInsideOurSentencesCannotReorderThem)
+{
+    const std::string rlo = "\xE2\x80\xAE";
+    const std::string fsi = "\xE2\x81\xA8";
+    const std::string pdi = "\xE2\x81\xA9";
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    ConsoleMessageDetail titled;
+    titled.title = "소풍" + rlo + "fdp.scr";
+    titled.body = "본문";
+    ResponseStats stats;
+    stats.choices = {{0, hebrew, 2}, {1, "불" + rlo + "참", 1}};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"release request, override", releaseRequestText("kim" + rlo + "gnp.exe"), "'kimgnp.exe' 아이디 해제 요청이 있습니다"},
+        {"release request, right-to-left", releaseRequestText(hebrew), "'" + fsi + hebrew + pdi + "' 아이디 해제 요청이 있습니다"},
+        {"ask title", askTitleLine(titled), "진행 중 · 소풍fdp.scr"},
+        {"thread subtitle", *threadSubtitle(titled, 2), "「소풍fdp.scr」 · 대화 2"},
+        {"choices", choicesSummary(stats), fsi + hebrew + pdi + " 2 · 불참 1"},
+        {"note", *noteText(member("민지", "m", hebrew + "\x1B[2J")), "📝 " + fsi + hebrew + "[2J" + pdi},
+        {"member id", memberIdText(member("민지", std::string("m\0", 2) + rlo + "1")), "m1"},
+        {"popover line", popoverHeaderLine(member("민지", hebrew)), fsi + hebrew + pdi + " · 알림 꺼짐"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, c.expected) << c.name;
+}
+
 TEST(HistoryRulesTest, EmptyStateAndHeaders)
 {
     EXPECT_TRUE(historyShowsEmptyState(true, true, false));

@@ -284,11 +284,11 @@ TEST_F(HostileServiceTest, AnUnreadableItemIsSkippedAndTheRestOfThePageStored)
     expectReceivingAgain();
 }
 
-TEST_F(HostileServiceTest, DirectionControlsInTitlesAndChannelNamesAreIsolated)
+// Direction controls are taken out where the text is shown; what is stored (and copied) is what
+// the service sent.
+TEST_F(HostileServiceTest, DirectionControlsInTitlesAndChannelNamesAreStoredAsReceived)
 {
     const std::string rlo = "\xE2\x80\xAE";
-    const std::string fsi = "\xE2\x81\xA8";
-    const std::string pdi = "\xE2\x81\xA9";
     service.withState([&](standin::State& state) { state.channels.at(channelA.id).name = "사진" + rlo + "gnp.exe"; });
     standin::Message message;
     message.channelId = channelA.id;
@@ -301,13 +301,13 @@ TEST_F(HostileServiceTest, DirectionControlsInTitlesAndChannelNamesAreIsolated)
     const auto stored = store->items(channelA.id, std::nullopt);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].messageId, id);
-    EXPECT_EQ(stored[0].title, fsi + "첨부" + rlo + "fdp.scr" + pdi);
-    EXPECT_EQ(stored[0].application.name, fsi + "사진" + rlo + "gnp.exe" + pdi);
+    EXPECT_EQ(stored[0].title, "첨부" + rlo + "fdp.scr");
+    EXPECT_EQ(stored[0].application.name, "사진" + rlo + "gnp.exe");
     bool listed = false;
     for (const auto& subscription : store->loadSubscriptions()) {
         if (subscription.applicationId == channelA.id) {
             listed = true;
-            EXPECT_EQ(subscription.applicationName, fsi + "사진" + rlo + "gnp.exe" + pdi);
+            EXPECT_EQ(subscription.applicationName, "사진" + rlo + "gnp.exe");
         }
     }
     EXPECT_TRUE(listed);

@@ -33,27 +33,5 @@ TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters)
     }
 }
 
-TEST(Utf8, DirectionControlsAreIsolated)
-{
-    const std::string fsi = "\xE2\x81\xA8";
-    const std::string pdi = "\xE2\x81\xA9";
-    const std::string rlo = "\xE2\x80\xAE";
-    const struct {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"학급 알림", "학급 알림"},
-        {"photo" + rlo + "gnp.exe", fsi + "photo" + rlo + "gnp.exe" + pdi},
-        {"\xE2\x80\x8F" "x", fsi + "\xE2\x80\x8F" "x" + pdi}, // RLM
-        {"a" + pdi + "b", fsi + "ab" + pdi},                    // a stray closing isolate is left out
-        {fsi + "a" + pdi, fsi + fsi + "a" + pdi + pdi},
-        {"\xFF" + rlo, fsi + fffd + rlo + pdi},
-    };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.in);
-        EXPECT_EQ(isolateBidi(each.in), each.out);
-    }
-}
-
 } // namespace
 } // namespace pelimo

@@ -167,16 +167,16 @@ TEST_F(DesktopNotifications, TitleAndBodyAreEscapedOnlyWhereTheServerReadsMarkup
     }
 }
 
-TEST_F(DesktopNotifications, DirectionControlsInTitleAndBodyAreIsolated)
+// An override would show "사진gnp.exe" as "사진exe.png"; a NUL would end the summary.
+TEST_F(DesktopNotifications, DirectionOverridesAndControlsAreTakenOutOfTitleAndBody)
 {
-    const QString rlo = QChar(0x202E);
-    const QString fsi = QChar(0x2068);
-    const QString pdi = QChar(0x2069);
+    const std::string rlo = "\xE2\x80\xAE";
     startWith(plainServer);
-    notifier->notify(message("m-1", ("사진" + rlo + "gnp.exe").toStdString(), ("첨부 " + rlo + "fdp.scr").toStdString()));
+    notifier->notify(message("m-1", "사진" + rlo + "gnp.exe" + std::string(1, '\0') + " 안내",
+                             "첨부 " + rlo + "fdp.scr\x07\x1B 끝\n둘째 줄"));
     ASSERT_TRUE(waitFor([&] { return server->notified.size() == 1; }));
-    EXPECT_EQ(server->notified[0].summary, fsi + "사진" + rlo + "gnp.exe" + pdi);
-    EXPECT_EQ(server->notified[0].body, fsi + "첨부 " + rlo + "fdp.scr" + pdi);
+    EXPECT_EQ(server->notified[0].summary, QStringLiteral("사진gnp.exe 안내"));
+    EXPECT_EQ(server->notified[0].body, QStringLiteral("첨부 fdp.scr 끝\n둘째 줄"));
 }
 
 // The notifier checks the record before the server has even answered the first post.
