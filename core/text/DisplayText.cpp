@@ -41,12 +41,12 @@ bool movesNeighbours(UChar32 c)
     }
 }
 
+// Appends one of the isolate controls (three bytes in UTF-8).
 void append(std::string& out, UChar32 c)
 {
     char bytes[U8_MAX_LENGTH];
     int32_t length = 0;
-    UBool error = false;
-    U8_APPEND(bytes, length, U8_MAX_LENGTH, c, error);
+    U8_APPEND_UNSAFE(bytes, length, c);
     out.append(bytes, static_cast<std::size_t>(length));
 }
 
