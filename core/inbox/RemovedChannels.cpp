@@ -7,8 +7,9 @@ Tracked track(const std::map<std::string, std::string>& known,
               std::map<std::string, std::string> pending)
 {
     Tracked tracked;
+    // A channel listed twice keeps the name it was listed with last.
     for (const auto& [id, name] : current)
-        tracked.known.emplace(id, name);
+        tracked.known.insert_or_assign(id, name);
     for (const auto& [id, name] : known)
         if (!tracked.known.count(id))
             pending[id] = name;

@@ -17,7 +17,7 @@ struct Tracked {
     friend bool operator==(const Tracked&, const Tracked&) = default;
 };
 
-// `current`: the refreshed list as (channel id, name) pairs. Channels of `known` missing from it
+// `current`: the refreshed list as (channel id, name) pairs (a repeated id: the last name counts). Channels of `known` missing from it
 // become pending under their old names; channels present in it are no longer pending.
 Tracked track(const std::map<std::string, std::string>& known,
               const std::vector<std::pair<std::string, std::string>>& current,

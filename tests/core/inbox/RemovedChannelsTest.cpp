@@ -23,6 +23,11 @@ TEST(RemovedChannels, TracksWhatDisappearedAndForgetsWhatCameBack)
         {"a channel back is no longer pending", {{"b", "B"}}, {{"a", "A"}, {"b", "B"}}, {{"a", "A"}},
          {{{"a", "A"}, {"b", "B"}}, {}}},
         {"an empty list makes everything pending", {{"a", "A"}}, {}, {{"c", "C"}}, {{}, {{"a", "A"}, {"c", "C"}}}},
+        {"a channel listed twice is known by its last name", {{"a", "A"}}, {{"a", "A1"}, {"a", "A2"}}, {},
+         {{{"a", "A2"}}, {}}},
+        {"the last name is the one a later removal tells", {{"a", "A"}}, {{"a", "A1"}, {"b", "B"}, {"a", "A2"}}, {},
+         {{{"a", "A2"}, {"b", "B"}}, {}}},
+        {"a newer name replaces the pending one", {{"b", "B"}}, {}, {{"b", "old"}}, {{}, {{"b", "B"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
