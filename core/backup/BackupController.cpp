@@ -117,8 +117,9 @@ std::string resultSummary(const BackupApply::Counts& counts)
 
 std::string platformLabel(std::string_view platform)
 {
+    // What this client writes (from Linux too), so never "맥": a Mac is a computer as well.
     if (platform == ownPlatform)
-        return "데스크톱";
+        return "컴퓨터";
     if (platform == "ios")
         return "아이폰";
     if (platform == "android")

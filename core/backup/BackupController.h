@@ -69,7 +69,8 @@ std::string decodeErrorMessage(const std::exception_ptr& error);
 // "추가 3 · 갱신 1 · 건너뜀 0", and " · 삭제 n" only when something was deleted.
 std::string resultSummary(const BackupApply::Counts& counts);
 
-// The name of the platform that wrote a backup: our own backups ("macos") read "데스크톱".
+// The name of the platform that wrote a backup: our own backups ("macos", also from Linux) read
+// "컴퓨터".
 std::string platformLabel(std::string_view platform);
 // The platform's name, a blank and the application version.
 std::string sourceText(const BackupSource& source);

@@ -166,7 +166,7 @@ std::string listName(const PairedDevice& device)
     if (device.name && !device.name->empty())
         return *device.name;
     if (device.isSelf)
-        return localized("이 기기");
+        return localized("컴퓨터");
     return std::string(DevicePairingLabels::platformLabel(device.platform));
 }
 

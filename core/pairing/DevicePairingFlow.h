@@ -108,7 +108,7 @@ std::string elidedJoinerName(std::string_view name);
 std::string approvalQuestion(std::string_view joinerName);
 
 // A device's name in the device list: its own name when it reported one, else, for this device,
-// "이 기기" (it reports the service's "macos" whatever it runs on), else its platform label.
+// "컴퓨터" (it reports the service's "macos" whatever it runs on), else its platform label.
 std::string listName(const PairedDevice& device);
 
 // The row's symbol by platform (exact, case-sensitive): "iphone", "laptopcomputer",

@@ -28,8 +28,10 @@ std::string_view platformLabel(std::string_view platform)
 {
     if (platform == "ios")
         return "iPhone 기기";
+    // The service knows no Linux: this client reports "macos" from any computer, so a device of
+    // that platform may be a Mac or a computer like this one. "컴퓨터" is true of both.
     if (platform == "macos")
-        return "Mac 기기";
+        return "컴퓨터";
     if (platform == "android")
         return "Android 기기";
     if (platform == "windows")

@@ -13,7 +13,8 @@
 namespace pelimo::DevicePairingLabels {
 
 // The generic Korean name of a device of that platform; exact, case-sensitive match ("iOS" and
-// " ios" are unknown platforms and get "기기").
+// " ios" are unknown platforms and get "기기"). "macos" is "컴퓨터", never a Mac: it is also what
+// this client reports from Linux.
 std::string_view platformLabel(std::string_view platform);
 
 // The reported name when present and not empty (blanks count as a name), else the platform label.

@@ -54,7 +54,8 @@ TEST(BackupController, ResultSummaryNamesDeletionsOnlyWhenThereAreAny)
 
 TEST(BackupController, SourceLabels)
 {
-    EXPECT_EQ(BackupController::sourceText({"macos", "1.0.0"}), "데스크톱 1.0.0");
+    // What this client writes, from Linux too: a computer, never "맥".
+    EXPECT_EQ(BackupController::sourceText({"macos", "1.0.0"}), "컴퓨터 1.0.0");
     EXPECT_EQ(BackupController::sourceText({"ios", "3.2"}), "아이폰 3.2");
     EXPECT_EQ(BackupController::sourceText({"android", "3.2"}), "안드로이드 3.2");
     EXPECT_EQ(BackupController::sourceText({"windows", "1"}), "windows 1");

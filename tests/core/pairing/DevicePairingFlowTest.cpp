@@ -41,8 +41,8 @@ TEST(DevicePairingFlow, IssuerPollAnswersMoveOnlyAWaitingOrReviewingPhase)
     } cases[] = {
         {"submitted, named", waiting, answer("submitted", DevicePairingState::Joiner{"ios", "민지의 iPhone"}),
          reviewing("민지의 iPhone", "iPhone 기기")},
-        {"submitted, empty name", waiting, answer("submitted", DevicePairingState::Joiner{"macos", ""}),
-         reviewing("Mac 기기", "Mac 기기")},
+        {"submitted, empty name", waiting, answer("submitted", DevicePairingState::Joiner{"android", ""}),
+         reviewing("Android 기기", "Android 기기")},
         {"submitted, no joiner", waiting, answer("submitted"), reviewing("새 기기", "")},
         {"name changes while reviewing", reviewing("민지", "iPhone 기기"),
          answer("submitted", DevicePairingState::Joiner{"ios", "민지 2"}), reviewing("민지 2", "iPhone 기기")},
@@ -135,9 +135,8 @@ TEST(DevicePairingFlow, DeviceRows)
         EXPECT_EQ(Flow::platformSymbol(platform), symbol) << platform;
 
     PairedDevice self{.id = "a", .platform = "macos", .isSelf = true};
-    PairedDevice other{.id = "b", .platform = "macos"};
-    EXPECT_EQ(Flow::listName(self), "이 기기");
-    EXPECT_EQ(Flow::listName(other), "Mac 기기");
+    PairedDevice other{.id = "b", .platform = "ios"};
+    EXPECT_EQ(Flow::listName(other), "iPhone 기기");
     other.name = "교무실 PC";
     EXPECT_EQ(Flow::listName(other), "교무실 PC");
 
@@ -148,8 +147,29 @@ TEST(DevicePairingFlow, DeviceRows)
     other.createdAt = *seoul.wallTime({2026, 12, 12}, 23, 59);
     EXPECT_EQ(Flow::registrationLine(self, now, seoul), "오늘 등록 · 현재 기기");
     EXPECT_EQ(Flow::registrationLine(other, now, seoul), "2026-12-12 등록");
-    EXPECT_EQ(Flow::unlinkQuestion("Mac 기기"),
-              "‘Mac 기기’이(가) 내 기기 목록에서 빠집니다. 기기의 알림·구독은 그대로 유지되며, 언제든 다시 연결할 수 있습니다.");
+    EXPECT_EQ(Flow::unlinkQuestion("iPhone 기기"),
+              "‘iPhone 기기’이(가) 내 기기 목록에서 빠집니다. 기기의 알림·구독은 그대로 유지되며, 언제든 다시 연결할 수 있습니다.");
+}
+
+// This client reports "macos" from Linux (the service knows no Linux), so wherever a person reads
+// how this computer or a device of that platform is named, it is a computer, never a Mac.
+TEST(DevicePairingFlow, TheDesktopPlatformNamesAComputerNeverAMac)
+{
+    PairedDevice self{.id = "a", .platform = "macos", .isSelf = true};
+    PairedDevice peer{.id = "b", .platform = "macos"};
+    const IssuerPhase reviewing =
+        Flow::issuerAfterPoll(IssuerPhase::waiting("AB12CD", t0), answer("submitted", DevicePairingState::Joiner{"macos", ""}));
+    const std::pair<const char*, std::string> shown[] = {
+        {"this device in the device list", Flow::listName(self)},
+        {"a peer in the device list", Flow::listName(peer)},
+        {"the joiner in the approval question", reviewing.joiner},
+        {"the joiner's platform under the question", reviewing.joinerPlatform},
+    };
+    for (const auto& [where, text] : shown) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(text, "컴퓨터");
+    }
+    EXPECT_EQ(Flow::approvalQuestion(reviewing.joiner), "‘컴퓨터’ 기기를 연결할까요?");
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace {
 TEST(DevicePairingLabels, PlatformLabelsMatchExactly)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"ios", "iPhone 기기"}, {"macos", "Mac 기기"}, {"android", "Android 기기"}, {"windows", "Windows 기기"},
+        {"ios", "iPhone 기기"}, {"macos", "컴퓨터"}, {"android", "Android 기기"}, {"windows", "Windows 기기"},
         {"iOS", "기기"},        {" ios", "기기"},      {"Linux", "기기"},          {"", "기기"}};
     for (const auto& [platform, label] : cases)
         EXPECT_EQ(DevicePairingLabels::platformLabel(platform), label) << platform;
@@ -23,9 +23,9 @@ TEST(DevicePairingLabels, PlatformLabelsMatchExactly)
 TEST(DevicePairingLabels, DisplayNameFallsBackToThePlatform)
 {
     PairedDevice d{.id = "d1", .platform = "macos"};
-    EXPECT_EQ(DevicePairingLabels::displayName(d), "Mac 기기");
+    EXPECT_EQ(DevicePairingLabels::displayName(d), "컴퓨터");
     d.name = "";
-    EXPECT_EQ(DevicePairingLabels::displayName(d), "Mac 기기");
+    EXPECT_EQ(DevicePairingLabels::displayName(d), "컴퓨터");
     d.name = "  ";
     EXPECT_EQ(DevicePairingLabels::displayName(d), "  ");
     d.name = "민수의 노트북";
