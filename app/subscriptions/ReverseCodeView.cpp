@@ -243,23 +243,19 @@ QCoro::Task<> ReverseCodeView::pollStatus(std::uint64_t generation)
         }
         if (!self || generation != generation_ || phase_ != Phase::waiting)
             co_return;
-        if (!status || *status == "pending" || *status == "waiting") {
-            if (expiredNow()) {
-                setPhase(Phase::expired);
-                co_return;
-            }
-            continue;
-        }
-        if (*status == "redeemed") {
+        if (status && *status == "redeemed") {
             setPhase(Phase::redeemed);
             expiry_->stop();
             auto refreshing = AddCodeController::of(model_).refreshSubscriptionsAndInbox();
             co_await refreshing;
             co_return;
         }
-        // Expired, revoked or anything else the service ends a code with.
-        setPhase(Phase::expired);
-        co_return;
+        // Any other word (a failed request included) keeps the code waiting: only the code's own
+        // expiry, as issued, ends it here.
+        if (expiredNow()) {
+            setPhase(Phase::expired);
+            co_return;
+        }
     }
 }
 

@@ -60,6 +60,32 @@ TEST_F(ReverseCodeViewTest, RedeemedElsewhereRefreshesTheSubscriptions)
     EXPECT_EQ(statusRequests(*view->code()), polled) << "polling ends once redeemed";
 }
 
+// Only "redeemed" ends the waiting: whatever else the service calls a code, the code stays on
+// screen as it is (not struck through) and is asked about again, until its own expiry.
+TEST_F(ReverseCodeViewTest, EveryStatusButRedeemedKeepsTheCodeWaiting)
+{
+    auto dialog = openDialog();
+    ReverseCodeView* view = showMyCode(dialog.get());
+    ASSERT_EQ(view->phase(), ReverseCodeView::Phase::waiting);
+    const QString code = *view->code();
+    const std::string path = "/v1/pairing-codes/" + code.toStdString();
+    for (const char* status : {"expired", "revoked", "cancelled", "consumed", "PENDING", ""}) {
+        SCOPED_TRACE(status);
+        const std::size_t before = statusRequests(code);
+        service.failNext("GET", path, 2, standin::Response::json({{"status", status}}));
+        // Both answers given, and one more question asked after them.
+        ASSERT_TRUE(waitFor([&] { return statusRequests(code) >= before + 3; }));
+        EXPECT_EQ(view->phase(), ReverseCodeView::Phase::waiting);
+        EXPECT_FALSE(part<QLabel>(view, "pairingCode")->font().strikeOut());
+    }
+
+    const standin::Device other = service.addDevice("ios", "개발자 앱");
+    APIClient otherClient(*BaseUrl::parse(service.baseUrl()), std::make_shared<CurlTransport>(),
+                          [token = other.token] { return std::optional<std::string>(token); });
+    otherClient.redeemPairingCode(code.toStdString());
+    EXPECT_TRUE(waitFor([&] { return view->phase() == ReverseCodeView::Phase::redeemed; }));
+}
+
 TEST_F(ReverseCodeViewTest, ExpiredCodeStopsAndOffersANewOne)
 {
     // The expiry is told to the second.
