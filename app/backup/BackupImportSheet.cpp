@@ -51,7 +51,7 @@ QString defaultOpenLocation(QWidget* parent)
                                         QStringLiteral("Pelimo 백업 (*.pelimo);;JSON (*.json)"));
 }
 
-bool confirmReplace(QWidget* parent, std::int64_t affected)
+bool confirmReplace(QWidget* parent, std::int64_t deleted)
 {
     QMessageBox box(parent);
     box.setTextFormat(Qt::PlainText);
@@ -60,7 +60,7 @@ bool confirmReplace(QWidget* parent, std::int64_t affected)
     box.setText(QStringLiteral("전체 교체"));
     box.setInformativeText(QStringLiteral("이 기기의 %1개 항목이 삭제되고 파일 내용으로 바뀝니다. 되돌리려면 결과 화면에서 "
                                           "「되돌리기」를 눌러야 합니다.")
-                               .arg(affected));
+                               .arg(deleted));
     box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
     QPushButton* replace = box.addButton(QStringLiteral("바꾸기"), QMessageBox::DestructiveRole);
     box.exec();
@@ -127,7 +127,7 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     , pool_(pool)
     , preselected_(std::move(preselected))
     , chooseLocation_([this] { return defaultOpenLocation(this); })
-    , confirm_([this](std::int64_t affected) { return confirmReplace(this, affected); })
+    , confirm_([this](std::int64_t deleted) { return confirmReplace(this, deleted); })
 {
     setWindowTitle(QStringLiteral("가져오기"));
     setWindowModality(Qt::WindowModal);
@@ -364,12 +364,13 @@ void BackupImportSheet::startImport()
     if (!file_ || selected_.empty() || stage_ != Stage::review)
         return;
     if (mode_ == BackupApply::Mode::replace) {
-        // A replace removes what the file lacks and overwrites what it has: ask first.
+        // A replace removes the items the file lacks: ask first, with their number. Items the
+        // file holds too are updated in place and are not counted (the undo covers both).
         const Applied dryRun = compute(*file_, selected_, mode_, lists_);
-        std::int64_t affected = 0;
+        std::int64_t deleted = 0;
         for (const auto& result : dryRun.results)
-            affected += result.counts.deleted + result.counts.updated;
-        if (affected > 0 && !confirm_(affected))
+            deleted += result.counts.deleted;
+        if (deleted > 0 && !confirm_(deleted))
             return;
     }
     applySections();

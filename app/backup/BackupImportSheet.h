@@ -100,8 +100,8 @@ public:
     std::optional<std::size_t> editingRow() const { return editingRow_; }
     bool rowBusy(std::size_t row) const { return busyRows_.contains(row); }
 
-    // The confirmation of a replace: the number of items it removes or overwrites (tests answer it).
-    using Confirm = std::function<bool(std::int64_t affected)>;
+    // The confirmation of a replace: the number of items it deletes here (tests answer it).
+    using Confirm = std::function<bool(std::int64_t deleted)>;
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
 
 Q_SIGNALS:

@@ -206,6 +206,53 @@ TEST_F(BackupSheets, AReplaceThatRemovesItemsAsksFirst)
     EXPECT_EQ(todos->items().size(), 2u);
 }
 
+// The confirmation counts what the replace deletes here: items the file also holds are updated in
+// place and are not counted, and a replace that deletes nothing does not ask.
+TEST_F(BackupSheets, TheReplaceConfirmationCountsOnlyTheDeletedItems)
+{
+    struct Case {
+        const char* what;
+        int local;        // to-dos on this device
+        int keptInFile;   // of them, how many the file holds too (updated by the replace)
+        int newInFile;    // to-dos only the file holds
+        std::vector<std::int64_t> asked;
+    };
+    const Case cases[] = {
+        {"two updated, one deleted", 3, 2, 1, {1}},
+        {"all updated, none deleted", 2, 2, 0, {}},
+        {"none kept", 2, 0, 1, {2}},
+    };
+    int fileNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Todo& existing : std::vector<Todo>(todos->items()))
+            todos->remove(existing);
+        for (int i = 0; i < c.local; ++i)
+            todos->upsert(todo("여기 있는 할 일 " + std::to_string(i)));
+        std::vector<Todo> inFile(todos->items().begin(), todos->items().begin() + c.keptInFile);
+        for (Todo& kept : inFile)
+            kept.title += " (파일)";
+        for (int i = 0; i < c.newInFile; ++i)
+            inFile.push_back(todo("파일에만 있는 할 일 " + std::to_string(i)));
+
+        auto sheet = importSheet(backupOf(inFile, QStringLiteral("replace-%1.pelimo").arg(++fileNumber)));
+        std::vector<std::int64_t> asked;
+        sheet->setConfirm([&](std::int64_t deleted) {
+            asked.push_back(deleted);
+            return true;
+        });
+        sheet->show();
+        ASSERT_TRUE(waitFor([&] { return sheet->file().has_value(); }));
+        sheet->setMode(BackupApply::Mode::replace);
+        sheet->startImport();
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_EQ(sheet->stage(), BackupImportSheet::Stage::done);
+        ASSERT_EQ(sheet->results().size(), 1u);
+        EXPECT_EQ(sheet->results()[0].counts.deleted, c.local - c.keptInFile);
+        EXPECT_EQ(todos->items().size(), std::size_t(c.keptInFile + c.newInFile));
+    }
+}
+
 TEST_F(BackupSheets, AnUnreadableFileSaysWhy)
 {
     QFile junk(path(QStringLiteral("junk.pelimo")));
