@@ -13,8 +13,8 @@ namespace pelimo {
 namespace {
 
 // Backup and restore: the export and import sheets the model's backup route asks for (File ▸
-// 내보내기…/가져오기…, a ".pelimo" file opened with the application). One sheet at a time; closing
-// it clears the route.
+// 내보내기…/가져오기…, a ".pelimo" file opened with the application). One sheet at a time: a
+// request for another sheet replaces the open one; closing it clears the route.
 class BackupFeature final : public FeatureModule {
 public:
     void attach(FeatureContext& context) override
@@ -34,10 +34,17 @@ private:
         if (!route)
             return;
         if (sheet_) {
-            // One sheet at a time: the open one comes forward.
-            sheet_->raise();
-            sheet_->activateWindow();
-            return;
+            if (shownRoute_ == route->id()) {
+                // The same request again: the open sheet comes forward.
+                sheet_->raise();
+                sheet_->activateWindow();
+                return;
+            }
+            // Another request (a file opened while a sheet is up): one sheet at a time, so the new
+            // one takes the open one's place. The old one's closing must not clear the new route.
+            QDialog* replaced = sheet_;
+            QObject::disconnect(replaced, &QDialog::finished, model_, nullptr);
+            replaced->close();
         }
         QDialog* sheet;
         if (route->kind == BackupRoute::Kind::exportBackup) {
@@ -50,6 +57,7 @@ private:
         }
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet_ = sheet;
+        shownRoute_ = route->id();
         QObject::connect(sheet, &QDialog::finished, model_, [model = model_] { model->setBackupRoute(std::nullopt); });
         sheet->show();
     }
@@ -58,6 +66,7 @@ private:
     QWidget* window_ = nullptr;
     std::unique_ptr<BackupLists> lists_;
     QPointer<QDialog> sheet_;
+    QString shownRoute_; // the identity of the route sheet_ shows
 };
 
 } // namespace

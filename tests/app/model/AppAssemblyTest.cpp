@@ -21,7 +21,12 @@
 #include "app/inbox/SidebarView.h"
 #include "app/feature/Navigator.h"
 #include "app/assembly/AppAssembly.h"
+#include "app/backup/BackupExportSheet.h"
+#include "app/backup/BackupImportSheet.h"
+#include "core/backup/BackupController.h"
+#include "core/backup/BackupFileIO.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/SingleInstance.h"
 #include "app/sync/InboxPoller.h"
 
 #include <QAction>
@@ -37,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 
@@ -376,6 +382,61 @@ TEST_F(AppAssemblyTest, NoControlIsShownWithoutAHandler)
         for (QAction* action : menu->menu()->actions())
             EXPECT_NE(action->text(), QStringLiteral("내보내기…"));
     }
+}
+
+template<class Sheet>
+std::vector<Sheet*> visibleSheets()
+{
+    std::vector<Sheet*> visible;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* sheet = qobject_cast<Sheet*>(widget); sheet && sheet->isVisible())
+            visible.push_back(sheet);
+    return visible;
+}
+
+// A backup file handed to the running application (a second start with the file) while the
+// export sheet is up: the import sheet for that file takes the export sheet's place.
+TEST_F(AppAssemblyTest, AFileOpenedWhileTheExportSheetIsUpReplacesItByTheImport)
+{
+    ApplicationShell shell({QStringLiteral("pelimo")});
+    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
+    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    AppModel* model = AppAssembly::modelOf(shell);
+    ASSERT_TRUE(waitFor([&] { return !model->bootstrapping(); }));
+
+    const std::vector<Todo> none;
+    BackupController::LiveLists live;
+    live.todos = &none;
+    const QString file = QDir(data.path()).filePath(QStringLiteral("opened.pelimo"));
+    BackupFileIO::saveBackupFile(file.toStdString(),
+                                 BackupController::makeFile(live, {BackupSectionKind::todos}, "",
+                                                            std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                                                std::chrono::system_clock::now()),
+                                                            Calendar::system(), "1.0")
+                                     .file);
+
+    model->setBackupRoute(BackupRoute::exportBackup());
+    ASSERT_TRUE(waitFor([&] { return visibleSheets<BackupExportSheet>().size() == 1; }));
+
+    // `pelimo opened.pelimo` while the application runs: the request reaches the running one.
+    auto handing = std::async(std::launch::async, [file] {
+        SingleInstance later(SingleInstance::defaultSocketPath());
+        return later.claim() == SingleInstance::Claim::taken && later.handOver({true, file});
+    });
+    ASSERT_TRUE(waitFor([&] { return handing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(handing.get());
+    ASSERT_TRUE(waitFor([&] { return visibleSheets<BackupImportSheet>().size() == 1; }));
+    EXPECT_TRUE(visibleSheets<BackupExportSheet>().empty());
+    EXPECT_EQ(model->backupRoute(), BackupRoute::importFile(QUrl::fromLocalFile(file)));
+    BackupImportSheet* import = visibleSheets<BackupImportSheet>().front();
+    EXPECT_TRUE(waitFor([&] { return import->file().has_value(); }));
+
+    // The same request again leaves that sheet as it is; closing it ends the request.
+    model->setBackupRoute(BackupRoute::importFile(QUrl::fromLocalFile(file)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleSheets<BackupImportSheet>(), std::vector<BackupImportSheet*>{import});
+    import->reject();
+    EXPECT_FALSE(model->backupRoute().has_value());
 }
 
 } // namespace
