@@ -42,10 +42,9 @@ Timestamp fromDateTime(const QDateTime& dt)
 
 // 09:00 of the day that holds `t` in the user's calendar (the next time that exists when 09:00
 // does not); `t` itself when the calendar cannot form it.
-Timestamp nineOClock(const Calendar& calendar, Timestamp t, int daysLater = 0)
+Timestamp nineOClock(const Calendar& calendar, Timestamp t)
 {
-    const CivilDate day = Calendar::addingDays(calendar.date(t), daysLater);
-    return calendar.wallTime(day, 9, 0).value_or(t);
+    return calendar.wallTime(calendar.date(t), 9, 0).value_or(t);
 }
 
 // A note below a panel, in line with the panel's text.
@@ -282,13 +281,11 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
     connect(reminderOn_, &QCheckBox::toggled, this, &TodoAddSheet::reminderSwitched);
     connect(reminderAt_, &QDateTimeEdit::dateTimeChanged, this, &TodoAddSheet::updateReminderVisibility);
 
-    // ---- initial values: 09:00 today for the due date; the next 09:00 for the reminder, so
-    // that turning the reminder on never proposes a time that has passed.
-    const Calendar calendar = Calendar::system();
-    const Timestamp current = now();
-    const Timestamp todayNine = nineOClock(calendar, current);
-    dueAt_->setDateTime(toDateTime(todayNine));
-    reminderAt_->setDateTime(toDateTime(todayNine > current ? todayNine : nineOClock(calendar, current, 1)));
+    // ---- initial values: 09:00 today for both pickers, also when it has passed (the reminder
+    // then says that it will not ring).
+    const Timestamp todayNine = nineOClock(Calendar::system(), now());
+    setDue(toDateTime(todayNine));
+    reminderAt_->setDateTime(toDateTime(todayNine));
 
     prefill();
     // The title is there to be read or typed on, not replaced at the first key.
@@ -319,7 +316,7 @@ void TodoAddSheet::prefill()
         important_->setChecked(e.isImportant());
         if (e.dueAt) {
             dueOn_->setChecked(true);
-            dueAt_->setDateTime(toDateTime(*e.dueAt));
+            setDue(toDateTime(*e.dueAt));
             dueHasTime_->setChecked(e.isTimed());
         }
         if (e.reminderAt) {
@@ -333,11 +330,29 @@ void TodoAddSheet::prefill()
     prefilling_ = false;
 }
 
+void TodoAddSheet::setDue(const QDateTime& due)
+{
+    dueTime_ = due.time();
+    dueAt_->setDateTime(due);
+}
+
 void TodoAddSheet::updateDueVisibility()
 {
     dueHasTime_->setVisible(dueOn_->isChecked());
     dueDateRow_->setVisible(dueOn_->isChecked());
-    setPickerFormat(dueAt_, dueHasTime_->isChecked());
+    const bool withTime = dueHasTime_->isChecked();
+    if (bool(dueAt_->displayedSections() & QDateTimeEdit::TimeSections_Mask) == withTime)
+        return;
+    // A date-only format pins the picker to midnight (its time range shrinks to 00:00): keep the
+    // time aside, and give the picker its whole day and that time back when the time is shown.
+    if (!withTime)
+        dueTime_ = dueAt_->time();
+    setPickerFormat(dueAt_, withTime);
+    if (withTime) {
+        dueAt_->clearMinimumTime();
+        dueAt_->clearMaximumTime();
+        dueAt_->setTime(dueTime_);
+    }
 }
 
 void TodoAddSheet::updateReminderVisibility()

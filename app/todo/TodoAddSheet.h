@@ -4,6 +4,7 @@
 #include "core/todo/Todo.h"
 
 #include <QDialog>
+#include <QTime>
 
 #include <functional>
 #include <optional>
@@ -61,6 +62,7 @@ public:
 private:
     Timestamp now() const;
     void prefill();
+    void setDue(const QDateTime& due);
     void updateDueVisibility();
     void updateReminderVisibility();
     void updateConfirm();
@@ -81,6 +83,9 @@ private:
     QCheckBox* dueHasTime_ = nullptr;
     QWidget* dueDateRow_ = nullptr;
     QDateTimeEdit* dueAt_ = nullptr;
+    // The due time while the picker shows the date only (it then holds midnight), put back when
+    // "시각 포함" is ticked again.
+    QTime dueTime_;
     QCheckBox* reminderOn_ = nullptr;
     QWidget* reminderRow_ = nullptr;
     QDateTimeEdit* reminderAt_ = nullptr;

@@ -325,24 +325,77 @@ TEST(TodoScreen, DueDateWithoutTimeIsTheStartOfItsDay)
     EXPECT_EQ(saved.hasTime, std::optional<bool>(false));
 }
 
-TEST(TodoScreen, ReminderDefaultLiesAheadAndAPastTimeIsSaid)
+// Both pickers start at 09:00 today, whatever the time: a reminder whose time has passed is not
+// moved to tomorrow, the sheet says that it will not ring.
+TEST(TodoScreen, RemindersStartAtNineTodayAndAPastTimeIsSaid)
+{
+    TodoApp app;
+    const QDate today = QDate::currentDate();
+    const struct {
+        QTime now;
+        bool passed;
+    } cases[] = {{QTime(8, 0), false}, {QTime(9, 0), true}, {QTime(15, 0), true}, {QTime(23, 59), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now.toString().toStdString());
+        const Timestamp at(milliseconds(QDateTime(today, c.now).toMSecsSinceEpoch()));
+        TodoAddSheet sheet(*app.store, std::nullopt, std::nullopt, nullptr, [at] { return at; });
+        sheet.reminderSwitch()->setChecked(true);
+        EXPECT_EQ(sheet.reminderPicker()->dateTime(), QDateTime(today, QTime(9, 0)));
+        EXPECT_EQ(sheet.reminderPastNote()->isHidden(), !c.passed);
+        sheet.reminderSwitch()->setChecked(false);
+        EXPECT_TRUE(sheet.reminderPastNote()->isHidden());
+    }
+}
+
+// With "시각 포함" the due picker shows and keeps the time: 09:00 for a new to-do, the to-do's own
+// time when editing; hiding and showing the time again gives the same time back.
+TEST(TodoScreen, ATimedDueDateShowsAndSavesItsTime)
 {
     TodoApp app;
     Screen screen(app);
-    screen.view.openAdd();
-    TodoAddSheet* sheet = screen.view.sheet();
-    sheet->reminderSwitch()->setChecked(true);
-    EXPECT_EQ(app.center.authorizationRequests, 1);
-    const QDateTime proposed = sheet->reminderPicker()->dateTime();
-    EXPECT_GT(proposed, QDateTime::currentDateTime());
-    EXPECT_EQ(proposed.time(), QTime(9, 0));
-    EXPECT_TRUE(sheet->reminderPastNote()->isHidden());
+    const QDate today = QDate::currentDate();
+    Todo timed = todo("면담");
+    timed.dueAt = Timestamp(milliseconds(QDateTime(today.addDays(2), QTime(15, 30)).toMSecsSinceEpoch()));
+    timed.hasTime = true;
+    app.store->upsert(timed);
 
-    sheet->reminderPicker()->setDateTime(QDateTime::currentDateTime().addSecs(-3600));
-    EXPECT_FALSE(sheet->reminderPastNote()->isHidden());
-    sheet->reminderSwitch()->setChecked(false);
-    EXPECT_TRUE(sheet->reminderPastNote()->isHidden());
-    sheet->reject();
+    const struct {
+        const char* what;
+        std::optional<Todo> editing;
+        QDateTime expected;
+    } cases[] = {
+        {"a new to-do", std::nullopt, QDateTime(today, QTime(9, 0))},
+        {"a timed to-do", app.store->items()[0], QDateTime(today.addDays(2), QTime(15, 30))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TodoAddSheet sheet(*app.store, std::nullopt, c.editing);
+        sheet.titleField()->setText(QStringLiteral("면담"));
+        sheet.dueSwitch()->setChecked(true);
+        sheet.dueTimeSwitch()->setChecked(true);
+        QDateTimeEdit* picker = sheet.duePicker();
+        EXPECT_TRUE(picker->displayedSections() & QDateTimeEdit::HourSection);
+        EXPECT_TRUE(picker->displayedSections() & QDateTimeEdit::MinuteSection);
+        EXPECT_EQ(picker->dateTime(), c.expected);
+
+        sheet.dueTimeSwitch()->setChecked(false);
+        EXPECT_FALSE(picker->displayedSections() & QDateTimeEdit::HourSection);
+        sheet.dueTimeSwitch()->setChecked(true);
+        EXPECT_EQ(picker->dateTime(), c.expected);
+        // The time can still be changed after it was hidden once.
+        picker->setTime(QTime(17, 45));
+        EXPECT_EQ(picker->time(), QTime(17, 45));
+        picker->setTime(c.expected.time());
+
+        sheet.confirmButton()->click();
+        const auto saved = std::find_if(app.store->items().begin(), app.store->items().end(), [&](const Todo& t) {
+            return !c.editing ? t.id != timed.id : t.id == timed.id;
+        });
+        ASSERT_NE(saved, app.store->items().end());
+        ASSERT_TRUE(saved->dueAt);
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(saved->dueAt->time_since_epoch().count()), c.expected);
+        EXPECT_EQ(saved->hasTime, std::optional<bool>(true));
+    }
 }
 
 TEST(TodoScreen, DeleteAsksWithThePlainTitle)
