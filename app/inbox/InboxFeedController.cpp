@@ -211,7 +211,9 @@ QCoro::Task<> InboxFeedController::unsubscribe(SubscriptionSummary subscription)
     if (!self)
         co_return;
     if (accepted) {
-        if (wasSelected && selection() == prior) {
+        // Still on the channel, or on nothing because the refresh took the channel away: the
+        // notice says the user's own act. Another item chosen meanwhile stays as it is.
+        if (wasSelected && (selection() == prior || !selection())) {
             setSelection(std::nullopt);
             detailNotice_.set(DetailNoticeKind::unsubscribed());
         }

@@ -261,8 +261,11 @@ std::int64_t AppModel::badgeBase() const
 
 void AppModel::bootstrap()
 {
-    if (bootstrapping())
+    // Once per process: the window coming back (un-minimised, reopened from the tray) finds the
+    // sync, the pollers and the update check already running.
+    if (bootstrapStarted_)
         return;
+    bootstrapStarted_ = true;
     bootstrapping_.set(true);
     runBootstrap();
 }
@@ -270,10 +273,10 @@ void AppModel::bootstrap()
 void AppModel::windowAppeared()
 {
     windowShown_ = true;
-    if (!bootstrapping()) {
+    if (!bootstrapStarted_) {
         bootstrap();
     } else if (selectionDeferred_) {
-        // The running bootstrap (of a quiet start) already passed the selection.
+        // The bootstrap (of a quiet start) passed the selection while nothing was on screen.
         selectionDeferred_ = false;
         makeInitialSelection();
     }
@@ -350,6 +353,9 @@ QCoro::Task<> AppModel::runBootstrap()
         // The sync could not fetch the list; the cached one stays until a later refresh.
         applyNextSyncedSubscriptions_ = false;
     }
+    // From here on a channel on screen is one the user has been reading: a later refresh never
+    // takes it away for a notice.
+    startSelection_.reset();
     startHousekeeping();
 
     poller_->start(InboxPoller::FirstTick::afterPause);
@@ -410,6 +416,10 @@ QCoro::Task<> AppModel::makeInitialSelection()
                                                   : SidebarItem::app(subscriptions.front().applicationId));
         // With nothing cached yet (a first start), the list the start-up sync brings decides.
         provisionalSelection_ = subscriptions.empty();
+        // Chosen from the cache, before the service was asked: it gives way to a removal notice
+        // that the start's own refresh raises.
+        if (!subscriptions.empty())
+            startSelection_ = feed_->selection();
     }
     if (const auto channel = feed_->selectedChannelId())
         poller_->setViewingApp(*channel);
@@ -465,6 +475,11 @@ void AppModel::updateRemovalNotice()
     std::vector<std::string> names;
     for (const auto& [id, name] : loadDefaultsDictionary(*services_->defaults, pendingRemovalsKey))
         names.push_back(name);
+    // The start shows the first cached channel before it asks the service (local first); a
+    // removal its refresh finds is still told, in the channel's place, unless the user has moved.
+    if (!names.empty() && startSelection_ && feed_->selection() == startSelection_)
+        feed_->setSelection(std::nullopt);
+    startSelection_.reset();
     if (auto notice = DetailNoticePolicy::makeRemovedNotice(!feed_->selection(), std::move(names)))
         feed_->setDetailNotice(std::move(notice));
     clearShownRemovals();
@@ -583,6 +598,11 @@ QCoro::Task<bool> AppModel::sendUnsubscribe(SubscriptionSummary subscription)
     const bool accepted = co_await sending;
     if (!self || !accepted)
         co_return accepted;
+    // A channel the user left was not removed by its operator: it leaves the known channels now,
+    // so the refresh does not record it as a removal to announce.
+    auto known = loadDefaultsDictionary(*services_->defaults, knownSubscriptionsKey);
+    if (known.erase(subscription.applicationId) > 0)
+        saveDefaultsDictionary(*services_->defaults, known, knownSubscriptionsKey);
     auto refreshing = refreshSubscriptions();
     co_await refreshing;
     co_return true;

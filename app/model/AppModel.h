@@ -5,6 +5,7 @@
 #include "app/services/AppServices.h"
 #include "app/shell/NotificationRouter.h"
 #include "core/cards/CardText.h"
+#include "core/inbox/SidebarItem.h"
 #include "core/images/ImageCache.h"
 #include "core/model/SubscriptionSummary.h"
 #include "core/notify/NotifAuthStatus.h"
@@ -57,8 +58,8 @@ class UpdateChecker;
 // share. It receives the long-lived services (AppServices) and makes the inbox's controllers on
 // them; every other capability is a feature module whose hooks the model runs at the points of
 // the start-up and activation sequences. Nothing talks to the network, the database or the
-// desktop until bootstrap(), which the main window runs whenever it is shown, and a quiet start
-// runs from the tray.
+// desktop until bootstrap(), which the main window's first appearance runs, or a quiet start
+// from the tray; it runs once per process.
 //
 // The selection and the feed live in feed() (InboxFeedController), the subscriptions, unread
 // counts and recent messages in overview() (InboxOverview); the model owns both and keeps them
@@ -157,10 +158,11 @@ public:
     // ---- Start-up and lifecycle -----------------------------------------------------------------
     // Runs the start-up sequence: the refused-token handler, registration and name, one full sync,
     // pruning, the live observations, the subscriptions, the initial selection (once the main
-    // window has been shown), the inbox poller and the update checker. Ignored while one runs;
-    // runs the whole sequence again after it has ended.
+    // window has been shown), the inbox poller and the update checker. Once per process: later
+    // calls are ignored.
     void bootstrap();
-    // The main window was shown: bootstrap, and make the initial selection a quiet start left out.
+    // The main window was shown: the first time, bootstrap; later, only the initial selection a
+    // quiet start left out.
     void windowAppeared();
     // The main window became active (true) or stopped being active or closed (false).
     void setWindowActive(bool active);
@@ -238,11 +240,13 @@ private:
     ReplyController* replies_ = nullptr;
     ExternalIDEditorModel* idEditor_ = nullptr;
 
+    bool bootstrapStarted_ = false;    // the start-up sequence ran (or runs) in this process
     bool windowShown_ = false;         // the main window has appeared at least once
     bool selectionDeferred_ = false;   // a bootstrap ran without a shown window
     quint64 subscriptionRefreshes_ = 0; // the newest refresh; older answers are dropped
     bool applyNextSyncedSubscriptions_ = false; // the start-up sync's list is this start's refresh
     bool provisionalSelection_ = false;         // D-Day chosen only because no list was cached
+    std::optional<SidebarItem> startSelection_; // the channel the start chose from the cache, until its refresh
     std::optional<std::string> readOnceShown_;  // the channel chosen on screen, read once its feed shows
 
     Observed<bool> bootstrapping_{this, &AppModel::bootstrappingChanged};

@@ -155,20 +155,32 @@ TEST_F(AppModelTest, StartSelectionFollowsTheEnvironment)
     }
 }
 
-TEST_F(AppModelTest, ASecondBootstrapWhileOneRunsIsIgnoredAndALaterOneRunsAgain)
+// The start-up sequence (full sync, pruning, image sweep, update check) runs once per process:
+// a second call while it runs, and the window coming back after it ended (un-minimised, reopened
+// from the tray), start nothing of it again.
+TEST_F(AppModelTest, TheStartUpRunsOncePerProcess)
 {
     auto model = makeModel();
     QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
-    model->bootstrap();
+    model->windowAppeared();
     model->bootstrap();
     ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
-    const auto syncs = stand.service.requestsTo("GET", "/v1/subscriptions").size();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(finished.count(), 1);
+    ASSERT_TRUE(waitFor([&] { return !stand.service.requestsTo("GET", "/download/latest.json").empty(); }));
+    ASSERT_EQ(model->feed()->selection(), SidebarItem::app(stand.channel.id));
+    model->feed()->setSelection(SidebarItem::dday());
+    stand.service.clearRequests();
 
-    model->bootstrap();
-    ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
-    EXPECT_GT(stand.service.requestsTo("GET", "/v1/subscriptions").size(), syncs);
+    for (int appearance = 0; appearance < 3; ++appearance) {
+        model->windowAppeared();
+        model->bootstrap();
+    }
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(stand.service.requestsTo("GET", "/v1/subscriptions").empty());
+    EXPECT_TRUE(stand.service.requestsTo("GET", "/v1/inbox").empty());
+    EXPECT_TRUE(stand.service.requestsTo("GET", "/download/latest.json").empty());
+    // What the user chose stays chosen.
+    EXPECT_EQ(model->feed()->selection(), SidebarItem::dday());
 }
 
 // A keyring that takes its time, as the Secret Service does when it has to be woken up.
@@ -517,6 +529,65 @@ TEST_F(AppModelTest, UnsubscribingGoesToTheServiceAndRefreshesTheList)
     EXPECT_TRUE(model->overview()->subscriptions().empty());
     EXPECT_FALSE(model->feed()->selection());
     EXPECT_FALSE(model->feed()->unsubscribeError());
+    // The user left the channel: it says so, and no operator removal is recorded for later.
+    EXPECT_EQ(model->feed()->detailNotice(), DetailNoticeKind::unsubscribed());
+    EXPECT_TRUE(loadDefaultsDictionary(defaults, "pendingRemovals").empty());
+    QCoro::waitFor(model->refreshSubscriptions());
+    EXPECT_EQ(model->feed()->detailNotice(), DetailNoticeKind::unsubscribed());
+}
+
+// Quit; the service drops one of the device's subscriptions (not the first channel); start: the
+// start shows the first cached channel at once, then its refresh finds the removal and tells it
+// in the channel's place. Once the user has chosen something, nothing is taken away.
+TEST_F(AppModelTest, ARemovalFoundAtStartIsAnnounced)
+{
+    const auto second = stand.service.addChannel({.name = "방과후 과학"});
+    std::string firstName;
+    std::string droppedId;
+    std::string droppedName;
+    {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+        model->windowAppeared();
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+        ASSERT_EQ(model->overview()->subscriptions().size(), 2u);
+        firstName = model->overview()->subscriptions().at(0).applicationName;
+        droppedId = model->overview()->subscriptions().at(1).applicationId;
+        droppedName = model->overview()->subscriptions().at(1).applicationName;
+    }
+    stand.service.withState([&](standin::State& state) {
+        std::erase_if(state.subscriptions, [&](const auto& entry) { return entry.second.channelId == droppedId; });
+    });
+
+    struct Case {
+        const char* what;
+        bool userMoves;
+    };
+    for (const Case c : {Case{"nothing chosen yet", false}, Case{"the user chose D-Day first", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.userMoves) {
+            // The same removal once more, on a model that has not told it yet.
+            saveDefaultsDictionary(defaults, {{droppedId, droppedName}}, "pendingRemovals");
+            stand.service.delayNext("GET", "/v1/subscriptions", 1, std::chrono::milliseconds(400));
+        }
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+        model->windowAppeared();
+        // Local first: the cached channel is on screen before the service has answered.
+        ASSERT_TRUE(waitFor([&] { return model->feed()->selection().has_value(); }));
+        ASSERT_TRUE(model->feed()->selection()->isApp());
+        if (c.userMoves)
+            model->feed()->setSelection(SidebarItem::dday());
+        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+        ASSERT_EQ(model->overview()->subscriptions().size(), 1u);
+        EXPECT_EQ(model->overview()->subscriptions().at(0).applicationName, firstName);
+        if (c.userMoves) {
+            EXPECT_EQ(model->feed()->selection(), SidebarItem::dday());
+        } else {
+            EXPECT_FALSE(model->feed()->selection());
+            EXPECT_EQ(model->feed()->detailNotice(), DetailNoticeKind::removedFromChannel({droppedName}));
+        }
+    }
 }
 
 TEST_F(AppModelTest, AnInboxThatCannotBeKeptOnDiskLivesInMemoryAndSaysSo)
