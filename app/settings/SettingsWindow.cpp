@@ -16,6 +16,7 @@
 #include "app/style/Palette.h"
 #include "core/codes/ExternalID.h"
 #include "core/device/DeviceStore.h"
+#include "core/launch/StartupSettings.h"
 #include "core/settings/KeyValueStore.h"
 #include "platform/secrets/SecretServiceTokenStore.h"
 
@@ -27,9 +28,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -112,6 +115,30 @@ QHBoxLayout* valueRow(QVBoxLayout* rows, QWidget* parent, const QString& title, 
     return row;
 }
 
+// A button drawn as a link, in the caption's size.
+QPushButton* linkButton(const QString& text, qreal size, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(InboxPainting::font(size));
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; }").arg(Palette::accentDeep().name()));
+    return button;
+}
+
+// The desktop's own settings of the programs started at login, as found on this system now.
+std::optional<std::vector<std::string>> startupSettingsCommand()
+{
+    return StartupSettings::command(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString(),
+                                    [](std::string_view name) -> std::optional<std::string> {
+                                        const QString path = QStandardPaths::findExecutable(qString(name));
+                                        if (path.isEmpty())
+                                            return std::nullopt;
+                                        return path.toStdString();
+                                    });
+}
+
 // Where the device's token is kept, in the user's words.
 QString tokenPlace(AppModel& model)
 {
@@ -182,6 +209,26 @@ void SettingsWindow::build()
         autostart_->setFont(InboxPainting::font(13));
         connect(autostart_, &QCheckBox::clicked, this, &SettingsWindow::flipLoginItem);
         start.rows->addWidget(autostart_);
+
+        // The entry is there but the desktop's startup settings switched it off.
+        approvalRow_ = new QWidget(start.box);
+        approvalRow_->setObjectName(QStringLiteral("loginItemApproval"));
+        auto* approval = new QHBoxLayout(approvalRow_);
+        approval->setContentsMargins(0, 0, 0, 0);
+        approval->setSpacing(6);
+        approval->addWidget(SheetParts::symbol("exclamationmark.triangle.fill", 12, Palette::warning(), approvalRow_));
+        auto* needed = SheetParts::label(localizedText("시스템 설정에서 승인이 필요합니다"), 11.5, QFont::Normal, approvalRow_);
+        QPalette amber = needed->palette();
+        amber.setColor(QPalette::WindowText, Palette::warning());
+        needed->setPalette(amber);
+        approval->addWidget(needed);
+        auto* open = linkButton(localizedText("로그인 항목 열기"), 11.5, approvalRow_);
+        open->setObjectName(QStringLiteral("openLoginItems"));
+        connect(open, &QPushButton::clicked, this, &SettingsWindow::openStartupSettings);
+        approval->addWidget(open);
+        approval->addStretch(1);
+        approvalRow_->hide();
+        start.rows->addWidget(approvalRow_);
     }
 
     // 2. Theme.
@@ -329,6 +376,21 @@ void SettingsWindow::readLoginItem()
         return;
     loginItem_ = parts_.loginItems->state();
     autostart_->setChecked(loginItem_ != LoginItemController::State::off);
+    approvalRow_->setVisible(loginItem_ == LoginItemController::State::needsApproval);
+}
+
+void SettingsWindow::openStartupSettings()
+{
+    if (const auto command = startupSettingsCommand()) {
+        QStringList arguments;
+        for (auto argument = command->begin() + 1; argument != command->end(); ++argument)
+            arguments << qString(*argument);
+        // The row goes once the user has switched the entry on there and comes back here.
+        if (QProcess::startDetached(qString(command->front()), arguments))
+            return;
+    }
+    // No such settings on this desktop (or they would not start): switch the entry on here.
+    flipLoginItem(true);
 }
 
 void SettingsWindow::flipLoginItem(bool on)
@@ -446,13 +508,8 @@ void SettingsWindow::showSubscriptions()
         idValue->setObjectName(QStringLiteral("externalIdValue"));
         InboxPainting::makeSecondary(idValue);
         idLine->addWidget(idValue);
-        auto* edit = new QPushButton(subscription.externalBound ? localizedText("변경") : localizedText("연결"), entry);
+        auto* edit = linkButton(subscription.externalBound ? localizedText("변경") : localizedText("연결"), 11, entry);
         edit->setObjectName(QStringLiteral("identifierButton"));
-        edit->setFlat(true);
-        edit->setCursor(Qt::PointingHandCursor);
-        edit->setFont(InboxPainting::font(11));
-        edit->setAutoDefault(false);
-        edit->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; }").arg(Palette::accentDeep().name()));
         connect(edit, &QPushButton::clicked, this, [this, subscription] { openIdentifierSheet(subscription); });
         idLine->addWidget(edit);
         idLine->addStretch(1);

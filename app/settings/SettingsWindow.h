@@ -67,6 +67,8 @@ private:
     void build();
     void readLoginItem();
     void flipLoginItem(bool on);
+    // "로그인 항목 열기": the desktop's startup settings, or switching the entry on here.
+    void openStartupSettings();
     void showTheme();
     void showNotificationStatus();
     void showSubscriptions();
@@ -79,6 +81,7 @@ private:
     Parts parts_;
     LoginItemController::State loginItem_ = LoginItemController::State::off;
     QCheckBox* autostart_ = nullptr;
+    QWidget* approvalRow_ = nullptr; // shown while the entry waits to be switched on again
     QButtonGroup* theme_ = nullptr;
     QWidget* notificationStatus_ = nullptr;
     QLineEdit* myExternalID_ = nullptr;
