@@ -419,7 +419,7 @@ QCoro::Task<> BackupImportSheet::importSubscriptions(std::vector<BackupSubscript
     auto running = QtConcurrent::run(pool_, [plan, api = lists_.model().api(), cancelled = runCancelled_, self] {
         return BackupSubscriptionImport::run(
             plan,
-            [api](const BackupSubscription& entry) { api->subscribe(entry.subscribeCode, entry.externalId, false); },
+            [api](BackupSubscription& entry) { BackupSubscriptionImport::subscribeAsAsked(*api, entry); },
             [cancelled] { return cancelled->load(); },
             [self](int done, int total) {
                 QMetaObject::invokeMethod(

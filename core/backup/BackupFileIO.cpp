@@ -2,11 +2,11 @@
 
 #include "core/backup/BackupCodec.h"
 #include "core/files/FileDescriptor.h"
+#include "core/files/FileErrorText.h"
 #include "core/files/WholeFile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,16 +16,9 @@ namespace {
 
 std::string describe(int err)
 {
-    switch (err) {
-    case ENOENT: return "파일이 없습니다.";
-    case EACCES:
-    case EPERM: return "파일에 접근할 권한이 없습니다.";
-    case EISDIR: return "폴더는 백업 파일이 아닙니다.";
-    case ENOSPC:
-    case EDQUOT: return "디스크 공간이 부족합니다.";
-    case EROFS: return "읽기 전용 위치입니다.";
-    default: return std::generic_category().message(err);
-    }
+    if (err == EISDIR)
+        return "폴더는 백업 파일이 아닙니다.";
+    return FileErrorText::describe(err);
 }
 
 [[noreturn]] void fail(int err)
@@ -87,6 +80,14 @@ BackupFile loadBackupFile(const std::string& path)
 
 void writeBackupBytes(const std::string& path, const std::string& bytes)
 {
+    // The new file is renamed over the target: whatever stands there goes. Only a regular file
+    // may be replaced so; a device, a pipe, a folder or a link is left alone.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        throw BackupFileError(0, S_ISLNK(existing.st_mode)
+                                     ? "심볼릭 링크 위에는 저장하지 않습니다. 새 이름이나 일반 파일을 고르세요."
+                                     : "일반 파일이 아니어서 덮어쓰지 않았습니다. 새 이름이나 일반 파일을 고르세요.");
+    }
     if (const auto failure = WholeFile::replace(path, bytes, S_IRUSR | S_IWUSR))
         fail(failure->error);
 }

@@ -36,8 +36,9 @@ std::string readBackupBytes(const std::string& path);
 BackupFile loadBackupFile(const std::string& path);
 
 // Replaces the file at `path` with `bytes`: a temporary file beside it, mode 0600, written in
-// full and synced, then renamed over the target. On failure the target is unchanged and the
-// temporary file removed. Throws BackupFileError.
+// full and synced, then renamed over the target. Only a new name or a regular file is written:
+// anything else there (a device, a pipe, a folder, a symbolic link) is refused untouched. On
+// failure the target is unchanged and the temporary file removed. Throws BackupFileError.
 void writeBackupBytes(const std::string& path, const std::string& bytes);
 
 // BackupCodec::encode, then writeBackupBytes.

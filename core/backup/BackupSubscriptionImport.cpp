@@ -1,10 +1,12 @@
 #include "core/backup/BackupSubscriptionImport.h"
 
+#include "core/api/APIClient.h"
 #include "core/api/APIError.h"
 #include "core/backup/BackupText.h"
 #include "core/text/Whitespace.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace pelimo {
 
@@ -82,19 +84,40 @@ std::vector<Row> run(const Plan& plan, const SubscribeFn& subscribe, const IsCan
     for (int i = 0; i < total; ++i) {
         if (isCancelled && isCancelled())
             break;
-        const BackupSubscription& entry = plan.toSubscribe[static_cast<std::size_t>(i)];
+        BackupSubscription entry = plan.toSubscribe[static_cast<std::size_t>(i)];
         SubscriptionImportOutcome outcome = SubscriptionImportOutcome::subscribed;
         try {
             subscribe(entry);
         } catch (...) {
             outcome = classify(std::current_exception());
         }
+        const bool fromSettings = entry.externalId && plan.filledFromSettings.count(entry.applicationId) > 0;
         rows.push_back(Row{entry.applicationId, entry.name, outcome, entry.subscribeCode, entry.externalId,
-                           plan.filledFromSettings.count(entry.applicationId) > 0});
+                           fromSettings});
         if (progress)
             progress(i + 1, total);
     }
     return rows;
+}
+
+void subscribeAsAsked(APIClient& api, BackupSubscription& entry)
+{
+    const std::optional<std::string> identifier = std::exchange(entry.externalId, std::nullopt);
+    SubscribeResponse answer;
+    try {
+        answer = api.subscribe(entry.subscribeCode, std::nullopt, false);
+    } catch (...) {
+        if (!identifier || classify(std::current_exception()) != SubscriptionImportOutcome::idRequired)
+            throw;
+        entry.externalId = identifier;
+        api.subscribe(entry.subscribeCode, identifier, false);
+        return;
+    }
+    const bool takesOne = answer.externalIdMode == "optional" || answer.externalIdMode == "required";
+    if (!identifier || !takesOne || answer.externalBound)
+        return;
+    entry.externalId = identifier;
+    api.bindExternalID(answer.subscriptionId, *identifier, false);
 }
 
 SubscriptionImportOutcome classifyError(int status, std::string_view code, const std::optional<std::string>& mode)

@@ -16,6 +16,8 @@
 
 namespace pelimo {
 
+class APIClient;
+
 enum class SubscriptionImportOutcome {
     subscribed,
     alreadySubscribed,
@@ -64,15 +66,23 @@ Plan makePlan(const std::vector<BackupSubscription>& entries,
               const std::set<std::string>& followedApplicationIds,
               std::string_view savedDefaultExternalId);
 
-// Subscribes to one planned entry; returns on success, throws on failure.
-using SubscribeFn = std::function<void(const BackupSubscription&)>;
+// Subscribes to one planned entry; returns on success, throws on failure. It leaves in the entry's
+// `externalId` the identifier it sent (none when the channel asked for none), also when it throws.
+using SubscribeFn = std::function<void(BackupSubscription&)>;
 using IsCancelledFn = std::function<bool()>;
 using ProgressFn = std::function<void(int done, int total)>;
 
+// The subscribe operation the import uses: the channel is subscribed without an identifier, and the
+// entry's identifier goes only to a channel that asks for one: one that refuses the subscription
+// without it ("required") or answers that it takes one ("optional"; then bound to the new
+// subscription). A channel whose identifier mode is "off" never receives it. Blocking.
+void subscribeAsAsked(APIClient& api, BackupSubscription& entry);
+
 // Strictly sequential: the next channel is tried only after the previous call returned or threw.
 // Never throws; every failure becomes a row. Rows of skipped, unusable and duplicate entries come
-// first, then one row per planned entry attempted, in file order. A cancellation seen before an
-// entry ends the run there.
+// first, then one row per planned entry attempted, in file order; a row carries the identifier that
+// was sent, and says it came from the settings only when it was sent. A cancellation seen before
+// an entry ends the run there.
 std::vector<Row> run(const Plan& plan, const SubscribeFn& subscribe, const IsCancelledFn& isCancelled,
                      const ProgressFn& progress);
 

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/sysmacros.h>
 
 namespace pelimo {
 namespace {
@@ -48,6 +50,50 @@ TEST_F(BackupFileIOTest, FailedWriteLeavesNothingBehind)
     const std::string path = dir / "missing-folder" / "b.pelimo";
     EXPECT_THROW(BackupFileIO::writeBackupBytes(path, "x"), BackupFileError);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+}
+
+// Exporting onto something that is not a regular file refuses it and leaves it as it was (a
+// rename would have replaced a device node such as /dev/full with the backup).
+TEST_F(BackupFileIOTest, ExportOntoAnythingButARegularFileIsRefusedUntouched)
+{
+    struct Target {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+        fs::file_type type;
+    };
+    const std::vector<Target> targets = {
+        {"fifo", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, fs::file_type::fifo},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); }, fs::file_type::directory},
+        {"symlink to a file",
+         [this](const fs::path& p) {
+             std::ofstream(dir / "real.pelimo") << "kept";
+             fs::create_symlink(dir / "real.pelimo", p);
+             return true;
+         },
+         fs::file_type::symlink},
+        // A character device like /dev/full; only where this process may make device nodes.
+        {"device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0; },
+         fs::file_type::character},
+    };
+    for (const Target& target : targets) {
+        const fs::path path = dir / (std::string(target.name) + ".pelimo");
+        if (!target.make(path)) {
+            EXPECT_STREQ(target.name, "device") << "could not make the target";
+            continue;
+        }
+        try {
+            BackupFileIO::writeBackupBytes(path, "backup");
+            ADD_FAILURE() << target.name << " was written over";
+        } catch (const BackupFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("고르세요"), std::string::npos) << target.name;
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), target.type) << target.name;
+    }
+    std::ifstream real(dir / "real.pelimo");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(real), {}), "kept");
+    // Only what the test made is in the folder: no temporary file was left.
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".pelimo."), std::string::npos) << entry.path();
 }
 
 TEST_F(BackupFileIOTest, OversizedFileIsRefusedBeforeReading)

@@ -109,6 +109,55 @@ TEST_F(SubscriptionImportStandInTest, EachServiceAnswerIsClassified)
     EXPECT_EQ(sent.front().json().value("subscribe_code", ""), "CODE-open");
 }
 
+// The saved default identifier (an e-mail address) goes only to channels that ask for one; a
+// channel whose identifier mode is "off" is subscribed without it and its row does not claim it.
+TEST_F(SubscriptionImportStandInTest, TheIdentifierGoesOnlyToChannelsThatAskForOne)
+{
+    channel("off", "off");
+    channel("optional", "optional");
+    channel("required", "required");
+    const std::vector<BackupSubscription> file = {
+        {"off", "채널 off", std::nullopt, "CODE-off", std::nullopt},
+        {"optional", "채널 optional", std::nullopt, "CODE-optional", std::nullopt},
+        {"required", "채널 required", std::nullopt, "CODE-required", std::nullopt},
+        {"offFromFile", "채널 off", std::nullopt, "CODE-off", "file@example.com"},
+    };
+    const auto plan = Import::makePlan({file[0], file[1], file[2]}, {}, "me@example.com");
+    const auto rows = Import::run(
+        plan, [&](BackupSubscription& s) { Import::subscribeAsAsked(*client, s); }, [] { return false; }, {});
+
+    std::map<std::string, std::optional<std::string>> stored;
+    service.withState([&](standin::State& state) {
+        for (const auto& [id, subscription] : state.subscriptions) {
+            if (subscription.deviceId == device.id)
+                stored[subscription.channelId] = subscription.externalId;
+        }
+    });
+    const std::map<std::string, std::optional<std::string>> expected = {
+        {"off", std::nullopt}, {"optional", "me@example.com"}, {"required", "me@example.com"}};
+    EXPECT_EQ(stored, expected);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.outcome, O::subscribed) << row.applicationId;
+        EXPECT_EQ(row.externalId, expected.at(row.applicationId)) << row.applicationId;
+        EXPECT_EQ(row.usedSettingsID, row.applicationId != "off") << row.applicationId;
+    }
+    for (const auto& request : service.requestsTo("POST", "/v1/subscriptions")) {
+        if (request.json().value("subscribe_code", "") == "CODE-off") {
+            EXPECT_FALSE(request.json().contains("external_id"));
+        }
+    }
+
+    // An identifier the file itself holds is not sent to an "off" channel either.
+    BackupSubscription fromFile = file[3];
+    service.withState([&](standin::State& state) {
+        for (auto it = state.subscriptions.begin(); it != state.subscriptions.end();)
+            it = it->second.channelId == "off" ? state.subscriptions.erase(it) : std::next(it);
+    });
+    Import::subscribeAsAsked(*client, fromFile);
+    EXPECT_EQ(fromFile.externalId, std::nullopt);
+}
+
 TEST_F(SubscriptionImportStandInTest, NoConnectionIsFailed)
 {
     standin::Service closed;
