@@ -30,7 +30,7 @@ void DDayStoreModel::mirror()
     items_.set(store_->items());
     tombstones_.set(store_->tombstones());
     dayTick_.set(store_->dayTick());
-    notice_.set(PersonalListHost::unreadableNotice(*store_, QStringLiteral("디데이")));
+    notice_.set(PersonalListHost::notice(*store_, QStringLiteral("디데이")));
 }
 
 std::optional<DDay> DDayStoreModel::nextUpcoming() const
@@ -56,6 +56,12 @@ void DDayStoreModel::replaceAll(std::vector<DDay> items, Tombstones tombstones)
     replacement.items = std::move(items);
     replacement.tombstones = std::move(tombstones);
     store_->replaceAll(replacement);
+    mirror();
+}
+
+void DDayStoreModel::restorePrevious()
+{
+    store_->restorePrevious();
     mirror();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/Observed.h"
+#include "app/personal/PersonalListHost.h"
 // moc reads headers as C++17 and cannot parse <compare>, which the calendar needs.
 #ifndef Q_MOC_RUN
 #include "core/calendar/Calendar.h"
@@ -40,8 +41,8 @@ public:
     const std::vector<DDay>& items() const { return items_.get(); }
     const Tombstones& tombstones() const { return tombstones_.get(); }
     std::int64_t dayTick() const { return dayTick_.get(); }
-    // Said once on the D-Day screen when the stored list could not be read and was set aside.
-    const std::optional<QString>& notice() const { return notice_.get(); }
+    // Said on the D-Day screen while the stored list could not be read or not be saved.
+    const std::optional<ListNotice>& notice() const { return notice_.get(); }
 
     Timestamp now() const { return clock_(); }
     const Calendar& calendar() const { return calendar_; }
@@ -51,6 +52,8 @@ public:
     void upsert(const DDay& dday);
     void remove(const DDay& dday);
     void replaceAll(std::vector<DDay> items, Tombstones tombstones);
+    // Brings back the D-Days of the previous version (the notice offers it).
+    void restorePrevious();
     // The main window became active: the day counter moves on and the cloud copy is pulled.
     void refresh();
     // The calendar day changed or the computer woke: the day counter moves on, reminders re-planned.
@@ -80,7 +83,7 @@ private:
     Observed<std::vector<DDay>> items_{this, &DDayStoreModel::itemsChanged};
     Observed<Tombstones> tombstones_{this, &DDayStoreModel::tombstonesChanged};
     Observed<std::int64_t> dayTick_{this, &DDayStoreModel::dayTickChanged};
-    Observed<std::optional<QString>> notice_{this, &DDayStoreModel::noticeChanged};
+    Observed<std::optional<ListNotice>> notice_{this, &DDayStoreModel::noticeChanged};
 };
 
 } // namespace pelimo

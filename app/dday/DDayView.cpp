@@ -9,6 +9,7 @@
 #include "app/inbox/DetailNoticeView.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/model/AppModel.h"
+#include "app/personal/ListNoticeBar.h"
 #include "app/style/SymbolIcons.h"
 #include "app/style/Palette.h"
 #include "app/style/Theme.h"
@@ -128,21 +129,9 @@ DDayView::DDayView(DDayStoreModel* store, AppModel* model, QWidget* parent)
     rule->setFrameShadow(QFrame::Plain);
     InboxPainting::makeSeparator(rule);
 
-    // The stored list could not be read and was set aside: said above the list.
-    notice_ = new QLabel(this);
-    notice_->setObjectName(QStringLiteral("ddayNotice"));
-    notice_->setTextFormat(Qt::PlainText);
-    notice_->setWordWrap(true);
-    notice_->setContentsMargins(16, 8, 16, 8);
-    notice_->setFont(InboxPainting::font(12));
-    notice_->setAutoFillBackground(true);
-    {
-        QPalette tinted = notice_->palette();
-        QColor fill = Palette::warning();
-        fill.setAlphaF(0.15);
-        tinted.setColor(QPalette::Window, fill);
-        notice_->setPalette(tinted);
-    }
+    // The stored list could not be read, or not be saved: said above the list.
+    notice_ = new ListNoticeBar(QStringLiteral("ddayNotice"), this);
+    connect(notice_, &ListNoticeBar::restoreRequested, this, [this] { store_->restorePrevious(); });
 
     pages_ = new QStackedWidget(this);
     QPushButton* emptyAdd = nullptr;
@@ -240,14 +229,18 @@ QStringList DDayView::rowKeys() const
     return listModel_->keys();
 }
 
+QLabel* DDayView::noticeLabel() const
+{
+    return notice_->label();
+}
+
 void DDayView::rebuild()
 {
     const Timestamp now = store_->now();
     const Calendar& calendar = store_->calendar();
     const std::vector<DDay>& items = store_->items();
     subtitle_->setText(qString(DDayScreen::subtitle(store_->nextUpcoming(), now, calendar)));
-    notice_->setText(store_->notice().value_or(QString()));
-    notice_->setVisible(store_->notice().has_value());
+    notice_->showNotice(store_->notice());
 
     const Page before = page();
     if (items.empty()) {

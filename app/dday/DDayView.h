@@ -20,6 +20,8 @@ class QVariantAnimation;
 
 namespace pelimo {
 
+class ListNoticeBar;
+
 class AppModel;
 class DDayAddSheet;
 class DDayListModel;
@@ -61,7 +63,8 @@ public:
     DDayAddSheet* sheet() const;
     QMessageBox* deleteDialog() const;
     const std::optional<std::string>& highlightedId() const { return highlightedId_; }
-    QLabel* noticeLabel() const { return notice_; }
+    QLabel* noticeLabel() const;
+    ListNoticeBar* noticeBar() const { return notice_; }
     // The row keys in list order ("card", "header-up", "up-<ID>", "header-past", "past-<ID>").
     QStringList rowKeys() const;
 
@@ -81,7 +84,7 @@ private:
 
     QLabel* title_;
     QLabel* subtitle_;
-    QLabel* notice_;
+    ListNoticeBar* notice_;
     ToolbarSearchField* search_;
     QToolButton* add_;
     QStackedWidget* pages_;

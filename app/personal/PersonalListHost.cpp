@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QStringList>
 #include <QTimer>
 
 namespace pelimo {
@@ -43,6 +44,12 @@ PersonalListHost::PersonalListHost(PersonalListBase& store, AppServices& service
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { store_.noteRunning(); });
 
+    // Does nothing while the last save worked.
+    saveRetryTimer_ = new QTimer(this);
+    saveRetryTimer_->setInterval(saveRetryIntervalMs);
+    connect(saveRetryTimer_, &QTimer::timeout, this, [this] { store_.retrySave(); });
+    saveRetryTimer_->start();
+
     if (store_.unreadable()) {
         qCWarning(lcPersonal).noquote() << "the stored" << listName_ << "could not be read ("
                                         << QString::fromStdString(*store_.unreadable()) << "); kept as"
@@ -69,18 +76,39 @@ bool PersonalListHost::cloudSyncWanted(const std::map<std::string, std::string>&
     return found == environment.end() || found->second != "1";
 }
 
-std::optional<QString> PersonalListHost::unreadableNotice(const PersonalListBase& store, const QString& listTitle)
+std::optional<ListNotice> PersonalListHost::notice(const PersonalListBase& store, const QString& listTitle)
 {
-    if (!store.unreadable())
-        return std::nullopt;
-    if (store.writesBlocked() || !store.setAsideKey()) {
-        return QStringLiteral("저장된 %1 목록을 읽을 수 없고 따로 보관하지도 못했습니다. 원래 내용을 지키기 위해 "
-                              "이번 실행의 변경은 저장되지 않습니다.")
-            .arg(listTitle);
+    QStringList lines;
+    if (const auto& failure = store.saveFailure()) {
+        lines << QStringLiteral("저장하지 못했습니다 — %1").arg(QString::fromStdString(*failure))
+              << QStringLiteral("변경한 내용은 앱을 닫기 전까지 그대로 있고, 저장할 수 있게 되는 대로 저장합니다.");
     }
-    return QStringLiteral("저장된 %1 목록을 읽을 수 없어 빈 목록으로 시작했습니다. 원래 내용은 데이터 폴더의 "
-                          "\u201C%2\u201D에 그대로 보관했습니다.")
-        .arg(listTitle, QString::fromStdString(*store.setAsideKey()));
+    if (const auto& unreadable = store.unreadable()) {
+        const QString side = QString::fromStdString(store.setAsideKey().value_or(std::string()));
+        if (store.unreadableValue()) {
+            const QString kept = store.movedAside()
+                ? QStringLiteral("원래 파일은 데이터 폴더의 \u201C%1\u201D로 옮겨 두었습니다.").arg(side)
+                : QStringLiteral("원래 파일은 그대로 두었고, 저장할 때 옆으로 옮겨 둡니다.");
+            lines << QStringLiteral("저장된 %1 목록 파일을 읽을 수 없어 빈 목록으로 시작했습니다 — %2 %3")
+                         .arg(listTitle, QString::fromStdString(*unreadable), kept);
+        } else if (store.setAsideKey()) {
+            lines << QStringLiteral("저장된 %1 목록을 읽을 수 없어 빈 목록으로 시작했습니다. 원래 내용은 데이터 폴더의 "
+                                    "\u201C%2\u201D에 그대로 보관했습니다.")
+                         .arg(listTitle, side);
+        } else {
+            lines << QStringLiteral("저장된 %1 목록을 읽을 수 없고 따로 보관하지도 못했습니다. 원래 내용을 지키기 위해 "
+                                    "이번 실행의 변경은 저장되지 않습니다.")
+                         .arg(listTitle);
+        }
+    }
+    const bool offersRestore = store.restorableItems().value_or(0) > 0;
+    if (offersRestore)
+        lines << QStringLiteral("이전 버전에 항목 %1개가 남아 있습니다.").arg(*store.restorableItems());
+    if (const auto restored = store.restoredItems())
+        lines << QStringLiteral("이전 버전의 항목 %1개를 되살렸습니다.").arg(*restored);
+    if (lines.isEmpty())
+        return std::nullopt;
+    return ListNotice{lines.join(QLatin1Char('\n')), offersRestore};
 }
 
 void PersonalListHost::prepareForSleep(bool sleeping)

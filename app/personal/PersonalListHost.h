@@ -14,6 +14,16 @@ class QTimer;
 
 namespace pelimo {
 
+// What a list's screen says about where the list is kept: a list that could not be read, a save
+// that failed, a previous version that can be restored.
+struct ListNotice {
+    QString text;
+    // The screen offers "이전 버전으로 복원" (PersonalListBase::restorePrevious()).
+    bool offersRestore = false;
+
+    friend bool operator==(const ListNotice&, const ListNotice&) = default;
+};
+
 struct AppServices;
 class CloudKeyValueStore;
 class KeyValueStore;
@@ -30,12 +40,16 @@ class PersonalListBase;
 //
 // and forwards FeatureModule::dayChanged() to the store. The host re-plans after a wake from
 // sleep (logind's PrepareForSleep), records that the application was running (every few
-// minutes and when it quits), and logs once when the stored list could not be read.
+// minutes and when it quits), saves again a list whose save failed (every few seconds, so that
+// it is saved soon after the disk has room again), and logs once when the stored list could not
+// be read.
 class PersonalListHost : public QObject {
     Q_OBJECT
 public:
     // How often the store records that reminders had their chance to show.
     static constexpr int runningNoteIntervalMs = 5 * 60 * 1000;
+    // How often a list whose save failed is saved again.
+    static constexpr int saveRetryIntervalMs = 15 * 1000;
 
     PersonalListHost(PersonalListBase& store, AppServices& services, QString listName, QObject* parent = nullptr);
 
@@ -47,9 +61,9 @@ public:
     // False when "PELIMO_DEMO" is exactly "1".
     static bool cloudSyncWanted(const std::map<std::string, std::string>& environment);
 
-    // The Korean notice for the list's screen while the stored list could not be read; none
-    // otherwise. `listTitle` names the list ("할 일", "디데이").
-    static std::optional<QString> unreadableNotice(const PersonalListBase& store, const QString& listTitle);
+    // The Korean notice for the list's screen while the stored list could not be read or the
+    // list could not be saved; none otherwise. `listTitle` names the list ("할 일", "디데이").
+    static std::optional<ListNotice> notice(const PersonalListBase& store, const QString& listTitle);
 
 public Q_SLOTS:
     // The computer woke from sleep.
@@ -63,6 +77,7 @@ private:
     AppServices& services_;
     QString listName_;
     QTimer* runningTimer_ = nullptr;
+    QTimer* saveRetryTimer_ = nullptr;
 };
 
 } // namespace pelimo

@@ -32,7 +32,7 @@ void TodoStore::mirror()
     items_.set(list_->items());
     tombstones_.set(list_->tombstones());
     dayTick_.set(list_->dayTick());
-    notice_.set(PersonalListHost::unreadableNotice(*list_, QStringLiteral("할 일")));
+    notice_.set(PersonalListHost::notice(*list_, QStringLiteral("할 일")));
 }
 
 void TodoStore::upsert(const Todo& todo) { list_->upsert(todo); }
@@ -40,6 +40,8 @@ void TodoStore::upsert(const Todo& todo) { list_->upsert(todo); }
 void TodoStore::remove(const Todo& todo) { list_->remove(todo); }
 
 void TodoStore::replaceAll(const TodoEnvelope& envelope) { list_->replaceAll(envelope); }
+
+void TodoStore::restorePrevious() { list_->restorePrevious(); }
 
 void TodoStore::refresh() { list_->refresh(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/Observed.h"
+#include "app/personal/PersonalListHost.h"
 #include "core/todo/Todo.h"
 #include "core/todo/TodoEnvelope.h"
 
@@ -37,12 +38,14 @@ public:
     const std::vector<Todo>& items() const { return items_.get(); }
     const Tombstones& tombstones() const { return tombstones_.get(); }
     std::int64_t dayTick() const { return dayTick_.get(); }
-    // Said on the screen while the stored list could not be read.
-    const std::optional<QString>& notice() const { return notice_.get(); }
+    // Said on the screen while the stored list could not be read or not be saved.
+    const std::optional<ListNotice>& notice() const { return notice_.get(); }
 
     void upsert(const Todo& todo);
     void remove(const Todo& todo);
     void replaceAll(const TodoEnvelope& envelope);
+    // Brings back the items of the previous version (the notice offers it).
+    void restorePrevious();
     // The main window became active: the day counter moves on and the cloud copy is merged.
     void refresh();
     // The calendar day changed: the day counter moves on and reminders are planned afresh.
@@ -71,7 +74,7 @@ private:
     Observed<std::vector<Todo>> items_{this, &TodoStore::itemsChanged};
     Observed<Tombstones> tombstones_{this, &TodoStore::tombstonesChanged};
     Observed<std::int64_t> dayTick_{this, &TodoStore::dayTickChanged};
-    Observed<std::optional<QString>> notice_{this, &TodoStore::noticeChanged};
+    Observed<std::optional<ListNotice>> notice_{this, &TodoStore::noticeChanged};
 };
 
 } // namespace pelimo

@@ -2,6 +2,7 @@
 
 #include "app/inbox/InboxPainting.h"
 #include "app/model/AppModel.h"
+#include "app/personal/ListNoticeBar.h"
 #include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
@@ -58,14 +59,6 @@ QWidget* placeholder(const char* symbol, QLabel*& title, QLabel*& description, Q
     return widget;
 }
 
-// The notice strip's background: the accent, faint.
-QString accentWash()
-{
-    QColor wash = Palette::accent();
-    wash.setAlphaF(0.16);
-    return wash.name(QColor::HexArgb);
-}
-
 } // namespace
 
 TodoView::TodoView(AppModel& model, TodoStore& store, QWidget* parent)
@@ -116,14 +109,9 @@ TodoView::TodoView(AppModel& model, TodoStore& store, QWidget* parent)
     headerLine->setFixedHeight(1);
     InboxPainting::makeSeparator(headerLine);
 
-    // ---- a list that could not be read
-    notice_ = SheetParts::label(QString(), 12, QFont::Normal, this);
-    notice_->setObjectName(QStringLiteral("todoNotice"));
-    notice_->setWordWrap(true);
-    notice_->setContentsMargins(16, 8, 16, 8);
-    notice_->setStyleSheet(QStringLiteral("QLabel { background: %1; }")
-                               .arg(accentWash()));
-    notice_->hide();
+    // ---- a list that could not be read or not be saved
+    notice_ = new ListNoticeBar(QStringLiteral("todoNotice"), this);
+    connect(notice_, &ListNoticeBar::restoreRequested, this, [this] { store_.restorePrevious(); });
 
     // ---- content
     content_ = new QStackedWidget(this);
@@ -216,16 +204,16 @@ void TodoView::setQuery(const QString& query)
     rebuild();
 }
 
+QLabel* TodoView::noticeLabel() const
+{
+    return notice_->label();
+}
+
 void TodoView::rebuild()
 {
     const std::vector<Todo>& items = store_.items();
     subtitle_->setText(QString::fromStdString(TodoScreen::subtitle(items)));
-    if (const auto& notice = store_.notice()) {
-        notice_->setText(*notice);
-        notice_->show();
-    } else {
-        notice_->hide();
-    }
+    notice_->showNotice(store_.notice());
 
     const bool wasList = listShown();
     const std::string query = query_.toStdString();

@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace pelimo {
 
+class ListNoticeBar;
+
 class AppModel;
 class TodoAddSheet;
 class TodoListView;
@@ -56,7 +58,8 @@ public:
     QLabel* subtitleLabel() const { return subtitle_; }
     QLineEdit* searchField() const { return search_; }
     QToolButton* addButton() const { return add_; }
-    QLabel* noticeLabel() const { return notice_; }
+    QLabel* noticeLabel() const;
+    ListNoticeBar* noticeBar() const { return notice_; }
     TodoListView* list() const { return list_; }
     QWidget* emptyPlaceholder() const { return empty_; }
     QWidget* searchPlaceholder() const { return noResults_; }
@@ -88,7 +91,7 @@ private:
     QLabel* subtitle_ = nullptr;
     QLineEdit* search_ = nullptr;
     QToolButton* add_ = nullptr;
-    QLabel* notice_ = nullptr;
+    ListNoticeBar* notice_ = nullptr;
     QStackedWidget* content_ = nullptr;
     TodoListView* list_ = nullptr;
     QWidget* empty_ = nullptr;

@@ -33,12 +33,14 @@ Read read(const std::filesystem::path& path, std::size_t maxSize)
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) {
         const int error = errno;
-        return {error == ENOENT ? Read::Outcome::absent : Read::Outcome::cannotOpen, error, {}};
+        return {error == ENOENT ? Read::Outcome::absent : Read::Outcome::cannotOpen, error, {}, std::nullopt, 0};
     }
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > maxSize)
-        return {Read::Outcome::notRegularOrTooLarge, 0, {}};
-    Read result{Read::Outcome::found, 0, {}};
+    if (::fstat(file.get(), &info) != 0)
+        return {Read::Outcome::cannotRead, errno, {}, std::nullopt, 0};
+    if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > maxSize)
+        return {Read::Outcome::notRegularOrTooLarge, 0, {}, info.st_uid, info.st_mode & S_IFMT};
+    Read result{Read::Outcome::found, 0, {}, info.st_uid, info.st_mode & S_IFMT};
     result.bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[16384];
     for (;;) {
@@ -46,13 +48,13 @@ Read read(const std::filesystem::path& path, std::size_t maxSize)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return {Read::Outcome::cannotRead, errno, {}};
+            return {Read::Outcome::cannotRead, errno, {}, info.st_uid, info.st_mode & S_IFMT};
         if (n == 0)
             break;
         result.bytes.append(buffer, static_cast<std::size_t>(n));
         // The file grew past the limit while it was read.
         if (result.bytes.size() > maxSize)
-            return {Read::Outcome::notRegularOrTooLarge, 0, {}};
+            return {Read::Outcome::notRegularOrTooLarge, 0, {}, info.st_uid, info.st_mode & S_IFMT};
     }
     return result;
 }

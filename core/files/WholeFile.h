@@ -28,6 +28,9 @@ struct Read {
     Outcome outcome;
     int error = 0; // errno, for cannotOpen and cannotRead
     std::string bytes; // when found
+    // What was opened, when it could be: its owner and its type bits (S_IFMT of st_mode).
+    std::optional<uid_t> owner;
+    mode_t type = 0;
 };
 
 // The bytes of the regular file at `path`, never through a symbolic link, if it holds at most

@@ -79,12 +79,40 @@ std::optional<Timestamp> PersonalListBase::coveredUntil() const
 
 void PersonalListBase::keepUnreadable(std::string reason, std::string bytes)
 {
-    unreadable_ = std::move(reason);
-    unreadableBytes_ = std::move(bytes);
-    setAside();
+    KeyValueStore& store = services_.defaults;
+    if (auto problem = store.readProblem(keys_.key)) {
+        // Nothing of it could be read: a copy would hold nothing. Said as it is, and moved as it
+        // is before the first save.
+        unreadable_ = std::move(*problem);
+        unreadableValue_ = true;
+    } else {
+        unreadable_ = std::move(reason);
+        unreadableBytes_ = std::move(bytes);
+        copyAside();
+    }
+    if (const auto previous = store.data(previousKey()); previous && !store.readProblem(previousKey()))
+        restorableItems_ = readableItemCount(*previous);
 }
 
-bool PersonalListBase::setAside()
+void PersonalListBase::notePreviousRestored(std::size_t items)
+{
+    restorableItems_.reset();
+    restoredItems_ = items;
+}
+
+std::optional<std::string> PersonalListBase::freeSideKey() const
+{
+    for (int n = 1; n <= maxSideCopies; ++n) {
+        std::string side = keys_.key + ".unreadable";
+        if (n > 1)
+            side += "." + std::to_string(n);
+        if (!services_.defaults.contains(side))
+            return side;
+    }
+    return std::nullopt;
+}
+
+bool PersonalListBase::copyAside()
 {
     if (setAsideKey_ || !unreadableBytes_)
         return true;
@@ -101,8 +129,7 @@ bool PersonalListBase::setAside()
             }
             continue;
         }
-        store.setData(side, *unreadableBytes_);
-        if (store.data(side) == unreadableBytes_) {
+        if (store.setData(side, *unreadableBytes_).stored() && store.data(side) == unreadableBytes_) {
             setAsideKey_ = side;
             return true;
         }
@@ -111,21 +138,48 @@ bool PersonalListBase::setAside()
     return false;
 }
 
+std::optional<std::string> PersonalListBase::moveAside()
+{
+    if (!unreadable_ || movedAside_)
+        return std::nullopt;
+    KeyValueStore& store = services_.defaults;
+    if (!store.contains(keys_.key)) {
+        // Gone meanwhile (the user took it away): nothing is left to keep from being written over.
+        unreadable_.reset();
+        unreadableBytes_.reset();
+        unreadableValue_ = false;
+        return std::nullopt;
+    }
+    if (unreadableBytes_ && !copyAside())
+        return "읽을 수 없는 원래 목록을 따로 보관하지 못해, 덮어쓰지 않으려고 저장을 멈췄습니다.";
+    // Bytes that were read are moved onto their own copy; a value that could not be read to a
+    // free side key.
+    const std::optional<std::string> side = setAsideKey_ ? setAsideKey_ : freeSideKey();
+    if (!side)
+        return "읽을 수 없는 원래 목록을 옮겨 둘 자리가 없습니다.";
+    KeyValueWrite moved = store.move(keys_.key, *side);
+    if (!moved.stored())
+        return moved.failure;
+    setAsideKey_ = *side;
+    movedAside_ = true;
+    return std::nullopt;
+}
+
 bool PersonalListBase::persist(const std::string& bytes)
 {
-    if (unreadableBytes_ && !setAside()) {
-        if (!writesBlocked_) {
-            writesBlocked_ = true;
-            changed();
-        }
-        return false;
-    }
-    if (writesBlocked_) {
-        writesBlocked_ = false;
-        changed();
-    }
-    services_.defaults.setData(keys_.key, bytes);
-    return true;
+    std::optional<std::string> failure = moveAside();
+    if (!failure)
+        failure = services_.defaults.setData(keys_.key, bytes).failure;
+    saveFailure_ = std::move(failure);
+    return !saveFailure_;
+}
+
+void PersonalListBase::retrySave()
+{
+    if (!saveFailure_)
+        return;
+    persist(encodedEnvelope());
+    changed();
 }
 
 } // namespace pelimo

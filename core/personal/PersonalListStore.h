@@ -11,8 +11,16 @@
 //
 // What a list must never lose:
 // - Stored bytes that cannot be read are copied to a side key ("<key>.unreadable", then ".2", ...,
-//   never written over) before anything else is stored under the key. While that copy cannot be
-//   made and read back, changes stay in memory and nothing is written (writesBlocked()).
+//   never written over) at start. A stored value the settings cannot read at all (another user's
+//   file, a link or a folder in the file's place) is not copied: what is wrong with it is said
+//   instead. Before the first save either is moved, exactly as stored, to its side key, so the
+//   list's key never holds it when the new list is written, and a kept previous version
+//   ("<key>.previous") is never replaced by it. While that cannot be done, changes stay in memory.
+// - A save that fails (a full disk, a read-only folder) keeps the changes in memory and says
+//   why (saveFailure()); the next change and retrySave() save again, and the first save that works
+//   clears it.
+// - When the stored list could not be read and its previous version can, that version can be
+//   restored (restorePrevious()), merged with what was added since.
 // - Reminders are planned afresh at every change, at each calendar day change and after a wake
 //   from sleep, so a long session keeps its soonest reminders registered.
 // - Reminders that fell due while the application was not running (at most the last 24 hours)
@@ -30,6 +38,7 @@
 #include "core/settings/KeyValueStore.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -83,10 +92,22 @@ public:
     bool syncActive() const { return syncActive_; }
     // Why the stored list could not be read at start; none when it could (or there was none).
     const std::optional<std::string>& unreadable() const { return unreadable_; }
-    // The settings key that holds the unreadable bytes; none while they could not be set aside.
+    // The stored value itself could not be read (the settings' readProblem(), in unreadable()), so
+    // no copy of it was made; it is moved to a side key before the first save.
+    bool unreadableValue() const { return unreadableValue_; }
+    // The settings key that holds the unreadable list (a copy, or the value itself once moved);
+    // none while it is not set aside.
     const std::optional<std::string>& setAsideKey() const { return setAsideKey_; }
-    // Changes are kept in memory only: the unreadable bytes could not be set aside.
-    bool writesBlocked() const { return writesBlocked_; }
+    // The unreadable value has left the list's key for setAsideKey().
+    bool movedAside() const { return movedAside_; }
+    // Why the last save failed, as a Korean sentence; the changes are then kept in memory only.
+    // None once a save worked.
+    const std::optional<std::string>& saveFailure() const { return saveFailure_; }
+    // The number of items of the previous version ("<key>.previous") while it can be restored:
+    // the stored list could not be read, and its previous version can.
+    std::optional<std::size_t> restorableItems() const { return restorableItems_; }
+    // The number of items the previous version brought back; none before restorePrevious().
+    std::optional<std::size_t> restoredItems() const { return restoredItems_; }
 
     // The base of the badge numbers that reminders carry (the unread total); 0 until set.
     void setBadgeBaseProvider(std::function<std::int64_t()> provider);
@@ -105,6 +126,12 @@ public:
     void resumed();
     // Records that reminders due until now had their chance to show.
     void noteRunning();
+    // Saves the list again after a failed save; nothing when the last save worked.
+    void retrySave();
+    // Adds the items of the previous version that the list lacks (restorableItems()).
+    virtual void restorePrevious() = 0;
+    // The list as stored: its envelope's bytes.
+    virtual std::string encodedEnvelope() const = 0;
 
 protected:
     Timestamp now() const;
@@ -116,10 +143,16 @@ protected:
 
     void changed();
     void raiseDayTick();
-    // Stores the envelope bytes under the key, unless unreadable bytes there are not set aside.
+    // Stores the envelope bytes under the key, once an unreadable value there is set aside; false
+    // (saveFailure() says why) when either fails.
     bool persist(const std::string& bytes);
     // The stored bytes could not be read: keep them under a side key before anything is written.
     void keepUnreadable(std::string reason, std::string bytes);
+    // The number of items in stored bytes; none when they cannot be read.
+    virtual std::optional<std::size_t> readableItemCount(const std::string& bytes) = 0;
+    // The key of the previous version that the settings keep beside the list.
+    std::string previousKey() const { return keys_.key + ".previous"; }
+    void notePreviousRestored(std::size_t items);
     // When reminders last had their chance to show; none on a first run.
     std::optional<Timestamp> coveredUntil() const;
 
@@ -127,7 +160,12 @@ protected:
     bool syncActive_ = false;
 
 private:
-    bool setAside();
+    // Copies the bytes that did not decode to a side key; false when no copy could be made.
+    bool copyAside();
+    // Moves the unreadable value off the list's key; why not, when it cannot.
+    std::optional<std::string> moveAside();
+    // The first side key that holds nothing.
+    std::optional<std::string> freeSideKey() const;
 
     PersonalListServices services_;
     PersonalListKeys keys_;
@@ -137,8 +175,12 @@ private:
     long long lastDay_ = 0;
     std::optional<std::string> unreadable_;
     std::optional<std::string> unreadableBytes_;
+    bool unreadableValue_ = false;
     std::optional<std::string> setAsideKey_;
-    bool writesBlocked_ = false;
+    bool movedAside_ = false;
+    std::optional<std::string> saveFailure_;
+    std::optional<std::size_t> restorableItems_;
+    std::optional<std::size_t> restoredItems_;
 };
 
 template <class Item>
@@ -178,7 +220,7 @@ public:
         current.schemaVersion = Envelope::currentSchemaVersion;
         return current;
     }
-    std::string encodedEnvelope() const { return envelope().encode(); }
+    std::string encodedEnvelope() const override { return envelope().encode(); }
 
     // Adds the item or replaces the one with its id (stamped updatedAt = now).
     void upsert(const Item& item)
@@ -226,6 +268,20 @@ public:
         }
         notifier().removeRequests(identifiers);
         scheduleReminders(items_, now(), badgeBase(), calendar());
+    }
+
+    void restorePrevious() override
+    {
+        if (!restorableItems())
+            return;
+        LoadedEnvelope<Item> previous = decodeStored(defaults().data(previousKey()));
+        if (previous.unreadable)
+            return;
+        notePreviousRestored(previous.envelope.items.size());
+        const Envelope merged = mergeEnvelopes(envelope(), previous.envelope, now());
+        withdrawLeaving(merged.items);
+        apply(merged);
+        pushToCloud();
     }
 
     void pushToCloud()
@@ -276,6 +332,14 @@ protected:
     virtual LoadedEnvelope<Item> decodeStored(const std::optional<std::string>& bytes)
     {
         return loadEnvelope<Item>(bytes);
+    }
+
+    std::optional<std::size_t> readableItemCount(const std::string& bytes) override
+    {
+        LoadedEnvelope<Item> loaded = decodeStored(bytes);
+        if (loaded.unreadable)
+            return std::nullopt;
+        return loaded.envelope.items.size();
     }
 
     // Sets the state, stores the bytes and plans the reminders afresh.

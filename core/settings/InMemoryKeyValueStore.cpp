@@ -11,12 +11,13 @@ std::optional<KeyValue> InMemoryKeyValueStore::value(std::string_view key) const
     return it->second;
 }
 
-void InMemoryKeyValueStore::setValue(std::string_view key, KeyValue value)
+KeyValueWrite InMemoryKeyValueStore::setValue(std::string_view key, KeyValue value)
 {
     if (key.empty())
-        return;
+        return {};
     std::lock_guard lock(mutex_);
     values_.insert_or_assign(std::string(key), std::move(value));
+    return {};
 }
 
 void InMemoryKeyValueStore::remove(std::string_view key)

@@ -12,7 +12,7 @@ namespace pelimo {
 class InMemoryKeyValueStore final : public KeyValueStore {
 public:
     std::optional<KeyValue> value(std::string_view key) const override;
-    void setValue(std::string_view key, KeyValue value) override;
+    KeyValueWrite setValue(std::string_view key, KeyValue value) override;
     void remove(std::string_view key) override;
 
 private:

@@ -111,4 +111,29 @@ std::optional<std::string> KeyValueStore::data(std::string_view key) const
     return std::nullopt;
 }
 
+std::optional<std::string> KeyValueStore::readProblem(std::string_view) const
+{
+    return std::nullopt;
+}
+
+KeyValueWrite KeyValueStore::move(std::string_view from, std::string_view to)
+{
+    if (const auto problem = readProblem(from))
+        return KeyValueWrite::failed(*problem);
+    const std::optional<KeyValue> moved = value(from);
+    if (!moved)
+        return {};
+    const std::optional<KeyValue> there = value(to);
+    if (there && *there != *moved)
+        return KeyValueWrite::failed("옮길 자리에 다른 내용이 있습니다.");
+    if (!there) {
+        if (KeyValueWrite written = setValue(to, *moved); !written.stored())
+            return written;
+        if (value(to) != moved)
+            return KeyValueWrite::failed("옮긴 내용을 다시 읽지 못했습니다.");
+    }
+    remove(from);
+    return {};
+}
+
 } // namespace pelimo

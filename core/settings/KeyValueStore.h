@@ -18,6 +18,15 @@ struct KeyValueData {
 // One stored value: a flag, a whole number, a real number, a text or binary data.
 using KeyValue = std::variant<bool, std::int64_t, double, std::string, KeyValueData>;
 
+// What became of a write: stored, or why not, as a Korean sentence for the user ("디스크 공간이
+// 부족합니다."). A store that keeps its values in memory always stores.
+struct KeyValueWrite {
+    std::optional<std::string> failure;
+
+    bool stored() const { return !failure; }
+    static KeyValueWrite failed(std::string why) { return {std::move(why)}; }
+};
+
 // The user's small settings ("user defaults"): named values that live across restarts. Each key
 // belongs to the one component that reads and writes it.
 //
@@ -35,9 +44,18 @@ public:
 
     // The value stored under the key, as stored. An empty key never holds a value.
     virtual std::optional<KeyValue> value(std::string_view key) const = 0;
-    // Replaces what the key holds. An empty key is ignored.
-    virtual void setValue(std::string_view key, KeyValue value) = 0;
+    // Replaces what the key holds; on failure the key keeps what it held. An empty key is ignored.
+    virtual KeyValueWrite setValue(std::string_view key, KeyValue value) = 0;
     virtual void remove(std::string_view key) = 0;
+
+    // Why the value stored under the key cannot be read, as a Korean sentence ("다른 사용자(uid
+    // 1001)의 파일입니다."); none when it can be, or when nothing is stored. Such a key reads as
+    // empty data, and its value is never written over: it can only be moved away (move()).
+    virtual std::optional<std::string> readProblem(std::string_view key) const;
+    // Moves the value of `from`, exactly as stored and also when it cannot be read, to `to`, which
+    // must hold nothing or already the same value (a copy made earlier); `from` then holds nothing.
+    // Nothing stored under `from` is nothing to move.
+    virtual KeyValueWrite move(std::string_view from, std::string_view to);
 
     bool contains(std::string_view key) const { return value(key).has_value(); }
     std::int64_t integer(std::string_view key) const;
@@ -45,10 +63,13 @@ public:
     std::optional<std::string> string(std::string_view key) const;
     std::optional<std::string> data(std::string_view key) const;
 
-    void setInteger(std::string_view key, std::int64_t v) { setValue(key, KeyValue{v}); }
-    void setBoolean(std::string_view key, bool v) { setValue(key, KeyValue{v}); }
-    void setString(std::string_view key, std::string v) { setValue(key, KeyValue{std::move(v)}); }
-    void setData(std::string_view key, std::string bytes) { setValue(key, KeyValue{KeyValueData{std::move(bytes)}}); }
+    KeyValueWrite setInteger(std::string_view key, std::int64_t v) { return setValue(key, KeyValue{v}); }
+    KeyValueWrite setBoolean(std::string_view key, bool v) { return setValue(key, KeyValue{v}); }
+    KeyValueWrite setString(std::string_view key, std::string v) { return setValue(key, KeyValue{std::move(v)}); }
+    KeyValueWrite setData(std::string_view key, std::string bytes)
+    {
+        return setValue(key, KeyValue{KeyValueData{std::move(bytes)}});
+    }
 };
 
 } // namespace pelimo

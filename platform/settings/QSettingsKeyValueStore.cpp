@@ -72,6 +72,12 @@ QSettingsKeyValueStore::QSettingsKeyValueStore(const QString& iniFilePath)
 
 QSettingsKeyValueStore::~QSettingsKeyValueStore() = default;
 
+QString QSettingsKeyValueStore::fileName() const
+{
+    std::lock_guard lock(mutex_);
+    return settings_->fileName();
+}
+
 std::optional<KeyValue> QSettingsKeyValueStore::value(std::string_view key) const
 {
     if (key.empty())
@@ -83,13 +89,16 @@ std::optional<KeyValue> QSettingsKeyValueStore::value(std::string_view key) cons
     return fromVariant(v);
 }
 
-void QSettingsKeyValueStore::setValue(std::string_view key, KeyValue value)
+KeyValueWrite QSettingsKeyValueStore::setValue(std::string_view key, KeyValue value)
 {
     if (key.empty())
-        return;
+        return {};
     std::lock_guard lock(mutex_);
     settings_->setValue(toQtKey(key), toVariant(value));
     settings_->sync();
+    if (settings_->status() == QSettings::AccessError)
+        return KeyValueWrite::failed("설정 파일에 쓰지 못했습니다.");
+    return {};
 }
 
 void QSettingsKeyValueStore::remove(std::string_view key)

@@ -24,8 +24,11 @@ public:
     explicit QSettingsKeyValueStore(const QString& iniFilePath);
     ~QSettingsKeyValueStore() override;
 
+    // The settings file.
+    QString fileName() const;
+
     std::optional<KeyValue> value(std::string_view key) const override;
-    void setValue(std::string_view key, KeyValue value) override;
+    KeyValueWrite setValue(std::string_view key, KeyValue value) override;
     void remove(std::string_view key) override;
 
 private:

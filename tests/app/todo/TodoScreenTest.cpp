@@ -6,6 +6,7 @@
 #include "app/todo/TodoListView.h"
 #include "app/todo/TodoView.h"
 #include "core/calendar/Calendar.h"
+#include "core/todo/TodoListStore.h"
 #include "core/todo/TodoReminders.h"
 
 #include <QCheckBox>
@@ -544,6 +545,60 @@ TEST(TodoStoreWake, AWakeShowsDueRemindersFirstThenPlansAfresh)
     store.host()->resumed();
     EXPECT_EQ(center.order, (std::vector<std::string>{"check", "plan"}));
     EXPECT_TRUE(center.pending.contains(TodoCalc::reminderIdentifier(t.id)));
+}
+
+// A save that fails keeps the to-do on the screen, says why, and is saved as soon as it can be.
+TEST(TodoStoreFiles, ASaveThatFailsIsSaidAndSavedOnceItCan)
+{
+    QTemporaryDir folder;
+    const auto data = TodoApp::dataFolder(folder);
+    std::ofstream(data) << "a file where the data folder belongs";
+    TodoApp app({}, nullptr, &folder);
+    Screen screen(app);
+
+    app.store->upsert(todo("새 할 일"));
+    ASSERT_EQ(app.store->items().size(), 1u);
+    ASSERT_TRUE(app.store->notice());
+    EXPECT_TRUE(screen.view.noticeLabel()->isVisible());
+    EXPECT_TRUE(screen.view.noticeLabel()->text().startsWith(QStringLiteral("저장하지 못했습니다 — ")))
+        << screen.view.noticeLabel()->text().toStdString();
+
+    std::filesystem::remove(data);
+    app.store->list().retrySave();
+    EXPECT_FALSE(app.store->notice());
+    EXPECT_FALSE(screen.view.noticeLabel()->isVisible());
+
+    TodoApp again({}, nullptr, &folder);
+    ASSERT_EQ(again.store->items().size(), 1u);
+    EXPECT_EQ(again.store->items()[0].title, "새 할 일");
+}
+
+// A damaged list whose previous version reads: the screen offers that version back, with its
+// number of items, and restoring keeps what was added meanwhile.
+TEST(TodoStoreFiles, TheScreenOffersThePreviousVersionOfADamagedList)
+{
+    QTemporaryDir folder;
+    const auto data = TodoApp::dataFolder(folder);
+    std::filesystem::create_directories(data);
+    TodoEnvelope previous;
+    previous.items = {todo("지난 할 일 1"), todo("지난 할 일 2"), todo("지난 할 일 3")};
+    std::ofstream(data / "pel.todos.v1.previous") << previous.encode();
+    std::ofstream(data / "pel.todos.v1") << R"({"items":[)";
+    TodoApp app({}, nullptr, &folder);
+    Screen screen(app);
+
+    ASSERT_TRUE(app.store->notice());
+    EXPECT_TRUE(screen.view.noticeLabel()->text().contains(QStringLiteral("항목 3개")))
+        << screen.view.noticeLabel()->text().toStdString();
+    QPushButton* restore = screen.view.findChild<QPushButton*>(QStringLiteral("restorePrevious"));
+    ASSERT_TRUE(restore);
+    EXPECT_TRUE(restore->isVisible());
+    EXPECT_EQ(restore->text(), QStringLiteral("이전 버전으로 복원"));
+
+    app.store->upsert(todo("새 할 일"));
+    restore->click();
+    EXPECT_EQ(app.store->items().size(), 4u);
+    EXPECT_FALSE(restore->isVisible());
 }
 
 } // namespace

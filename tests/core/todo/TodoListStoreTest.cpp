@@ -76,10 +76,11 @@ class LosingSideCopies final : public KeyValueStore {
 public:
     InMemoryKeyValueStore inner;
     std::optional<KeyValue> value(std::string_view key) const override { return inner.value(key); }
-    void setValue(std::string_view key, KeyValue value) override
+    KeyValueWrite setValue(std::string_view key, KeyValue value) override
     {
         if (std::string_view(key).find(".unreadable") == std::string_view::npos)
             inner.setValue(key, std::move(value));
+        return {};
     }
     void remove(std::string_view key) override { inner.remove(key); }
 };
@@ -147,7 +148,7 @@ TEST_F(TodoListStoreTest, UnreadableListIsSetAsideAndNeverWrittenOver)
     EXPECT_EQ(defaults.data("pel.todos.v1"), damaged);
 
     list->upsert(todo("새 할 일"));
-    EXPECT_FALSE(list->writesBlocked());
+    EXPECT_FALSE(list->saveFailure());
     EXPECT_EQ(defaults.data("pel.todos.v1.unreadable.2"), damaged);
     EXPECT_EQ(loadTodoEnvelope(defaults.data("pel.todos.v1")).envelope.items.size(), 1u);
 }
@@ -162,7 +163,7 @@ TEST_F(TodoListStoreTest, ChangesStayInMemoryWhenTheUnreadableListCannotBeSetAsi
 
     list->upsert(todo("새 할 일"));
     EXPECT_EQ(list->items().size(), 1u);
-    EXPECT_TRUE(list->writesBlocked());
+    EXPECT_TRUE(list->saveFailure());
     EXPECT_EQ(losing.inner.data("pel.todos.v1"), "not json");
 }
 
