@@ -552,6 +552,9 @@ QCoro::Task<> ResponseDetailView::downloadCSV()
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return false;
+        // Members' names and answers: owner-only, also when it replaces a file others could read.
+        if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
         if (file.write(safe.data(), static_cast<qint64>(safe.size())) != static_cast<qint64>(safe.size()))
             return false;
         return file.commit();

@@ -9,6 +9,7 @@
 #include "core/device/DeviceReauth.h"
 #include "core/device/DeviceStore.h"
 #include "core/device/HostName.h"
+#include "core/files/OwnerOnly.h"
 #include "core/images/ImagePrefetcher.h"
 #include "core/notify/UNNotifier.h"
 #include "core/sync/InboxRepository.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
@@ -111,7 +113,10 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
     if (setup.defaults) {
         s.defaults = setup.defaults;
     } else {
-        s.ownDefaults_ = std::make_unique<QSettingsKeyValueStore>();
+        auto settings = std::make_unique<QSettingsKeyValueStore>();
+        // Narrowed before the first write: the settings file is replaced keeping its permissions.
+        OwnerOnly::restrict(std::filesystem::path(QFileInfo(settings->fileName()).absolutePath().toStdString()));
+        s.ownDefaults_ = std::move(settings);
         s.defaults = s.ownDefaults_.get();
     }
     if (setup.pool) {
@@ -124,6 +129,18 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
         s.ownPool_->setMaxThreadCount(std::max(16, QThread::idealThreadCount() * 2));
         s.pool = s.ownPool_.get();
     }
+    // What an earlier version left readable by others in the data and cache folders; the files
+    // made from now on are owner-only already (the process's mask).
+    std::vector<std::filesystem::path> privateFolders;
+    if (s.dataFolder)
+        privateFolders.push_back(*s.dataFolder);
+    if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation); !cache.isEmpty())
+        privateFolders.push_back(std::filesystem::path(QDir(cache).filePath(QStringLiteral("Pelimo")).toStdString()));
+    s.pool->start([privateFolders] {
+        for (const auto& folder : privateFolders)
+            OwnerOnly::restrict(folder);
+    });
+
     if (setup.transport) {
         s.transport = std::move(setup.transport);
     } else {

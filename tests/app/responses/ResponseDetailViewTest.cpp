@@ -146,6 +146,13 @@ TEST_F(ResponsesTest, CsvIsSavedWithFormulaCellsAsText)
 {
     QTemporaryDir dir;
     savePath = dir.filePath(QStringLiteral("out.csv"));
+    {
+        // An older file others could read: the members' answers replace it owner-only.
+        QFile older(savePath);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther);
+    }
     openResponse();
     bool done = false, saved = false;
     QObject::connect(view.get(), &ResponseDetailView::csvFinished, [&](bool ok) { done = true; saved = ok; });
@@ -161,6 +168,8 @@ TEST_F(ResponsesTest, CsvIsSavedWithFormulaCellsAsText)
     EXPECT_TRUE(csv.contains("\"'+cmd")) << csv.constData();
     EXPECT_TRUE(csv.contains("\"'@SUM(A1)\"")) << csv.constData();
     EXPECT_FALSE(csv.contains(",=")) << csv.constData();
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A folder that cannot be written: nothing half-written, and the operator is told.
     savePath = QStringLiteral("/proc/nope/out.csv");

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace pelimo {
 namespace {
 
@@ -126,6 +129,63 @@ TEST_F(LaunchHooks, BackupApplyAndWriteRoundTripAcrossRestarts)
                    {{QStringLiteral("PELIMO_OPEN"), QStringLiteral("backup-apply-replace")},
                     {QStringLiteral("PELIMO_BACKUP_FILE"), path(QStringLiteral("one.pelimo"))}});
     EXPECT_EQ(app.waitForPrefix(QStringLiteral("BACKUP-STATE")), QStringLiteral("BACKUP-STATE ddays=0 todos=1"));
+}
+
+// After a run that keeps settings, the inbox, a list and the device token, every file in the
+// application's settings, data and cache folders is 0600 and every folder 0700, also the ones an
+// earlier version left readable by others.
+TEST_F(LaunchHooks, EveryFileTheApplicationKeepsIsItsUsersAlone)
+{
+    const QDir home(user.path());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("config/Pelimo")));
+    ASSERT_TRUE(home.mkpath(QStringLiteral("data/Pelimo")));
+    {
+        QFile settings(home.filePath(QStringLiteral("config/Pelimo/Pelimo.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nmyExternalID=minji@example.com\n");
+        QFile inbox(home.filePath(QStringLiteral("data/Pelimo/pelimo-inbox.sqlite"))); // an empty database
+        ASSERT_TRUE(inbox.open(QIODevice::WriteOnly));
+    }
+    const auto wide = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto wideFolder = wide | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(home.filePath(QStringLiteral("config/Pelimo/Pelimo.conf")), wide);
+    QFile::setPermissions(home.filePath(QStringLiteral("data/Pelimo/pelimo-inbox.sqlite")), wide);
+    QFile::setPermissions(home.filePath(QStringLiteral("config/Pelimo")), wideFolder);
+    QFile::setPermissions(home.filePath(QStringLiteral("data/Pelimo")), wideFolder);
+
+    writeTodos(path(QStringLiteral("two.pelimo")), {todo("가정통신문 회신"), todo("준비물 챙기기")});
+    {
+        AppProcess app(user.path(), service.baseUrl(),
+                       {{QStringLiteral("PELIMO_OPEN"), QStringLiteral("backup-apply-merge")},
+                        {QStringLiteral("PELIMO_BACKUP_FILE"), path(QStringLiteral("two.pelimo"))}});
+        ASSERT_EQ(app.waitForPrefix(QStringLiteral("BACKUP-STATE")), QStringLiteral("BACKUP-STATE ddays=0 todos=2"))
+            << app.outputLines().join('\n').toStdString();
+        // The device registers and the first sync writes the inbox meanwhile.
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(home.filePath(QStringLiteral("data/Pelimo/device_token.token"))) && timer.elapsed() < 10000)
+            QThread::msleep(50);
+        QThread::msleep(500);
+    } // ended as a crash would end it: journals stay behind
+
+    std::vector<std::string> wrong;
+    QStringList seen;
+    for (const char* root : {"config", "data", "cache"}) {
+        const std::filesystem::path top = std::filesystem::path(user.path().toStdString()) / root;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+            const mode_t mode = info.st_mode & 07777;
+            const std::string name = std::filesystem::relative(entry.path(), user.path().toStdString()).string();
+            seen << QString::fromStdString(name);
+            if ((S_ISREG(info.st_mode) && mode != 0600) || (S_ISDIR(info.st_mode) && mode != 0700))
+                wrong.push_back(name + " " + std::to_string(mode >> 6) + std::to_string((mode >> 3) & 7) +
+                                std::to_string(mode & 7));
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{}) << seen.join(' ').toStdString();
+    for (const char* kept : {"config/Pelimo/Pelimo.conf", "data/Pelimo/pelimo-inbox.sqlite", "data/Pelimo/pel.todos.v1"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(kept))) << kept << " in " << seen.join(' ').toStdString();
 }
 
 // Another device of the same person, driven over HTTP: it shows a code this app submits.
