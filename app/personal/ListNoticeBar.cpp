@@ -12,12 +12,12 @@ namespace pelimo {
 ListNoticeBar::ListNoticeBar(const QString& objectName, QWidget* parent)
     : QWidget(parent)
 {
-    setAutoFillBackground(true);
-    QPalette tinted = palette();
+    // A faint wash of the warning colour; the window's style sheet would paint over a palette fill.
     QColor fill = Palette::warning();
     fill.setAlphaF(0.15);
-    tinted.setColor(QPalette::Window, fill);
-    setPalette(tinted);
+    setObjectName(QStringLiteral("listNoticeBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#listNoticeBar { background: %1; }").arg(fill.name(QColor::HexArgb)));
 
     label_ = SheetParts::label(QString(), 12, QFont::Normal, this);
     label_->setObjectName(objectName);
