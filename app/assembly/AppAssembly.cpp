@@ -238,6 +238,7 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup, const Mo
     auto* content = new InboxWindowContent(
         {model->feed(), model->overview(), model->updates(), avatars, &model->defaults(), cards, model->keyring()});
     window->setContent(content);
+    window->rememberGeometry(&model->defaults());
     // Each screen is made when its row is first selected: the first frame waits for none of them.
     for (const auto& [kind, makeScreen] : navigator->screens())
         content->setScreenFactory(kind, makeScreen);

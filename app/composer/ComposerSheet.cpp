@@ -1,5 +1,6 @@
 #include "app/composer/ComposerSheet.h"
 
+#include "app/common/ScreenFit.h"
 #include "app/composer/ComposerBackend.h"
 #include "app/composer/ComposerParts.h"
 #include "app/composer/EmojiPickerButton.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -179,7 +181,12 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     main->addWidget(form, 1);
     preview_ = new RecipientPreview(this);
     main->addWidget(preview_, 0, Qt::AlignTop);
-    column->addLayout(main);
+    // The form scrolls where the screen is too short for it; the error and the buttons below stay
+    // in sight, and the sheet grows and shrinks with the form up to the screen's height.
+    auto* body = new QWidget(this);
+    body->setLayout(main);
+    column->addWidget(SheetParts::formScroll(body, this), 1);
+    ScreenFit::followContent(this);
 
     error_ = plain({}, this);
     error_->setWordWrap(true);
@@ -191,6 +198,7 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     auto* footer = new QHBoxLayout;
     footer->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
     send_ = new QPushButton(this);
     send_->setDefault(true);

@@ -1,5 +1,6 @@
 #include "app/composer/EmojiPickerButton.h"
 
+#include "app/common/ScreenFit.h"
 #include "app/style/SymbolIcons.h"
 #include "app/sheets/SheetParts.h"
 #include "core/settings/KeyValueStore.h"
@@ -7,8 +8,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pelimo {
 
@@ -58,8 +62,8 @@ void EmojiPickerButton::pick(const std::string& emoji)
     recents_ = EmojiRecents::push(emoji, recents_, palette_.recentsMax);
     if (defaults_)
         EmojiRecents::write(*defaults_, recents_);
-    if (popover_ && popover_->isVisible())
-        rebuild();
+    // The open grid stays as it is: a new "최근 사용" row would move every emoji under the pointer.
+    // The next opening shows the new recents.
 }
 
 void EmojiPickerButton::openPopover()
@@ -67,18 +71,32 @@ void EmojiPickerButton::openPopover()
     if (!popover_) {
         popover_ = new QFrame(this, Qt::Popup);
         popover_->setFrameShape(QFrame::StyledPanel);
-        popover_->setFixedWidth(296);
-        new QVBoxLayout(popover_);
+        auto* frame = new QVBoxLayout(popover_);
+        frame->setContentsMargins(0, 0, 0, 0);
+        grid_ = new QWidget;
+        new QVBoxLayout(grid_);
+        scroll_ = SheetParts::formScroll(grid_, popover_);
+        frame->addWidget(scroll_);
     }
     rebuild();
-    popover_->adjustSize();
-    popover_->move(mapToGlobal(QPoint(0, height())));
+    // As tall as the palette where the screen has room, else as tall as the room above or below
+    // the button, whichever is larger; the palette scrolls inside.
+    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
+    const int room = ScreenFit::popupRoom(anchor, ScreenFit::availableGeometry(this));
+    const int frameHeight = 2 * popover_->frameWidth();
+    const int scrollBar = scroll_->verticalScrollBar()->sizeHint().width();
+    const QSize content = grid_->sizeHint();
+    const int height = std::min(content.height(), room - frameHeight);
+    const int width = content.width() + (height < content.height() ? scrollBar : 0);
+    popover_->setFixedSize(width + frameHeight, height + frameHeight);
+    scroll_->verticalScrollBar()->setValue(0);
+    ScreenFit::placePopup(popover_, this);
     popover_->show();
 }
 
 void EmojiPickerButton::rebuild()
 {
-    auto* layout = static_cast<QVBoxLayout*>(popover_->layout());
+    auto* layout = static_cast<QVBoxLayout*>(grid_->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -90,7 +108,7 @@ void EmojiPickerButton::rebuild()
     layout->setSpacing(8);
 
     auto addGrid = [&](const std::vector<std::string>& emoji) {
-        auto* grid = new QWidget(popover_);
+        auto* grid = new QWidget(grid_);
         auto* g = new QGridLayout(grid);
         g->setContentsMargins(0, 0, 0, 0);
         g->setHorizontalSpacing(4);
@@ -113,17 +131,17 @@ void EmojiPickerButton::rebuild()
     };
 
     if (!recents_.empty()) {
-        layout->addWidget(header(QStringLiteral("최근 사용"), popover_));
+        layout->addWidget(header(QStringLiteral("최근 사용"), grid_));
         addGrid(recents_);
-        layout->addWidget(SheetParts::divider(popover_));
+        layout->addWidget(SheetParts::divider(grid_));
     }
     for (const EmojiPalette::Category& c : palette_.categories) {
-        layout->addWidget(header(QString::fromStdString(c.label), popover_));
+        layout->addWidget(header(QString::fromStdString(c.label), grid_));
         addGrid(c.emoji);
     }
     // The desktop's own character palette has no counterpart here, so the popover ends with the
     // bundled palette.
-    popover_->adjustSize();
+    layout->activate();
 }
 
 } // namespace pelimo

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QToolButton>
 
+class QScrollArea;
+
 #include <string>
 #include <vector>
 
@@ -12,9 +14,10 @@ namespace pelimo {
 
 class KeyValueStore;
 
-// A small button that opens the recently used emoji and the bundled palette; a click on an emoji
-// hands it to the host (picked) and keeps the popover open. The recent list is shared through the
-// settings store, read when the button is made.
+// A small button that opens the recently used emoji and the bundled palette, beside it on the
+// screen (above it where there is no room below; scrolling where neither has room); a click on an
+// emoji hands it to the host (picked) and keeps the popover open as it is. The recent list is
+// shared through the settings store, read when the button is made.
 class EmojiPickerButton : public QToolButton
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ public:
     const std::vector<std::string>& recents() const { return recents_; }
     const EmojiPalette& palette() const { return palette_; }
     QFrame* popover() const { return popover_; }
+    // The palette's grid inside the popover.
+    QWidget* grid() const { return grid_; }
 
     void pick(const std::string& emoji);
     void openPopover();
@@ -38,6 +43,8 @@ private:
     EmojiPalette palette_;
     std::vector<std::string> recents_;
     QFrame* popover_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* grid_ = nullptr;
 };
 
 } // namespace pelimo

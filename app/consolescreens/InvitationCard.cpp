@@ -1,9 +1,11 @@
 #include "app/consolescreens/InvitationCard.h"
 
 #include "app/common/QtText.h"
+#include "app/common/ScreenFit.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxPainting.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/SymbolIcons.h"
 #include "core/console/MyChannelLogic.h"
 #include "core/consolescreens/ConsoleScreenRules.h"
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -245,7 +248,9 @@ InvitationSheet::InvitationSheet(ConsoleAppDetail channel, AvatarImages* avatars
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(0);
-    layout->addWidget(preview_);
+    // The card scrolls where the screen is too short for it; the buttons stay in sight.
+    layout->addWidget(SheetParts::formScroll(preview_, this), 1);
+    ScreenFit::followContent(this);
     layout->addSpacing(12);
     layout->addWidget(error_);
     layout->addSpacing(8);

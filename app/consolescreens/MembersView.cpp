@@ -1,6 +1,7 @@
 #include "app/consolescreens/MembersView.h"
 
 #include "app/common/QtText.h"
+#include "app/common/ScreenFit.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/InvitationCard.h"
 #include "app/consolescreens/MembersModel.h"
@@ -306,9 +307,11 @@ void MembersView::openPopover(int row)
         popover_->close();
     auto* popover = new MemberPopover(model_->memberAt(row), actions_, avatars_, this);
     popover_ = popover;
+    // Under the row at its right end, or over it where the screen has no room below.
     const QRect rect = list_->visualRect(model_->index(row));
-    QPoint anchor = list_->viewport()->mapToGlobal(QPoint(rect.right() - popover->width() - 8, rect.bottom() + 2));
-    popover->move(anchor);
+    const QRect anchor(list_->viewport()->mapToGlobal(QPoint(rect.right() - popover->width() - 8, rect.top() - 2)),
+                       QSize(popover->width(), rect.height() + 4));
+    popover->move(ScreenFit::popupPosition(anchor, popover->size(), ScreenFit::availableGeometry(this)));
     popover->show();
     popover->nameField()->setFocus();
 }

@@ -168,7 +168,7 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     }
     formLayout->addStretch(1);
 
-    QScrollArea* scroll = EditorSheetParts::formScroll(form, this);
+    QScrollArea* scroll = SheetParts::formScroll(form, this);
 
     // Footer.
     auto* footer = new QWidget(this);

@@ -25,16 +25,18 @@ DetailNoticeView::DetailNoticeView(QWidget* parent)
     description_->setObjectName(QStringLiteral("noticeDescription"));
     title_->setFont(InboxPainting::font(20, QFont::Bold));
     description_->setFont(InboxPainting::font(13));
+    // Both are sentences that may carry channel names of any length: they wrap.
+    title_->setWordWrap(true);
     description_->setWordWrap(true);
     InboxPainting::makeSecondary(description_);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(symbol_, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
-    layout->addWidget(title_, 0, Qt::AlignHCenter);
-    layout->addSpacing(4);
-    // Without an alignment the layout gives the label the whole width and asks its height for that
+    // Without an alignment the layout gives a label the whole width and asks its height for that
     // width; the margins (resizeEvent) keep the lines within 420 pixels.
+    layout->addWidget(title_);
+    layout->addSpacing(4);
     layout->addWidget(description_);
     layout->addStretch(1);
     show(detailPlaceholder(std::nullopt));

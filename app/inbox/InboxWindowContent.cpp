@@ -1,6 +1,7 @@
 #include "app/inbox/InboxWindowContent.h"
 
 #include "app/cards/CardContext.h"
+#include "app/common/ScreenFit.h"
 #include "app/inbox/DetailNoticeView.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -25,7 +26,6 @@ InboxWindowContent::InboxWindowContent(Services services, QWidget* parent)
     , services_(services)
 {
     setObjectName(QStringLiteral("inboxContent"));
-    setMinimumSize(minimumWidth, minimumHeight);
 
     banner_ = new UpdateBanner(services_.updates, this);
     sidebar_ = new SidebarView(services_.controller, services_.overview, services_.avatars, this);
@@ -199,6 +199,12 @@ void InboxWindowContent::reportActive()
         return;
     lastActive_ = active;
     Q_EMIT windowActiveChanged(active == 1);
+}
+
+QSize InboxWindowContent::minimumSizeHint() const
+{
+    // Where the screen is smaller (a laptop at scale 2), the screen's room: the window must fit it.
+    return QSize(minimumWidth, minimumHeight).boundedTo(ScreenFit::availableGeometry(this).size());
 }
 
 } // namespace pelimo

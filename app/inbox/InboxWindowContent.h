@@ -51,12 +51,16 @@ public:
         KeyringAccess* keyring = nullptr;
     };
 
+    // The smallest the content is made, on a screen that has the room (minimumSizeHint).
     static constexpr int minimumWidth = 820;
     static constexpr int minimumHeight = 560;
 
     // Everything that shows the inbox builds it through here: the application, its tests, the
     // screenshots and the benchmark all see the same feed of message cards.
     explicit InboxWindowContent(Services services, QWidget* parent = nullptr);
+
+    // minimumWidth × minimumHeight, cut to the available geometry of a smaller screen.
+    QSize minimumSizeHint() const override;
 
     using ScreenFactory = std::function<QWidget*(QWidget* parent)>;
 

@@ -1,5 +1,6 @@
 #include "app/inbox/MessageFeedView.h"
 
+#include "app/common/ElidedLabel.h"
 #include "app/common/QtText.h"
 
 #include "app/cards/CardClock.h"
@@ -74,11 +75,12 @@ MessageFeedView::MessageFeedView(InboxFeedController* controller, InboxOverview*
     headerLayout->addWidget(avatar);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    title_ = new QLabel(header);
-    title_->setTextFormat(Qt::PlainText);
+    // The channel's name and description take what the search field leaves, cut with "…".
+    title_ = new ElidedLabel(header);
+    title_->setObjectName(QStringLiteral("feedTitle"));
     title_->setFont(InboxPainting::font(14, QFont::Bold));
-    subtitle_ = new QLabel(header);
-    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_ = new ElidedLabel(header);
+    subtitle_->setObjectName(QStringLiteral("feedSubtitle"));
     subtitle_->setFont(InboxPainting::font(11.5));
     InboxPainting::makeSecondary(subtitle_);
     titles->addWidget(title_);

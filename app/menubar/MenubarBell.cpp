@@ -52,21 +52,40 @@ MenubarBellLabel labelFor(const InboxOverview& overview, Timestamp now)
                                   TodoCalc::overdueCount(overview.todos(), now, calendar));
 }
 
+QColor outlineFor(const QColor& colour)
+{
+    return colour.lightnessF() < 0.5 ? QColor(0xf5, 0xf5, 0xf4) : QColor(0x1d, 0x1d, 0x1f);
+}
+
 QIcon icon(const MenubarBellLabel& label, const QColor& plainColour)
 {
-    // Each tray size drawn for itself, so that the badge dot stays a dot at 16 pixels.
+    // Each tray size drawn for itself, so that the badge dot stays a dot at 16 pixels. The panel's
+    // colour is not known for sure (a tray host may say nothing, or give a palette that does not
+    // match the panel), so the bell carries a one-pixel outline in the opposite lightness of its
+    // own colour: it reads on a light and a dark panel alike.
+    const QColor body = label.isPlain() ? plainColour : colour(label.bellColour());
+    const QColor badge = label.isPlain() ? plainColour : colour(label.badgeColour());
+    const std::string symbol = label.isPlain() ? std::string("bell.fill") : label.symbolName();
     QIcon result;
     for (int size : {16, 22, 24, 32}) {
-        if (label.isPlain()) {
-            result.addPixmap(SymbolIcons::pixmap("bell.fill", size, plainColour));
-            continue;
+        const QRectF inside(1, 1, size - 2, size - 2);
+        QPixmap shape(size, size);
+        shape.fill(Qt::transparent);
+        {
+            QPainter painter(&shape);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QColor outline = outlineFor(body);
+            SymbolIcons::paint(painter, inside, symbol, outline, outline);
         }
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        SymbolIcons::paint(painter, QRectF(0, 0, size, size), label.symbolName(), colour(label.badgeColour()),
-                           colour(label.bellColour()));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dx != 0 || dy != 0)
+                    painter.drawPixmap(dx, dy, shape);
+        SymbolIcons::paint(painter, inside, symbol, badge, body);
         painter.end();
         result.addPixmap(pixmap);
     }

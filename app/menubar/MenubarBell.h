@@ -25,8 +25,12 @@ QImage renderImage(const MenubarBellLabel& label);
 // overdue to-do, as of `now` in the system calendar.
 MenubarBellLabel labelFor(const InboxOverview& overview, Timestamp now);
 
-// The tray icon for the label (drawn at the tray's 16, 22 and 24 pixels, and 32 for scale 2): with neither flag the plain bell in `plainColour` (the colour the
-// desktop's panel text has), otherwise the rendered image.
+// The tray icon for the label (drawn at the tray's 16, 22 and 24 pixels, and 32 for scale 2): with
+// neither flag the plain bell in `plainColour` (the colour the desktop's panel text has), otherwise
+// the bell in its label's colours with the unread dot in the accent; either way outlined in the
+// opposite lightness, so that it reads on light and dark panels alike.
 QIcon icon(const MenubarBellLabel& label, const QColor& plainColour);
+// The outline drawn around a bell of `colour`: light around a dark bell, dark around a light one.
+QColor outlineFor(const QColor& colour);
 
 } // namespace pelimo::MenubarBell

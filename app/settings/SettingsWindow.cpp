@@ -319,7 +319,7 @@ void SettingsWindow::build()
     {
         const Section device = addSection(form, body, localizedText("기기"), tokenPlace(model));
         const auto& name = model.device()->deviceName();
-        auto* hostName = SheetParts::label(name && !name->empty() ? shownText(*name) : localizedText("익명 기기"), 13, QFont::Normal, device.box);
+        auto* hostName = SheetParts::name(name && !name->empty() ? shownText(*name) : localizedText("익명 기기"), 13, QFont::Normal, device.box);
         hostName->setObjectName(QStringLiteral("hostName"));
         InboxPainting::makeSecondary(hostName);
         valueRow(device.rows, device.box, localizedText("이 기기"), hostName);
@@ -484,14 +484,13 @@ void SettingsWindow::showSubscriptions()
         row->addWidget(new Avatar(subscription, parts_.avatars, 26, entry), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* name = SheetParts::label(shownText(subscription.applicationName), 13, QFont::Normal, entry);
+        // Names, descriptions and identifiers of any length: cut with "…" so that "해지" stays in sight.
+        auto* name = SheetParts::name(shownText(subscription.applicationName), 13, QFont::Normal, entry);
         name->setObjectName(QStringLiteral("channelName"));
         texts->addWidget(name);
         if (subscription.applicationDescription) {
-            auto* description = SheetParts::label(qString(*subscription.applicationDescription), 11, QFont::Normal, entry);
+            auto* description = SheetParts::name(qString(*subscription.applicationDescription), 11, QFont::Normal, entry);
             InboxPainting::makeSecondary(description);
-            description->setMaximumWidth(280);
-            description->setText(description->fontMetrics().elidedText(description->text(), Qt::ElideRight, 280));
             texts->addWidget(description);
         }
         auto* idLine = new QHBoxLayout;
@@ -504,7 +503,7 @@ void SettingsWindow::showSubscriptions()
             value = qString(*subscription.externalId);
         else
             value = subscription.externalBound ? localizedText("연결됨") : localizedText("없음");
-        auto* idValue = SheetParts::label(value, 11, QFont::Normal, entry);
+        auto* idValue = SheetParts::name(value, 11, QFont::Normal, entry);
         idValue->setObjectName(QStringLiteral("externalIdValue"));
         InboxPainting::makeSecondary(idValue);
         idLine->addWidget(idValue);

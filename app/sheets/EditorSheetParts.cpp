@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pelimo::EditorSheetParts {
@@ -29,16 +28,6 @@ Header header(const QString& caption, QWidget* parent)
     layout->addWidget(captionLabel);
     layout->addWidget(title);
     return {widget, captionLabel, title};
-}
-
-QScrollArea* formScroll(QWidget* form, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    return scroll;
 }
 
 QLabel* addSourceNote(QHBoxLayout* row, const QString& appName, QWidget* parent)

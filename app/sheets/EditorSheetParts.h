@@ -5,7 +5,6 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QWidget;
 
 // The parts the D-Day and to-do editor sheets share, in the inbox's fonts and palette.
@@ -18,9 +17,6 @@ struct Header {
     QLineEdit* title;
 };
 Header header(const QString& caption, QWidget* parent);
-
-// The scroll area around the sheet's form: no frame, the form as wide as the sheet.
-QScrollArea* formScroll(QWidget* form, QWidget* parent);
 
 // Where a saved item came from, added to `row`: the tray symbol and "<app> 메시지에서 저장됨".
 // Returns the line.

@@ -1,5 +1,6 @@
 #include "app/sheets/SheetParts.h"
 
+#include "app/common/ElidedLabel.h"
 #include "app/common/LayoutItems.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/Palette.h"
@@ -12,6 +13,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -21,6 +25,13 @@ QLabel* label(const QString& text, qreal size, QFont::Weight weight, QWidget* pa
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setFont(InboxPainting::font(size, weight));
+    return l;
+}
+
+QLabel* name(const QString& text, qreal size, QFont::Weight weight, QWidget* parent)
+{
+    auto* l = new ElidedLabel(text, parent);
     l->setFont(InboxPainting::font(size, weight));
     return l;
 }
@@ -116,12 +127,79 @@ QColor red()
     return QColor::fromRgbF(1.0f, 0.231f, 0.188f);
 }
 
+namespace {
+
+// A scroll area whose size hint is its form's whole size (a plain one stops at 24 lines), so that
+// the sheet around it asks for the room the form needs; and that asks again when the form changes.
+class FormScrollArea final : public QScrollArea {
+public:
+    explicit FormScrollArea(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    void take(QWidget* form)
+    {
+        setWidget(form);
+        form->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* form = widget();
+        if (!form)
+            return QScrollArea::sizeHint();
+        // Wrapped lines take the height they need at the width they have (their own width before
+        // the first layout).
+        QSize hint = form->sizeHint();
+        if (form->hasHeightForWidth())
+            hint.setHeight(form->heightForWidth(viewport()->width() > 0 ? viewport()->width() : hint.width()));
+        return hint + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // A few lines of the form: less than that and a sheet is all scroll bar.
+        return QSize(QScrollArea::minimumSizeHint().width(), std::min(sizeHint().height(), 120));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // Another width, other wrapped lines: another height to ask for.
+        if (event->size().width() != event->oldSize().width() && widget() && widget()->hasHeightForWidth())
+            updateGeometry();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QScrollArea* formScroll(QWidget* form, QWidget* parent)
+{
+    auto* scroll = new FormScrollArea(parent);
+    scroll->take(form);
+    return scroll;
+}
+
 void addContentAndButtons(QWidget* sheet, QLayout* content, QLayout* buttons)
 {
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addLayout(content);
+    auto* form = new QWidget(sheet);
+    form->setLayout(content);
+    column->addWidget(formScroll(form, sheet));
     column->addWidget(divider(sheet));
     buttons->setContentsMargins(16, 16, 16, 16);
     column->addLayout(buttons);

@@ -12,6 +12,7 @@ class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -21,6 +22,9 @@ namespace pelimo::SheetParts {
 // The screens' texts: always plain text (names come from other devices and the service), in the
 // application font at `size` logical pixels.
 QLabel* label(const QString& text, qreal size, QFont::Weight weight, QWidget* parent);
+// A name on one line (a channel's, a device's, a value from outside), cut with "…" where its row
+// has no more room, the whole text in its tooltip (ElidedLabel).
+QLabel* name(const QString& text, qreal size, QFont::Weight weight, QWidget* parent);
 // The same in the secondary style, optionally centred and wrapped to as many lines as it needs.
 QLabel* caption(const QString& text, qreal size, QWidget* parent, bool centred = false);
 // A centred title that wraps.
@@ -45,8 +49,13 @@ QFrame* divider(QWidget* parent);
 QColor orange();
 QColor red();
 
-// A status sheet's page: its content above a divider and its button bar, 16 pixels in from the
-// edges.
+// The scroll area around a sheet's form: no frame, no sideways scrolling, the form as wide as the
+// sheet. It asks for the form's whole height, so a sheet is as tall as its form where the screen
+// has room, and scrolls the form where it has not (ScreenFit::bound).
+QScrollArea* formScroll(QWidget* form, QWidget* parent);
+
+// A status sheet's page: its content, scrolling where the screen is too small for it, above a
+// divider and its button bar, 16 pixels in from the edges.
 void addContentAndButtons(QWidget* sheet, QLayout* content, QLayout* buttons);
 // A status: a symbol (or, without a name, a spinner) over a title ("statusTitle") and an optional
 // line, all centred, in `stack` of `page`.

@@ -1,5 +1,7 @@
 #include "app/shell/Application.h"
 
+#include "app/common/ScreenFit.h"
+
 #include "app/shell/AppIcon.h"
 #include "app/shell/PelimoVersion.h"
 #include "app/shell/DockBadge.h"
@@ -100,6 +102,9 @@ void configureApplication(QApplication& app)
     if (translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
+    // Screens are small too (a laptop at scale 2 is 640 points tall): no window, sheet or popup
+    // reaches past the one it opens on.
+    ScreenFit::keepWindowsOnScreen(&app);
 }
 
 ApplicationShell::ApplicationShell(QStringList arguments, QObject* parent)

@@ -1,12 +1,19 @@
 #include "app/shell/MainWindow.h"
 
+#include "app/common/ScreenFit.h"
+#include "core/settings/KeyValueStore.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace pelimo {
 
@@ -19,6 +26,7 @@ MainWindow::MainWindow(QWidget* parent)
     placeholder->setAlignment(Qt::AlignCenter);
     placeholder->setTextFormat(Qt::PlainText);
     setCentralWidget(placeholder);
+    // The first start's size, cut to smaller screens (ScreenFit, on show).
     resize(960, 640);
     // The desktop's standard keys: Ctrl+W closes the window (the application stays in the tray),
     // Ctrl+Q quits.
@@ -65,8 +73,9 @@ void MainWindow::setContent(QWidget* content)
     layout->addWidget(noticeBar_);
     layout->addWidget(content, 1);
     setCentralWidget(frame);
-    if (content->minimumWidth() > 0)
-        resize(std::max(width(), content->minimumWidth()), std::max(height(), content->minimumHeight()));
+    // At least the content's smallest size (ScreenFit cuts both to the screen on show).
+    const QSize smallest = content->minimumSize().expandedTo(content->minimumSizeHint());
+    resize(size().expandedTo(smallest));
 }
 
 void MainWindow::showNotice(const QString& text)
@@ -80,6 +89,55 @@ void MainWindow::showNotice(const QString& text)
 QString MainWindow::notice() const
 {
     return noticeBar_ && !noticeBar_->isHidden() ? noticeText_->text() : QString();
+}
+
+void MainWindow::rememberGeometry(KeyValueStore* store)
+{
+    geometryStore_ = store;
+    if (!store)
+        return;
+    // "x,y,width,height" of the window's inside, as it was last left.
+    const QStringList parts = QString::fromStdString(store->string(geometryKey).value_or(std::string())).split(QLatin1Char(','));
+    if (parts.size() == 4) {
+        std::array<int, 4> numbers{};
+        bool valid = true;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            bool ok = false;
+            numbers[i] = parts[qsizetype(i)].trimmed().toInt(&ok);
+            valid = valid && ok;
+        }
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens.append(screen->availableGeometry());
+        const QRect saved(numbers[0], numbers[1], numbers[2], numbers[3]);
+        if (const auto restored = valid ? ScreenFit::restorable(saved, screens) : std::nullopt)
+            setGeometry(*restored);
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            saveGeometryTo();
+    });
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous())
+        saveGeometryTo();
+}
+
+void MainWindow::saveGeometryTo() const
+{
+    // A maximised or minimised window is kept as its normal place, to come back to.
+    const QRect place = isMaximized() || isMinimized() || isFullScreen() ? normalGeometry() : geometry();
+    if (!geometryStore_ || !place.isValid())
+        return;
+    geometryStore_->setString(geometryKey, QStringLiteral("%1,%2,%3,%4")
+                                               .arg(place.x())
+                                               .arg(place.y())
+                                               .arg(place.width())
+                                               .arg(place.height())
+                                               .toStdString());
 }
 
 } // namespace pelimo

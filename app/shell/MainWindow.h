@@ -7,6 +7,8 @@ class QWidget;
 
 namespace pelimo {
 
+class KeyValueStore;
+
 // The main window ("inbox"). The inbox screens fill its central area; above them a strip can
 // carry a notice the user should read once (closed with its button).
 class MainWindow : public QMainWindow {
@@ -20,11 +22,22 @@ public:
     void showNotice(const QString& text);
     QString notice() const;
 
+    // Opens the window where it was last left, with its size, when that still lies on a screen,
+    // and keeps its place in `store` from now on (each time it is hidden or the application quits).
+    void rememberGeometry(KeyValueStore* store);
+    static constexpr const char* geometryKey = "mainWindowGeometry";
+
 Q_SIGNALS:
     // The user closed the notice strip.
     void noticeDismissed();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void saveGeometryTo() const;
+
+    KeyValueStore* geometryStore_ = nullptr;
     QWidget* noticeBar_ = nullptr;
     QLabel* noticeText_ = nullptr;
 };

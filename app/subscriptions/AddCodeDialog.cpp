@@ -2,10 +2,12 @@
 
 #include "app/cards/CardStyle.h"
 #include "app/common/QtText.h"
+#include "app/common/ScreenFit.h"
 #include "app/model/AppModel.h"
 #include "app/model/ExternalIDEditorModel.h"
 #include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
+#include "app/style/Theme.h"
 #include "app/subscriptions/AddCodeController.h"
 #include "app/subscriptions/ReverseCodeView.h"
 #include "app/subscriptions/SheetStyle.h"
@@ -16,6 +18,7 @@
 #include "core/device/DeviceStore.h"
 #include "core/settings/KeyValueStore.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -26,6 +29,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,18 +66,30 @@ AddCodeDialog::AddCodeDialog(AppModel& model, QWidget* parent)
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 20);
+    outer->setSpacing(16);
+    // The tabs and their pages scroll where the screen is too short for them; the sheet grows and
+    // shrinks with them, the closing row stays in sight.
+    auto* form = new QWidget(this);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(20, 20, 20, 0);
     column->setSpacing(16);
+    outer->addWidget(SheetParts::formScroll(form, this), 1);
+    ScreenFit::followContent(this);
 
     // The tab picker: two segments side by side.
     auto* picker = new QFrame(this);
     picker->setObjectName(QStringLiteral("tabPicker"));
-    const QColor track = CardStyle::withOpacity(palette().color(QPalette::WindowText), 0.08);
-    picker->setStyleSheet(QStringLiteral("#tabPicker { background: %1; border-radius: 7px; }"
-                                         "#tabPicker QToolButton { border: none; border-radius: 5px; padding: 4px 10px; }"
-                                         "#tabPicker QToolButton:checked { background: palette(base); }")
-                              .arg(track.name(QColor::HexArgb)));
+    // The chosen tab in the accent, as the settings' theme segments: a lighter segment on the
+    // faint track hardly showed on the dark palette.
+    Theme::follow(picker, [picker] {
+        const QColor track = CardStyle::withOpacity(QApplication::palette().color(QPalette::WindowText), 0.08);
+        picker->setStyleSheet(QStringLiteral("#tabPicker { background: %1; border-radius: 7px; }"
+                                             "#tabPicker QToolButton { border: none; border-radius: 5px; padding: 4px 10px; }"
+                                             "#tabPicker QToolButton:checked { background: %2; color: %3; }")
+                                  .arg(track.name(QColor::HexArgb), Palette::accent().name(), Palette::ink().name()));
+    });
     auto* segments = new QHBoxLayout(picker);
     segments->setContentsMargins(2, 2, 2, 2);
     segments->setSpacing(2);
@@ -105,22 +121,22 @@ AddCodeDialog::AddCodeDialog(AppModel& model, QWidget* parent)
     pages_->addWidget(panelPage_);
     column->addWidget(pages_);
 
-    column->addSpacing(4);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     QPalette dividerPalette = divider->palette();
     dividerPalette.setColor(QPalette::WindowText, CardStyle::separator(palette()));
     divider->setPalette(dividerPalette);
-    column->addWidget(divider);
+    outer->addWidget(divider);
 
     auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(20, 0, 20, 0);
     bottom->addStretch(1);
     auto* close = SheetParts::plainButton(QStringLiteral("닫기"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(close);
-    column->addLayout(bottom);
+    outer->addLayout(bottom);
 
     refresh();
     codeField_->setFocus();
@@ -276,7 +292,6 @@ void AddCodeDialog::refresh()
         requiredDupLabel_->hide();
         releaseButton_->hide();
     }
-    adjustSize();
     Q_EMIT stateChanged();
 }
 

@@ -239,7 +239,7 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
             control->setFont(InboxPainting::font(13));
     }
 
-    QScrollArea* scroll = EditorSheetParts::formScroll(form, this);
+    QScrollArea* scroll = SheetParts::formScroll(form, this);
 
     // ---- buttons
     auto* buttons = new QWidget(this);

@@ -1,4 +1,5 @@
 #include "app/cards/ImageLoader.h"
+#include "app/common/ScreenFit.h"
 #include "app/composer/ComposerParts.h"
 #include "app/composer/ComposerSheet.h"
 #include "app/composer/EmojiPickerButton.h"
@@ -22,6 +23,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -421,6 +424,38 @@ TEST_F(ComposerSheetTest, FailureAfterTheSheetClosedBecomesAToast)
     EXPECT_EQ(backend->toasts.front(), std::string(ComposerRules::quotaText));
 }
 
+// A question with every choice and an error is taller than the screen: the sheet stays on the
+// screen with its form scrolling and 보내기/취소 in sight; it shrinks back when the question goes.
+TEST_F(ComposerSheetTest, FitsTheScreenWithItsButtonsInSightAndShrinksBack)
+{
+    ScreenFit::keepWindowsOnScreen(qApp);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    QTest::qWait(20);
+    const int notice = sheet->height();
+
+    sheet->kindSegment()->setKind("ask");
+    while (sheet->addChoiceButton()->isVisible())
+        sheet->addChoice();
+    ASSERT_EQ(sheet->choiceFields().size(), 6u);
+    sheet->bodyEditor()->setPlainText(QStringLiteral("체험 학습 장소를 골라 주세요"));
+    sheet->send(); // the choices are empty: an error line
+    ASSERT_TRUE(sheet->errorLabel()->isVisible());
+    QTRY_VERIFY(sheet->height() > notice);
+    QTest::qWait(50);
+    EXPECT_TRUE(area.contains(sheet->frameGeometry())) << sheet->frameGeometry().y() << "+" << sheet->frameGeometry().height();
+    testing::expectButtonsInside(sheet.get(), "question with six choices");
+    for (QWidget* button : std::initializer_list<QWidget*>{sheet->sendButton(), sheet->findChild<QPushButton*>(QStringLiteral("cancelButton"))}) {
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(sheet->rect().contains(QRect(button->mapTo(sheet.get(), QPoint(0, 0)), button->size())));
+    }
+
+    sheet->kindSegment()->setKind("notice");
+    sheet->errorLabel()->hide();
+    QTRY_COMPARE(sheet->height(), notice);
+}
+
 TEST_F(ComposerSheetTest, EmojiGoToTheLastFocusedFieldAndRecentsAreShared)
 {
     sheet->show();
@@ -436,6 +471,43 @@ TEST_F(ComposerSheetTest, EmojiGoToTheLastFocusedFieldAndRecentsAreShared)
 
     EmojiPickerButton other(&defaults);
     EXPECT_EQ(other.recents(), (std::vector<std::string>{"👍", "🎉"}));
+}
+
+// At the foot of the screen the palette opens above its button, whole on the screen (scrolling
+// where it is taller than the room); a pick leaves every emoji where it was under the pointer.
+TEST_F(ComposerSheetTest, EmojiPaletteStaysOnTheScreenAndStillUnderThePointer)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget host;
+    auto* button = new EmojiPickerButton(&defaults, &host);
+    button->move(10, 4);
+    host.resize(200, 40);
+    host.move(area.left() + 40, area.bottom() - 60);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    button->openPopover();
+    QFrame* popover = button->popover();
+    ASSERT_TRUE(popover->isVisible());
+    QTest::qWait(20);
+    EXPECT_TRUE(area.contains(popover->frameGeometry())) << popover->frameGeometry().y() << "+" << popover->height();
+    EXPECT_LE(popover->frameGeometry().bottom(), button->mapToGlobal(QPoint(0, 0)).y());
+
+    QList<QToolButton*> cells = button->grid()->findChildren<QToolButton*>();
+    ASSERT_GT(cells.size(), 20);
+    std::vector<QPointer<QToolButton>> kept(cells.begin(), cells.end());
+    std::vector<QPoint> places;
+    for (QToolButton* cell : cells)
+        places.push_back(cell->mapToGlobal(QPoint(0, 0)));
+    cells[3]->click();
+    QTest::qWait(20);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_TRUE(kept[i]) << i;
+        EXPECT_EQ(kept[i]->mapToGlobal(QPoint(0, 0)), places[i]) << i;
+    }
+    // The next opening has the pick among the recents.
+    popover->hide();
+    button->openPopover();
+    EXPECT_EQ(button->recents().front(), cells[3]->text().toStdString());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "app/shell/LaunchState.h"
 #include "app/shell/UpdateChecker.h"
 
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,6 +134,44 @@ TEST_F(InboxWindow, TheNoticeDescriptionShowsAllItsLines)
     // As tall as the wrapped text needs: more than one line at this width.
     EXPECT_GE(description->height(), description->heightForWidth(description->width()));
     EXPECT_GT(description->height(), description->fontMetrics().lineSpacing() + 2);
+}
+
+// A channel with a long name and description: the header cuts them with "…" before the search
+// field, the sidebar keeps its width; a removal notice naming it wraps its title, every letter on
+// screen.
+TEST_F(InboxWindow, LongNamesNeitherSqueezeTheSidebarNorLoseLetters)
+{
+    content->resize(InboxWindowContent::minimumWidth, InboxWindowContent::minimumHeight);
+    const std::string longName = "한빛초등학교 3학년 2반 학부모 모임과 방과후 교실과 현장 체험 학습을 함께 안내하는 채널";
+    overview->setSubscriptions({subscription("long", longName, longName + " — 매주 금요일 저녁 7시 옥상 천문대에서 만납니다"),
+                                subscription("school", "한빛초등학교", "가정통신문과 알림")});
+    controller->setSelection(SidebarItem::app("school"));
+    QTest::qWait(50);
+    const int sidebar = content->sidebar()->width();
+    controller->setSelection(SidebarItem::app("long"));
+    QTest::qWait(50);
+    EXPECT_EQ(content->sidebar()->width(), sidebar);
+    QWidget* feed = content->feed();
+    QLineEdit* search = content->feed()->searchField();
+    EXPECT_LE(search->mapTo(feed, QPoint(search->width(), 0)).x(), feed->width());
+    for (const char* name : {"feedTitle", "feedSubtitle"}) {
+        auto* label = feed->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(label) << name;
+        EXPECT_LE(label->mapTo(feed, QPoint(label->width(), 0)).x(), search->mapTo(feed, QPoint(0, 0)).x()) << name;
+        EXPECT_TRUE(label->text().startsWith(QString::fromStdString(longName))) << name;
+    }
+
+    controller->setSelection(std::nullopt);
+    controller->setDetailNotice(DetailNoticeKind::removedFromChannel({longName}));
+    QTest::qWait(50);
+    ASSERT_EQ(content->currentDetail(), content->notice());
+    EXPECT_EQ(content->sidebar()->width(), sidebar);
+    auto* title = content->notice()->findChild<QLabel*>(QStringLiteral("noticeTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->text().contains(QString::fromStdString(longName)));
+    EXPECT_GE(title->x(), 0);
+    EXPECT_LE(title->x() + title->width(), content->notice()->width());
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
 }
 
 TEST_F(InboxWindow, PastMidnightTodayBecomesYesterday)
@@ -299,9 +338,13 @@ TEST_F(InboxWindow, OnlyBackupFilesAreOpened)
     EXPECT_TRUE(LaunchState::process().pendingFileOpen());
 }
 
-TEST_F(InboxWindow, CannotBeMadeSmallerThan820By560)
+// 820 × 560 at the smallest, or the screen's room where the screen is smaller (here the offscreen
+// screen, 800 pixels wide): the window must fit the screen it opens on.
+TEST_F(InboxWindow, CannotBeMadeSmallerThan820By560WhereTheScreenHasRoom)
 {
-    EXPECT_EQ(content->minimumSize(), QSize(820, 560));
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(content->minimumSizeHint(), QSize(820, 560).boundedTo(room));
+    EXPECT_LE(content->minimumSizeHint().width(), room.width());
     EXPECT_GE(content->sidebar()->width(), 240);
     EXPECT_LE(content->sidebar()->width(), 320);
 }

@@ -8,7 +8,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace pelimo::test {
 namespace {
@@ -143,6 +146,48 @@ TEST(MenubarBellImage, KeepsItsColours)
         }
     EXPECT_TRUE(accent);
     EXPECT_TRUE(peach);
+}
+
+// The tray bell reads on a light and a dark panel, whatever the colour the tray host gives for the
+// plain bell (often the application's text colour, not the panel's): in each state some of its
+// pixels stand out from the panel by a contrast of 3:1 at least.
+TEST(MenubarBellIcon, ReadsOnLightAndDarkPanels)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const qreal la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const struct {
+        const char* what;
+        MenubarBellLabel label;
+    } states[] = {{"plain", {false, false}}, {"unread", {true, false}}, {"attention", {false, true}}, {"both", {true, true}}};
+    for (const auto& state : states)
+        for (const QColor& given : {QColor(Qt::black), QColor(Qt::white)})
+            for (const QColor& panel : {QColor(0xf2, 0xf2, 0xf2), QColor(0x30, 0x30, 0x33)}) {
+                const QIcon icon = MenubarBell::icon(state.label, given);
+                QImage onPanel(22, 22, QImage::Format_RGB32);
+                onPanel.fill(panel);
+                {
+                    QPainter painter(&onPanel);
+                    painter.drawPixmap(0, 0, icon.pixmap(22, 22));
+                }
+                int standingOut = 0;
+                bool accent = false;
+                for (int y = 0; y < onPanel.height(); ++y)
+                    for (int x = 0; x < onPanel.width(); ++x) {
+                        const QColor pixel = onPanel.pixelColor(x, y);
+                        standingOut += contrast(pixel, panel) >= 3.0;
+                        accent = accent || pixel.rgb() == Palette::accent().rgb();
+                    }
+                EXPECT_GE(standingOut, 20) << state.what << " bell given " << given.name().toStdString() << " on "
+                                           << panel.name().toStdString();
+                // Unread shows in the accent colour.
+                EXPECT_EQ(accent, state.label.unread) << state.what;
+            }
 }
 
 } // namespace

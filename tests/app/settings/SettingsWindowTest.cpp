@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +102,46 @@ TEST_F(SettingsWindowTest, ShowsTheSectionsFromTheModel)
     EXPECT_TRUE(allPlainText(window.get()));
     // Without a way to change the start at login, the section is left out.
     EXPECT_FALSE(window->findChild<QCheckBox*>(QStringLiteral("autostartToggle")));
+}
+
+// A channel with a long name, description and identifier: they are cut with "…" (the whole text
+// kept), and "해지", "변경" and "기기 관리…" stay in sight in the fixed-width window.
+TEST_F(SettingsWindowTest, LongNamesGiveWayToTheButtons)
+{
+    const QString longName = QStringLiteral("한빛초등학교 3학년 2반 학부모 모임 · 방과후 교실 · 현장 체험 학습 안내 채널");
+    standin::Channel club;
+    club.name = longName.toStdString();
+    club.description = "별과 행성을 보는 모임, 매주 금요일 저녁 7시 옥상 천문대에서 만납니다";
+    club.externalIdMode = "optional";
+    club = stand.service.addChannel(club);
+    std::string device;
+    stand.service.withState([&](standin::State& state) {
+        for (const auto& [id, d] : state.devices)
+            device = id;
+    });
+    stand.service.subscribe(device, club.id, "very.long.member.identifier.for.the.club@school.example.kr");
+    auto window = makeWindow();
+    ASSERT_TRUE(waitFor([&] { return window->findChildren<QWidget*>(QStringLiteral("subscriptionRow")).size() == 2; }));
+    QTest::qWait(30);
+    auto* body = window->findChild<QWidget*>(QStringLiteral("settingsBody"));
+    auto* scroll = window->findChild<QScrollArea*>();
+    ASSERT_TRUE(body && scroll);
+    EXPECT_LE(body->width(), scroll->viewport()->width());
+    const QRect view(QPoint(0, 0), scroll->viewport()->size());
+    for (const char* name : {"unsubscribeButton", "identifierButton", "deviceManageButton"})
+        for (QWidget* button : window->findChildren<QWidget*>(QString::fromLatin1(name))) {
+            const QRect place(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_GE(place.left(), 0) << name;
+            EXPECT_LE(place.right(), view.right()) << name;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        }
+    bool found = false;
+    for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("channelName")))
+        if (label->text() == longName) {
+            found = true;
+            EXPECT_LE(label->mapTo(body, QPoint(label->width(), 0)).x(), body->width());
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(SettingsWindowTest, AutostartWritesAndRemovesTheEntry)

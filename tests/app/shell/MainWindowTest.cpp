@@ -1,10 +1,13 @@
 #include "app/shell/Application.h"
 #include "app/shell/MainWindow.h"
+#include "core/settings/InMemoryKeyValueStore.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,4 +56,56 @@ TEST(MainWindow, CtrlWClosesTheWindowAndCtrlQQuits)
     window.show();
     close->trigger();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The window fits the screen whatever its content asks for, and comes back where it was left: the
+// place is kept when it is hidden and restored at the next start only where it still fits.
+TEST(MainWindow, FitsTheScreenAndComesBackWhereItWasLeft)
+{
+    int argc = 1;
+    char name[] = "pelimo";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    pelimo::configureApplication(app);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    pelimo::InMemoryKeyValueStore store;
+    {
+        pelimo::MainWindow window;
+        auto* content = new QWidget;
+        content->setMinimumSize(area.size() + QSize(300, 300));
+        window.setContent(content);
+        window.rememberGeometry(&store);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(area.contains(window.frameGeometry()));
+        EXPECT_LE(window.minimumWidth(), area.width());
+        EXPECT_LE(window.minimumHeight(), area.height());
+    }
+    {
+        pelimo::MainWindow window;
+        window.rememberGeometry(&store);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.setGeometry(QRect(area.topLeft() + QPoint(30, 20), QSize(500, 400)));
+        QTest::qWait(20);
+        window.close();
+    }
+    ASSERT_TRUE(store.string(pelimo::MainWindow::geometryKey));
+    {
+        pelimo::MainWindow window;
+        window.rememberGeometry(&store);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.geometry(), QRect(area.topLeft() + QPoint(30, 20), QSize(500, 400)));
+    }
+    // A place on a screen that is gone (or larger than any): the window opens as new, on screen.
+    for (const char* saved : {"5000,4000,500,400", "0,0,4000,3000", "nonsense"}) {
+        store.setString(pelimo::MainWindow::geometryKey, saved);
+        pelimo::MainWindow window;
+        window.rememberGeometry(&store);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(area.contains(window.frameGeometry()));
+        EXPECT_NE(window.geometry().topLeft(), QPoint(5000, 4000)) << saved;
+    }
 }

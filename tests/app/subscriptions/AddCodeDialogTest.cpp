@@ -1,9 +1,15 @@
 #include "tests/app/subscriptions/SubscriptionsFixture.h"
 
+#include "app/common/ScreenFit.h"
+#include "app/style/Theme.h"
 #include "app/subscriptions/AddCodeController.h"
+#include "tests/support/Screenshot.h"
 
 #include <QCheckBox>
+#include <QScreen>
 #include <QTest>
+
+#include <map>
 
 namespace pelimo {
 namespace {
@@ -325,6 +331,63 @@ TEST_F(AddCodeDialogTest, LaunchHookPathRefusesAnEmptyCodeLocally)
     const auto sent = service.requestsTo("POST", "/v1/subscriptions");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json().at("subscribe_code"), "NEWS2024");
+}
+
+// The red duplicate line and, after the release request, its answer are shown whole, every line
+// of them; the main button stays reachable below them.
+TEST_F(AddCodeDialogTest, TheDuplicateLinesAreWholeAndTheButtonsReachable)
+{
+    ScreenFit::keepWindowsOnScreen(qApp);
+    auto dialog = openDialog();
+    enterCode(dialog.get(), QStringLiteral("BOOKCLUB"));
+    ASSERT_TRUE(dialog->idEntry());
+    submitIdentifier(dialog.get(), QStringLiteral("taken@x.kr"));
+    const auto whole = [&](const char* when) {
+        QTest::qWait(30);
+        for (const char* name : {"requiredDupMessage", "panelTitle", "panelPrompt"}) {
+            auto* label = part<QLabel>(dialog.get(), name);
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << when << " " << name;
+        }
+        testing::expectButtonsInside(dialog.get(), when);
+        auto* main = part<QPushButton>(dialog.get(), "idButton");
+        EXPECT_GE(main->height(), main->minimumSizeHint().height()) << when;
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog->frameGeometry())) << when;
+    };
+    whole("taken");
+    part<QPushButton>(dialog.get(), "releaseButton")->click();
+    ASSERT_TRUE(waitFor([&] { return !dialog->busy(); }));
+    whole("release requested");
+}
+
+// In the dark palette the chosen tab stands out from the other: their backgrounds differ clearly
+// in lightness.
+TEST_F(AddCodeDialogTest, TheChosenTabShowsInBothPalettes)
+{
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        Theme::apply(mode);
+        auto dialog = openDialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::qWait(30);
+        const QImage picture = dialog->grab().toImage();
+        const auto background = [&](const char* name) {
+            auto* tab = part<QWidget>(dialog.get(), name);
+            const QRect rect(tab->mapTo(dialog.get(), QPoint(0, 0)) * picture.devicePixelRatio(),
+                             tab->size() * picture.devicePixelRatio());
+            std::map<QRgb, int> counts;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    ++counts[picture.pixel(x, y)];
+            return QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                          })->first);
+        };
+        const QColor chosen = background("enterTab");
+        const QColor other = background("reverseTab");
+        EXPECT_GE(std::abs(chosen.lightness() - other.lightness()), 40)
+            << (mode == ThemeMode::dark ? "dark " : "light ") << chosen.name().toStdString() << " beside "
+            << other.name().toStdString();
+    }
+    Theme::apply(ThemeMode::system);
 }
 
 } // namespace

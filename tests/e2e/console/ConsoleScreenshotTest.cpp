@@ -4,6 +4,7 @@
 // sidebar at its widest) and in a wide one, and checked for laid-out faults as it is drawn.
 
 #include "app/composer/ComposerParts.h"
+#include "app/composer/EmojiPickerButton.h"
 #include "app/composer/ImageIntake.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/HistoryView.h"
@@ -11,9 +12,11 @@
 #include "app/consolescreens/MembersModel.h"
 #include "app/consolescreens/MembersView.h"
 #include "app/consolescreens/SettingsView.h"
+#include "app/responses/ThreadView.h"
 #include "app/inbox/InboxWindowContent.h"
 #include "app/style/Theme.h"
 #include "tests/app/consolescreens/OperatorConsoleFixture.h"
+#include "tests/support/Screenshot.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -231,6 +234,7 @@ protected:
         ASSERT_TRUE(picture.save(outputDir() + QStringLiteral("/console-%1%2.png").arg(QString::fromStdString(name), scale)));
         expectLaidOut(widget, name);
         expectReadable(widget, picture, name);
+        testing::expectWindowsOnScreen(name);
     }
 
     // The pane in the detail area's narrowest width and a wide one.
@@ -250,6 +254,7 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         save(sheet, name + "-" + theme());
+        testing::expectButtonsInside(sheet, name + "-" + theme());
         const QSize opened = sheet->size();
         sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));
         settle();
@@ -369,6 +374,19 @@ TEST_P(ConsoleScreenshots, ComposerSheets)
     type(sheet->choiceFields()[2], QStringLiteral("국립 어린이 박물관"));
     ASSERT_TRUE(sheet->deadlineToggle()->isChecked());
     shootSheet(sheet, "composer-question");
+    // Every choice and an error line: the form scrolls, the buttons stay in sight.
+    while (sheet->addChoiceButton()->isVisible())
+        sheet->addChoice();
+    sheet->send();
+    ASSERT_TRUE(sheet->errorLabel()->isVisible());
+    shootSheet(sheet, "composer-question-full");
+    // The emoji palette beside its button, on the screen; it stays put under the pointer after a pick.
+    EmojiPickerButton* emoji = sheet->findChild<EmojiPickerButton*>();
+    ASSERT_TRUE(emoji);
+    emoji->openPopover();
+    ASSERT_TRUE(waitFor([&] { return emoji->popover()->isVisible(); }));
+    save(emoji->popover(), "emoji-popover-" + theme());
+    emoji->popover()->hide();
     closeSheet(sheet);
 
     sheet = openComposer();
@@ -436,6 +454,11 @@ TEST_P(ConsoleScreenshots, ResponsesRenotifyAndThread)
     ASSERT_TRUE(waitFor([&] { return (thread = threadView()) && thread->shownTurns() >= 2 && !store->threadLoading(); }));
     settle(300);
     shootPane("thread");
+    // The follow-up composer's emoji palette, at the foot of the window: on the screen.
+    thread->emojiButton()->openPopover();
+    ASSERT_TRUE(waitFor([&] { return thread->emojiButton()->popover()->isVisible(); }));
+    save(thread->emojiButton()->popover(), "thread-emoji-popover-" + theme());
+    thread->emojiButton()->popover()->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ConsoleScreenshots, ::testing::Values(ThemeMode::light, ThemeMode::dark),

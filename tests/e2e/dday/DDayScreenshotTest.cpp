@@ -11,6 +11,7 @@
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"
 #include "tests/app/dday/DDayFixture.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -156,19 +158,23 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
 
     const QString dir = outputDir();
     QDir().mkpath(dir);
+    // At scale 2 (QT_SCALE_FACTOR=2) the pictures carry "@2x" in their names.
+    const QString scale = window.devicePixelRatioF() > 1.5 ? QStringLiteral("@2x") : QString();
+    const auto file = [&](const QString& name) { return dir + name + scale + QStringLiteral(".png"); };
+    testing::expectWindowsOnScreen("dday screen");
     const QImage screen = window.grab().toImage();
-    ASSERT_TRUE(screen.save(dir + QStringLiteral("/dday-screen.png")));
+    ASSERT_TRUE(screen.save(file(QStringLiteral("/dday-screen"))));
     EXPECT_TRUE(varied(screen));
 
     // A reminder click scrolls to its D-Day and outlines it.
     model->setPendingDDayItemId(ddays->items()[7].id.text());
     QTest::qWait(450);
-    ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/dday-screen-focus.png")));
+    ASSERT_TRUE(window.grab().toImage().save(file(QStringLiteral("/dday-screen-focus"))));
     view->list()->scrollToTop();
 
     Theme::apply(ThemeMode::dark);
     QTest::qWait(100);
-    ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/dday-screen-dark.png")));
+    ASSERT_TRUE(window.grab().toImage().save(file(QStringLiteral("/dday-screen-dark"))));
     Theme::apply(ThemeMode::light);
     QTest::qWait(100);
 
@@ -179,15 +185,22 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         QTest::qWait(150);
         const QImage shot = sheet->grab().toImage();
-        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(DDayAddSheet::width, DDayAddSheet::height));
+        // Its fixed size, cut to a smaller screen.
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(),
+                  QSize(DDayAddSheet::width, DDayAddSheet::height).boundedTo(sheet->screen()->availableGeometry().size()));
         EXPECT_TRUE(varied(shot));
-        ASSERT_TRUE(shot.save(dir + name + QStringLiteral(".png")));
+        ASSERT_TRUE(shot.save(file(name)));
+        testing::expectSheetUsable(sheet, name.toStdString());
+        Theme::apply(ThemeMode::dark);
+        QTest::qWait(50);
+        ASSERT_TRUE(sheet->grab().toImage().save(file(name + QStringLiteral("-dark"))));
+        Theme::apply(ThemeMode::light);
         // The lower half of the form: reminder, preview and the source note.
         QScrollArea* form = sheet->findChild<QScrollArea*>();
         ASSERT_TRUE(form);
         form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
         QTest::qWait(50);
-        ASSERT_TRUE(sheet->grab().toImage().save(dir + name + QStringLiteral("-lower.png")));
+        ASSERT_TRUE(sheet->grab().toImage().save(file(name + QStringLiteral("-lower"))));
         sheet->reject();
         ASSERT_TRUE(test::waitFor([&] { return !view->sheet(); }));
     };
@@ -209,7 +222,7 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
     for (const DDay& dday : std::vector<DDay>(ddays->items()))
         ddays->remove(dday);
     QTest::qWait(100);
-    ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/dday-screen-empty.png")));
+    ASSERT_TRUE(window.grab().toImage().save(file(QStringLiteral("/dday-screen-empty"))));
 }
 
 } // namespace

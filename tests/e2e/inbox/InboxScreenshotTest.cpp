@@ -16,6 +16,7 @@
 #include "app/inbox/AvatarImages.h"
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -231,8 +232,10 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
     QTest::qWait(300); // the picture decodes on the pool
     const QImage shot = window.grab().toImage();
     ASSERT_TRUE(shot.save(dir + QStringLiteral("/inbox-window%1.png").arg(scale)));
-    EXPECT_GE(shot.width(), 820);
+    // As wide as the window's smallest, or the whole screen where that is narrower.
+    EXPECT_GE(shot.width() / shot.devicePixelRatio(), std::min(820, window.screen()->availableGeometry().width()));
     expectCardsWhole(host, "light");
+    testing::expectWindowsOnScreen("inbox");
 
     // Further down the feed: the thread, the picture.
     host->verticalScrollBar()->setValue(host->verticalScrollBar()->maximum());
@@ -271,6 +274,7 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
     QTest::qWait(200);
     ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/inbox-window-820%1.png").arg(scale)));
     expectCardsWhole(host, "820");
+    testing::expectWindowsOnScreen("inbox at its narrowest");
 
     MenubarWindow menubar(&overview, &controller, &avatars);
     menubar.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -279,6 +283,12 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menubar));
     QTest::qWait(100);
     ASSERT_TRUE(menubar.grab().toImage().save(dir + QStringLiteral("/menubar-window%1.png").arg(scale)));
+    testing::expectWindowsOnScreen("menu-bar window");
+    Theme::apply(ThemeMode::dark);
+    QTest::qWait(100);
+    ASSERT_TRUE(menubar.grab().toImage().save(dir + QStringLiteral("/menubar-window-dark%1.png").arg(scale)));
+    Theme::apply(ThemeMode::light);
+    menubar.hide();
 
     // The tray bell at the tray's sizes: unread, and unread with a D-Day today, on a dark panel.
     QImage bells(3 * 40, 2 * 30, QImage::Format_ARGB32);

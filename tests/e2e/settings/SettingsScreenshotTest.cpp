@@ -5,15 +5,18 @@
 #include "app/pairing/DeviceManageView.h"
 #include "app/pairing/DevicePairingStore.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/subscriptions/AddCodeDialog.h"
 #include "app/shell/LoginItems.h"
 #include "app/style/Theme.h"
 #include "tests/app/model/ModelFixture.h"
 #include "tests/app/pairing/PairingFixture.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -37,10 +40,23 @@ QString outputDir()
     return path;
 }
 
+// Writes the picture ("@2x" in its name at scale 2); every window is on the screen, and a sheet's
+// buttons can be pressed. The same again in the dark palette, as "-dark".
 void save(QWidget* widget, const char* name)
 {
     QTest::qWait(80);
-    ASSERT_TRUE(widget->grab().toImage().save(outputDir() + QLatin1Char('/') + QLatin1String(name)));
+    QString file = QLatin1String(name);
+    if (widget->devicePixelRatioF() > 1.5)
+        file.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+    ASSERT_TRUE(widget->grab().toImage().save(outputDir() + QLatin1Char('/') + file));
+    testing::expectWindowsOnScreen(name);
+    if (widget->isWindow())
+        testing::expectButtonsInside(widget, name);
+    Theme::apply(ThemeMode::dark);
+    QTest::qWait(40);
+    file.replace(QStringLiteral(".png"), QStringLiteral("-dark.png"));
+    ASSERT_TRUE(widget->grab().toImage().save(outputDir() + QLatin1Char('/') + file));
+    Theme::apply(ThemeMode::light);
 }
 
 class SettingsScreens : public ::testing::Test {
@@ -100,9 +116,6 @@ TEST_F(SettingsScreens, TheWindowInBothThemes)
     // The whole form, as the scroll area shows it piece by piece.
     auto* body = window->findChild<QWidget*>(QStringLiteral("settingsBody"));
     save(body, "settings-form.png");
-    Theme::apply(ThemeMode::dark);
-    save(body, "settings-form-dark.png");
-    Theme::apply(ThemeMode::system);
 }
 
 TEST_F(SettingsScreens, IssuingApprovingAndRejecting)
@@ -219,6 +232,39 @@ TEST_F(SettingsScreens, JoiningAnotherDevicesCode)
     ASSERT_TRUE(waitFor([&] { return pairing->joiner().kind == JoinerPhase::Kind::approved; }));
     save(joiner, "joiner-approved.png");
     ASSERT_TRUE(waitFor([&] { return manage->findChildren<QWidget*>(QStringLiteral("deviceRow")).size() == 2; }));
+}
+
+// The add-code sheet: its two tabs, and a channel that needs an identifier already taken, with
+// the duplicate line and the release request's answer.
+TEST_F(SettingsScreens, AddingACode)
+{
+    standin::Channel club;
+    club.name = "독서 모임";
+    club.subscribeCode = "BOOKCLUB";
+    club.externalIdMode = "required";
+    club.externalIdPrompt = "회원 번호를 입력해 주세요";
+    club = stand.service.addChannel(club);
+    const standin::Device holder = stand.service.addDevice("android", "다른 휴대폰");
+    stand.service.subscribe(holder.id, club.id, "M-1024");
+
+    AddCodeDialog dialog(*model, window.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    save(&dialog, "add-code-enter.png");
+    dialog.findChild<QAbstractButton*>(QStringLiteral("reverseTab"))->click();
+    QTest::qWait(300);
+    save(&dialog, "add-code-mine.png");
+    dialog.findChild<QAbstractButton*>(QStringLiteral("enterTab"))->click();
+    dialog.findChild<QLineEdit*>(QStringLiteral("codeField"))->setText(QStringLiteral("BOOKCLUB"));
+    dialog.findChild<QPushButton*>(QStringLiteral("connectButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return dialog.idEntry().has_value() && !dialog.busy(); }));
+    dialog.findChild<QLineEdit*>(QStringLiteral("idField"))->setText(QStringLiteral("M-1024"));
+    dialog.findChild<QPushButton*>(QStringLiteral("idButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return dialog.requiredDupMessage().has_value() && !dialog.busy(); }));
+    save(&dialog, "add-code-taken.png");
+    dialog.findChild<QPushButton*>(QStringLiteral("releaseButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return !dialog.busy(); }));
+    save(&dialog, "add-code-release-requested.png");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/todo/TodoListView.h"
 #include "app/todo/TodoView.h"
 #include "core/calendar/Calendar.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,12 +36,16 @@ QString outputDir()
 
 Timestamp nowMs() { return time_point_cast<milliseconds>(system_clock::now()); }
 
-void save(QWidget& widget, const QString& name)
+// Writes the picture ("@2x" in its name at scale 2), with every window on the screen.
+void save(QWidget& widget, QString name)
 {
     const QString dir = outputDir();
     QDir().mkpath(dir);
     const QImage shot = widget.grab().toImage();
+    if (widget.devicePixelRatioF() > 1.5)
+        name.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
     ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name));
+    testing::expectWindowsOnScreen(name.toStdString());
     bool varied = false;
     for (int y = 0; y < shot.height() && !varied; y += 7)
         for (int x = 0; x < shot.width() && !varied; x += 7)
@@ -125,6 +130,11 @@ TEST(TodoScreenshot, WritesTheScreenAndItsSheets)
     ASSERT_TRUE(view->sheet());
     QTest::qWait(200);
     save(*view->sheet(), QStringLiteral("todo-sheet-add.png"));
+    testing::expectButtonsInside(view->sheet(), "todo-sheet-add");
+    Theme::apply(ThemeMode::dark);
+    QTest::qWait(50);
+    save(*view->sheet(), QStringLiteral("todo-sheet-add-dark.png"));
+    Theme::apply(ThemeMode::light);
     view->sheet()->reject();
     QTRY_VERIFY(!view->sheet());
 
@@ -134,6 +144,11 @@ TEST(TodoScreenshot, WritesTheScreenAndItsSheets)
     view->sheet()->notesField()->setPlainText(QStringLiteral("진료 카드 챙기기"));
     QTest::qWait(200);
     save(*view->sheet(), QStringLiteral("todo-sheet-edit.png"));
+    testing::expectButtonsInside(view->sheet(), "todo-sheet-edit");
+    Theme::apply(ThemeMode::dark);
+    QTest::qWait(50);
+    save(*view->sheet(), QStringLiteral("todo-sheet-edit-dark.png"));
+    Theme::apply(ThemeMode::light);
     view->sheet()->reject();
     QTRY_VERIFY(!view->sheet());
 
@@ -142,6 +157,11 @@ TEST(TodoScreenshot, WritesTheScreenAndItsSheets)
     view->sheet()->reminderSwitch()->setChecked(true);
     QTest::qWait(200);
     save(*view->sheet(), QStringLiteral("todo-sheet-draft.png"));
+    testing::expectButtonsInside(view->sheet(), "todo-sheet-draft");
+    Theme::apply(ThemeMode::dark);
+    QTest::qWait(50);
+    save(*view->sheet(), QStringLiteral("todo-sheet-draft-dark.png"));
+    Theme::apply(ThemeMode::light);
     view->sheet()->reject();
     QTRY_VERIFY(!view->sheet());
 
