@@ -97,9 +97,13 @@ QColor failureRed()
 
 void paintFailureRed(QWidget* widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, failureRed());
-    widget->setPalette(palette);
+    // The deep red hardly reads on the dark palette: there the system's lighter red.
+    Theme::follow(widget, [widget] {
+        const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, dark ? SheetParts::red() : failureRed());
+        widget->setPalette(palette);
+    });
 }
 
 QLabel* sizedLabel(const QString& text, QWidget* parent, qreal size, bool bold, bool secondary)

@@ -241,6 +241,14 @@ QPushButton* rowButton(const QString& text, const char* objectName, QWidget* row
 void fitHeightToWidth(QWidget* sheet)
 {
     showAddedChildren(*sheet);
+    // The rows of a scrolled form are the form's children, not the sheet's.
+    for (QScrollArea* scroll : sheet->findChildren<QScrollArea*>())
+        if (QWidget* form = scroll->widget()) {
+            showAddedChildren(*form);
+            if (QLayout* layout = form->layout())
+                layout->activate();
+            scroll->updateGeometry(); // the sheet's layout keeps the hint it asked for before
+        }
     sheet->layout()->activate();
     const int height = sheet->layout()->totalHeightForWidth(sheet->width());
     sheet->setFixedHeight(height > 0 ? height : sheet->sizeHint().height());

@@ -46,8 +46,8 @@ inline void expectWindowsOnScreen(const std::string& shot)
     }
 }
 
-// Every visible button of the sheet can be pressed: inside the sheet where it is not in a scrolled
-// form, inside the form (scrolled to) where it is.
+// Every visible button of the sheet can be pressed: as tall as its text needs, inside the sheet
+// where it is not in a scrolled form, inside the form (scrolled to) where it is.
 inline void expectButtonsInside(QWidget* sheet, const std::string& shot)
 {
     for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>()) {
@@ -63,6 +63,9 @@ inline void expectButtonsInside(QWidget* sheet, const std::string& shot)
                 break;
             }
         const QRect inside(button->mapTo(within, QPoint(0, 0)), button->size());
+        // Not squeezed below the height its text needs.
+        EXPECT_GE(button->height(), button->minimumSizeHint().height())
+            << shot << ": button \"" << button->text().toStdString() << "\" squeezed to " << button->height();
         EXPECT_TRUE(within->rect().contains(inside))
             << shot << ": button \"" << button->text().toStdString() << "\" at " << describeRect(inside) << " outside "
             << within->metaObject()->className() << " " << describeRect(within->rect());
