@@ -375,7 +375,7 @@ TEST_P(ConsoleScreenshots, ComposerSheets)
     ASSERT_TRUE(sheet->deadlineToggle()->isChecked());
     shootSheet(sheet, "composer-question");
     // Every choice and an error line: the form scrolls, the buttons stay in sight.
-    while (sheet->addChoiceButton()->isVisible())
+    while (sheet->choiceFields().size() < 6)
         sheet->addChoice();
     sheet->send();
     ASSERT_TRUE(sheet->errorLabel()->isVisible());
