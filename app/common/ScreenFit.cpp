@@ -158,7 +158,8 @@ void placePopup(QWidget* popup, const QWidget* anchor)
     const QRect global(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    popup->move(area.isValid() ? popupPosition(global, popup->size(), area) : global.bottomLeft());
+    // The inside's place (a popup has no frame on a desktop; move() would place a frame it may not have).
+    popup->setGeometry(QRect(area.isValid() ? popupPosition(global, popup->size(), area) : global.bottomLeft(), popup->size()));
 }
 
 std::optional<QRect> restorable(const QRect& saved, const QList<QRect>& screens)
