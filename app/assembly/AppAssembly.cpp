@@ -299,8 +299,11 @@ void attachModel(ApplicationShell& shell, const AppModel::Setup& setup, const Mo
         addBackupCommands(shell, model, menus.fileMenu);
     for (const auto& module : features->modules)
         module->attachWindow(menus);
-    // A menu nothing was put in is not shown.
-    menus.fileMenu->menuAction()->setVisible(!menus.fileMenu->isEmpty());
+    // The window's own commands end the menu, as on any desktop.
+    if (!menus.fileMenu->isEmpty())
+        menus.fileMenu->addSeparator();
+    menus.fileMenu->addAction(window->closeAction());
+    menus.fileMenu->addAction(window->quitAction());
 }
 
 Navigator* navigatorOf(const ApplicationShell& shell)

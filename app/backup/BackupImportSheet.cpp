@@ -1,6 +1,7 @@
 #include "app/backup/BackupImportSheet.h"
 
 #include "app/backup/BackupLists.h"
+#include "app/common/Confirmation.h"
 #include "app/common/QtText.h"
 #include "app/sheets/SheetParts.h"
 #include "app/inbox/InboxOverview.h"
@@ -53,18 +54,12 @@ QString defaultOpenLocation(QWidget* parent)
 
 bool confirmReplace(QWidget* parent, std::int64_t deleted)
 {
-    QMessageBox box(parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("전체 교체"));
-    box.setText(QStringLiteral("전체 교체"));
-    box.setInformativeText(QStringLiteral("이 기기의 %1개 항목이 삭제되고 파일 내용으로 바뀝니다. 되돌리려면 결과 화면에서 "
-                                          "「되돌리기」를 눌러야 합니다.")
-                               .arg(deleted));
-    box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
-    QPushButton* replace = box.addButton(QStringLiteral("바꾸기"), QMessageBox::DestructiveRole);
-    box.exec();
-    return box.clickedButton() == replace;
+    return confirmation(parent, QMessageBox::Warning, QStringLiteral("전체 교체"), QStringLiteral("전체 교체"),
+                        QStringLiteral("이 기기의 %1개 항목이 삭제되고 파일 내용으로 바뀝니다. 되돌리려면 결과 화면에서 "
+                                       "「되돌리기」를 눌러야 합니다.")
+                            .arg(deleted),
+                        QStringLiteral("바꾸기"), QStringLiteral("취소"))
+        .exec();
 }
 
 std::string statusText(SubscriptionImportOutcome outcome)

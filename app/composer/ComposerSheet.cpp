@@ -1,6 +1,7 @@
 #include "app/composer/ComposerSheet.h"
 
 #include "app/common/ScreenFit.h"
+#include "app/common/Confirmation.h"
 #include "app/composer/ComposerBackend.h"
 #include "app/composer/ComposerParts.h"
 #include "app/composer/EmojiPickerButton.h"
@@ -202,6 +203,8 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     cancel->setAutoDefault(false);
     send_ = new QPushButton(this);
     send_->setDefault(true);
+    // Return in a field never sends (FormGuards); Ctrl+Return does, from anywhere in the sheet.
+    send_->setToolTip(QStringLiteral("Ctrl+Enter로 보내기"));
     QPalette tint = send_->palette();
     tint.setColor(QPalette::Button, Palette::accent());
     tint.setColor(QPalette::ButtonText, Palette::ink());
@@ -220,6 +223,8 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
         connect(box, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(title_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(body_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    for (QDateTimeEdit* edit : {deadline_, scheduleAt_})
+        connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] { recheckInput(); });
     connect(addChoice_, &QPushButton::clicked, this, &ComposerSheet::addChoice);
     connect(emoji_, &EmojiPickerButton::picked, this, &ComposerSheet::insertEmoji);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -273,6 +278,7 @@ void ComposerSheet::rebuildChoices()
             if (i < choices_.size())
                 choices_[i] = text.toStdString();
             refreshPreview();
+            recheckInput();
         });
         layout->addWidget(field, 1);
         if (ComposerRules::canRemoveChoice(choices_.size())) {
@@ -327,6 +333,7 @@ void ComposerSheet::refresh()
     send_->setText(QString::fromStdString(ComposerRules::sendButtonLabel(sending_, scheduleOn_->isChecked())));
     send_->setEnabled(ComposerRules::canSend(sending_, attachment, body_->toPlainText().toStdString()));
     refreshPreview();
+    recheckInput();
 }
 
 void ComposerSheet::refreshPreview()
@@ -425,19 +432,62 @@ ComposerSheet::LinkAnswer ComposerSheet::askLink()
 {
     if (confirmLink_)
         return confirmLink_();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("첨부하지 않은 링크가 있습니다"),
-                    QStringLiteral("링크칸에 입력하신 주소를 아직 첨부하지 않으셨습니다. 어떻게 보낼까요?"),
-                    QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* attach = box.addButton(QStringLiteral("첨부하고 보내기"), QMessageBox::AcceptRole);
-    QPushButton* without = box.addButton(QStringLiteral("그냥 보내기"), QMessageBox::DestructiveRole);
-    box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() == attach)
+    // Both ways on send the message: Return keeps it ("취소").
+    const Confirmation question = confirmation(this, QMessageBox::Question, QStringLiteral("첨부하지 않은 링크가 있습니다"),
+                                               QStringLiteral("링크칸에 입력하신 주소를 아직 첨부하지 않으셨습니다. 어떻게 보낼까요?"),
+                                               QStringLiteral("그냥 보내기"), QStringLiteral("취소"));
+    const std::unique_ptr<QMessageBox> box(question.box);
+    QPushButton* attach = box->addButton(QStringLiteral("첨부하고 보내기"), QMessageBox::AcceptRole);
+    box->exec();
+    if (box->clickedButton() == attach)
         return LinkAnswer::attachAndSend;
-    if (box.clickedButton() == without)
+    if (box->clickedButton() == question.act)
         return LinkAnswer::sendWithout;
     return LinkAnswer::cancel;
+}
+
+std::optional<std::string> ComposerSheet::contentProblem(Timestamp now) const
+{
+    if (!deps_.checks.content)
+        return std::nullopt;
+    return deps_.checks.content(kind(), body_->toPlainText().toStdString(), sendChoices(), deadlineArgument(),
+                                !wantsChoices_->isChecked(), now);
+}
+
+std::optional<std::string> ComposerSheet::scheduleProblem(Timestamp now) const
+{
+    if (!deps_.checks.schedule)
+        return std::nullopt;
+    const std::optional<Timestamp> scheduled =
+        scheduleOn_->isChecked() ? std::optional(toTimestamp(scheduleAt_->dateTime())) : std::nullopt;
+    return deps_.checks.schedule(scheduled, kind(), deadlineArgument(), now);
+}
+
+std::optional<Timestamp> ComposerSheet::deadlineArgument() const
+{
+    if (kind() == "ask" && deadlineOn_->isChecked())
+        return toTimestamp(deadline_->dateTime());
+    return std::nullopt;
+}
+
+void ComposerSheet::showError(const std::optional<std::string>& text, bool aboutInput)
+{
+    errorAboutInput_ = text && aboutInput;
+    error_->setText(QString::fromStdString(text.value_or("")));
+    error_->setVisible(text.has_value());
+}
+
+void ComposerSheet::recheckInput()
+{
+    // A line about the form follows the form: once fixed it goes, and a new problem takes its
+    // place. A failure of the service stays until the next send.
+    if (!errorAboutInput_)
+        return;
+    const Timestamp now = deps_.now();
+    std::optional<std::string> problem = contentProblem(now);
+    if (!problem)
+        problem = scheduleProblem(now);
+    showError(problem, true);
 }
 
 void ComposerSheet::send()
@@ -445,22 +495,10 @@ void ComposerSheet::send()
     if (!deps_.backend || !ComposerRules::canSend(sending_, deps_.backend->attachment(), body_->toPlainText().toStdString()))
         return;
     const Timestamp now = deps_.now();
-    const std::string k = kind();
-    const std::optional<Timestamp> deadline =
-        k == "ask" && deadlineOn_->isChecked() ? std::optional(toTimestamp(deadline_->dateTime())) : std::nullopt;
-    const std::optional<std::string> contentError =
-        deps_.checks.content ? deps_.checks.content(k, body_->toPlainText().toStdString(), sendChoices(), deadline,
-                                                    !wantsChoices_->isChecked(), now)
-                             : std::nullopt;
-    const std::optional<Timestamp> scheduled =
-        scheduleOn_->isChecked() ? std::optional(toTimestamp(scheduleAt_->dateTime())) : std::nullopt;
-    auto scheduleCheck = [&]() -> std::optional<std::string> {
-        return deps_.checks.schedule ? deps_.checks.schedule(scheduled, k, deadline, now) : std::nullopt;
-    };
-    const auto decision = ComposerRules::decideSend(contentError, scheduleCheck, deps_.backend->attachment(),
+    const auto decision = ComposerRules::decideSend(contentProblem(now), [&] { return scheduleProblem(now); },
+                                                    deps_.backend->attachment(),
                                                     attachmentRow_->linkField()->text().toStdString());
-    error_->setText(QString::fromStdString(decision.errorMessage.value_or("")));
-    error_->setVisible(decision.errorMessage.has_value());
+    showError(decision.errorMessage, true);
     switch (decision.step) {
     case ComposerRules::SendDecision::Step::showError:
         return;
@@ -497,16 +535,14 @@ QCoro::Task<> ComposerSheet::performSend(std::string title)
 {
     QPointer<ComposerSheet> self(this);
     QPointer<ComposerBackend> backend(deps_.backend);
-    const std::string k = kind();
     ComposedMessage message;
-    message.kind = k;
+    message.kind = kind();
     if (!title.empty())
         message.title = title;
     const std::string body = body_->toPlainText().toStdString();
     message.body = std::string(trimWhitespaceAndNewlines(body));
     message.choices = sendChoices();
-    if (k == "ask" && deadlineOn_->isChecked())
-        message.expiresAt = toTimestamp(deadline_->dateTime());
+    message.expiresAt = deadlineArgument();
     std::optional<std::string> error;
     if (scheduleOn_->isChecked()) {
         auto scheduling = backend->schedule(std::move(message), toTimestamp(scheduleAt_->dateTime()));
@@ -523,8 +559,7 @@ QCoro::Task<> ComposerSheet::performSend(std::string title)
     }
     sending_ = false;
     if (error) {
-        error_->setText(QString::fromStdString(*error));
-        error_->show();
+        showError(error, false);
         refresh();
         Q_EMIT sendFinished(false);
         co_return;

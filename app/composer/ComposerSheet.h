@@ -114,6 +114,12 @@ protected:
 
 private:
     void refresh();
+    std::optional<Timestamp> deadlineArgument() const;
+    std::optional<std::string> contentProblem(Timestamp now) const;
+    std::optional<std::string> scheduleProblem(Timestamp now) const;
+    // Shows the red line (none: hides it); `aboutInput` when it tells a problem of the form.
+    void showError(const std::optional<std::string>& text, bool aboutInput);
+    void recheckInput();
     void rebuildChoices();
     void refreshPreview();
     void startSend();
@@ -125,6 +131,7 @@ private:
     std::vector<std::string> choices_{"", ""};
     std::vector<QLineEdit*> choiceFields_;
     bool sending_ = false;
+    bool errorAboutInput_ = false;
     enum class Focus { body, title } lastFocus_ = Focus::body;
     std::function<LinkAnswer()> confirmLink_;
     std::function<QString()> pickFile_;

@@ -1,5 +1,6 @@
 #include "app/console/AccountSheets.h"
 
+#include "app/common/FormGuards.h"
 #include "app/console/AccountStore.h"
 #include "app/console/ConsoleSheetParts.h"
 #include "core/console/ConsoleInput.h"
@@ -57,12 +58,21 @@ QPushButton* endSheet(QVBoxLayout* layout, Sheet* sheet, const QString& primary,
     return confirm;
 }
 
-// The store's busy flag and text redraw the sheet; an old failure does not greet the user.
+// The store's busy flag and text redraw the sheet; an old failure does not greet the user. The
+// store's text tells what was wrong with the input that was sent: an edit of any of `fields` makes
+// it out of date, and it goes (the sheet's own checks then speak for the input as it is).
 template <class Sheet>
-void followStore(AccountStore* account, Sheet* sheet, void (Sheet::*update)())
+void followStore(AccountStore* account, Sheet* sheet, void (Sheet::*update)(), std::initializer_list<QLineEdit*> fields)
 {
     QObject::connect(account, &AccountStore::busyChanged, sheet, update);
     QObject::connect(account, &AccountStore::errorMessageChanged, sheet, update);
+    for (QLineEdit* field : fields) {
+        QObject::connect(field, &QLineEdit::textChanged, sheet, [account, sheet, update] {
+            if (account->errorMessage())
+                account->setErrorMessage(std::nullopt);
+            (sheet->*update)();
+        });
+    }
     account->setErrorMessage(std::nullopt);
     (sheet->*update)();
 }
@@ -94,9 +104,9 @@ LoginSheet::LoginSheet(AccountStore* account, QWidget* parent)
 
     connect(signup, &QPushButton::clicked, this, &LoginSheet::switchToSignup);
     connect(confirm_, &QPushButton::clicked, this, &LoginSheet::submit);
-    connect(email_, &QLineEdit::textChanged, this, &LoginSheet::update);
-    connect(password_, &QLineEdit::textChanged, this, &LoginSheet::update);
-    followStore(account_, this, &LoginSheet::update);
+    FormGuards::returnMovesTo(email_, password_);
+    connect(password_, &QLineEdit::returnPressed, this, &LoginSheet::submit);
+    followStore(account_, this, &LoginSheet::update, {email_, password_});
 }
 
 void LoginSheet::update()
@@ -160,9 +170,10 @@ SignupSheet::SignupSheet(AccountStore* account, QWidget* parent)
 
     connect(login, &QPushButton::clicked, this, &SignupSheet::switchToLogin);
     connect(signup_, &QPushButton::clicked, this, &SignupSheet::submit);
-    for (QLineEdit* field : {email_, password_, confirm_})
-        connect(field, &QLineEdit::textChanged, this, &SignupSheet::update);
-    followStore(account_, this, &SignupSheet::update);
+    FormGuards::returnMovesTo(email_, password_);
+    FormGuards::returnMovesTo(password_, confirm_);
+    connect(confirm_, &QLineEdit::returnPressed, this, &SignupSheet::submit);
+    followStore(account_, this, &SignupSheet::update, {email_, password_, confirm_});
 }
 
 void SignupSheet::update()
@@ -221,8 +232,9 @@ ChannelCreateSheet::ChannelCreateSheet(AccountStore* account, Select select, QWi
     create_ = endSheet(layout, this, QStringLiteral("만들기"));
 
     connect(create_, &QPushButton::clicked, this, &ChannelCreateSheet::submit);
-    connect(name_, &QLineEdit::textChanged, this, &ChannelCreateSheet::update);
-    followStore(account_, this, &ChannelCreateSheet::update);
+    FormGuards::returnMovesTo(name_, description_);
+    connect(description_, &QLineEdit::returnPressed, this, &ChannelCreateSheet::submit);
+    followStore(account_, this, &ChannelCreateSheet::update, {name_, description_});
 }
 
 void ChannelCreateSheet::update()

@@ -1,5 +1,6 @@
 #include "app/consolescreens/HistoryView.h"
 
+#include "app/common/Confirmation.h"
 #include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/HistoryPagerBar.h"
@@ -31,13 +32,9 @@ HistoryView::HistoryView(ConsoleActions* actions, ThumbnailCache* thumbnails, QW
     setObjectName(QStringLiteral("historyView"));
     confirm = [](QWidget* parent, const ScheduledMessage& message) {
         const auto texts = ConsoleScreenRules::scheduledTexts(message);
-        QMessageBox box(QMessageBox::Question, qString(texts.confirmTitle), qString(texts.confirmTitle), QMessageBox::NoButton,
-                        parent);
-        box.setTextFormat(Qt::PlainText);
-        auto* destroy = box.addButton(qString(texts.confirmButton), QMessageBox::DestructiveRole);
-        box.addButton(QStringLiteral("닫기"), QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == destroy;
+        return confirmation(parent, QMessageBox::Question, qString(texts.confirmTitle), qString(texts.confirmTitle),
+                            qString(texts.confirmButton), QStringLiteral("닫기"))
+            .exec();
     };
 
     stack_ = new QStackedWidget(this);

@@ -1,5 +1,6 @@
 #include "app/consolescreens/MembersView.h"
 
+#include "app/common/Confirmation.h"
 #include "app/common/QtText.h"
 #include "app/common/ScreenFit.h"
 #include "app/consolescreens/ConsoleParts.h"
@@ -338,14 +339,11 @@ MemberPopover::MemberPopover(ConsoleSubscriber member, ConsoleActions* actions, 
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(280);
     confirmRemoval = [](QWidget* parent) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("이 구성원을 내보낼까요?"),
-                        QStringLiteral("이 구성원을 내보낼까요?"), QMessageBox::NoButton, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(QStringLiteral("구성원에게 해제 사실이 알림으로 전달되고, 이후에는 알림을 받지 않습니다."));
-        auto* remove = box.addButton(QStringLiteral("내보내기"), QMessageBox::DestructiveRole);
-        box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == remove;
+        return confirmation(parent, QMessageBox::Warning, QStringLiteral("이 구성원을 내보낼까요?"),
+                            QStringLiteral("이 구성원을 내보낼까요?"),
+                            QStringLiteral("구성원에게 해제 사실이 알림으로 전달되고, 이후에는 알림을 받지 않습니다."),
+                            QStringLiteral("내보내기"), QStringLiteral("취소"))
+            .exec();
     };
 
     const QString shown = shownText(MyChannelLogic::memberDisplayName(member_));

@@ -267,6 +267,12 @@ DDayAddSheet::DDayAddSheet(DDayStoreModel* store, std::optional<MessageDraft> dr
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &DDayAddSheet::save);
+    // Return in the title is the title's own action, saving as the confirm button does; the other
+    // fields' Return never saves (Ctrl+Return does, from anywhere).
+    connect(title_, &QLineEdit::returnPressed, this, [this] {
+        if (confirm_->isEnabled())
+            save();
+    });
 
     refresh();
     // Opening a D-Day that has a reminder turns the reminder on, which asks for permission.

@@ -1,5 +1,6 @@
 #include "app/dday/DDayView.h"
 
+#include "app/common/Confirmation.h"
 #include "app/common/QtText.h"
 #include "app/inbox/ToolbarSearchField.h"
 #include "app/sheets/SheetParts.h"
@@ -372,20 +373,16 @@ void DDayView::confirmDelete(const DDay& dday)
 {
     if (deleteDialog_)
         return;
-    auto* box = new QMessageBox(this);
+    const Confirmation question = confirmation(this, QMessageBox::Warning, localizedText("디데이 삭제"),
+                                               qString(DDayScreen::deleteQuestion(dday.title)), localizedText("삭제"),
+                                               localizedText("취소"));
+    QMessageBox* box = question.box;
     box->setObjectName(QStringLiteral("ddayDelete"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(localizedText("디데이 삭제"));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(qString(DDayScreen::deleteQuestion(dday.title)));
-    QPushButton* remove = box->addButton(localizedText("삭제"), QMessageBox::DestructiveRole);
+    QPushButton* remove = question.act;
     remove->setObjectName(QStringLiteral("confirmDelete"));
-    QPushButton* cancel = box->addButton(localizedText("취소"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+    question.safe->setObjectName(QStringLiteral("cancelDelete"));
     connect(box, &QMessageBox::buttonClicked, this, [this, remove, dday](QAbstractButton* clicked) {
         if (clicked == remove)
             store_->remove(dday);

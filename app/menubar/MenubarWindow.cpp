@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -133,6 +134,15 @@ void MenubarWindow::addSeparator()
     p.setColor(QPalette::WindowText, InboxPainting::separator(p));
     line->setPalette(p);
     body_->layout()->addWidget(line);
+}
+
+void MenubarWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MenubarWindow::openScreen(bool dday)
@@ -287,8 +297,12 @@ void MenubarWindow::rebuild()
         }, body_);
         row->setObjectName(QStringLiteral("messageRow"));
         row->setAccessibleName(title);
-        connect(row, &QAbstractButton::clicked, this,
-                [this, app = item.application.id, id = item.messageId] { controller_->openMessage(app, id); });
+        // The window comes back the way "전체 열기" brings it (this popup gone first), then shows
+        // the message.
+        connect(row, &QAbstractButton::clicked, this, [this, app = item.application.id, id = item.messageId] {
+            Q_EMIT openInboxRequested();
+            controller_->openMessage(app, id);
+        });
         column->addWidget(row);
     }
     addSeparator();

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QVBoxLayout;
 
 namespace pelimo {
@@ -35,6 +36,11 @@ Q_SIGNALS:
     void settingsRequested();
     void quitRequested();
     void operatorResponseRequested(const QString& channelId, const QString& messageId);
+
+protected:
+    // Escape puts the window away, as it closes a menu (the window is a tool window, which Qt does
+    // not close on Escape as it does popups).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void addSeparator();

@@ -1,5 +1,6 @@
 #include "app/pairing/DeviceManageView.h"
 
+#include "app/common/Confirmation.h"
 #include "app/common/LayoutItems.h"
 #include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
@@ -222,17 +223,14 @@ void DeviceManageView::renderList()
 
 void DeviceManageView::confirmUnlink(const PairedDevice& device)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, localizedText("연결을 해제할까요?"), localizedText("연결을 해제할까요?"), QMessageBox::NoButton, this);
+    const Confirmation question =
+        confirmation(this, QMessageBox::Warning, localizedText("연결을 해제할까요?"), localizedText("연결을 해제할까요?"),
+                     qString(DevicePairingFlow::unlinkQuestion(DevicePairingFlow::listName(device))),
+                     localizedText("연결 해제"), localizedText("취소"));
+    QMessageBox* box = question.box;
     box->setObjectName(QStringLiteral("unlinkConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(qString(DevicePairingFlow::unlinkQuestion(DevicePairingFlow::listName(device))));
-    // The informative text is a label of its own: keep it plain text too.
-    for (QLabel* label : box->findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
-    QPushButton* confirm = box->addButton(localizedText("연결 해제"), QMessageBox::DestructiveRole);
+    QPushButton* confirm = question.act;
     confirm->setObjectName(QStringLiteral("confirmUnlink"));
-    QPushButton* cancel = box->addButton(localizedText("취소"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm, device](QAbstractButton* clicked) {
         if (clicked != confirm)

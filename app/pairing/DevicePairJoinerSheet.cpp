@@ -109,6 +109,8 @@ void DevicePairJoinerSheet::render()
             if (auto* send = findChild<QPushButton*>(QStringLiteral("submitButton")))
                 send->setEnabled(code_.size() == codeLength);
         });
+        // The field's own Return hands the code over, as "연결 요청" does.
+        connect(field_, &QLineEdit::returnPressed, this, &DevicePairJoinerSheet::submit);
         centred(field_);
         field_->setFocus();
         break;

@@ -279,6 +279,9 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     people->column()->addWidget(empty_);
     list_ = new QListView(people);
     list_->setFrameShape(QFrame::NoFrame);
+    // The list is as tall as its rows: the page scrolls, the list never scrolls inside it.
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
@@ -486,7 +489,7 @@ void ResponseDetailView::refresh()
     const int rows = model_->rowCount();
     empty_->setVisible(rows == 0);
     list_->setVisible(rows > 0);
-    list_->setFixedHeight(std::min(rows, 12) * RecipientDelegate::rowHeight + 2);
+    list_->setFixedHeight(rows * RecipientDelegate::rowHeight + 2 * list_->frameWidth());
 }
 
 void ResponseDetailView::applyFilter(std::optional<std::string> filter)

@@ -58,6 +58,16 @@ ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscr
     column->addLayout(row);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &ChannelIdentifierSheet::accept);
+    // The sheet's one field: its Return confirms what was typed (checked first, as "확인" does).
+    connect(field_, &QLineEdit::returnPressed, this, &ChannelIdentifierSheet::accept);
+    // Once shown, the problem line follows what is typed: it changes or goes with the input.
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        if (problem_->isHidden())
+            return;
+        const auto check = ExternalID::check(typed.toStdString());
+        problem_->setText(QString::fromStdString(ExternalID::checkMessage(check)));
+        problem_->setVisible(check != ExternalID::Check::ok);
+    });
     field_->setFocus();
 }
 

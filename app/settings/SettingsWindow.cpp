@@ -1,6 +1,7 @@
 #include "app/settings/SettingsWindow.h"
-#include "app/common/LayoutItems.h"
 
+#include "app/common/Confirmation.h"
+#include "app/common/LayoutItems.h"
 #include "app/common/QtText.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxFeedController.h"
@@ -525,16 +526,14 @@ void SettingsWindow::showSubscriptions()
 
 void SettingsWindow::confirmUnsubscribe(const SubscriptionSummary& subscription)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, localizedText("구독을 해지할까요?"), localizedText("구독을 해지할까요?"), QMessageBox::NoButton, this);
+    const Confirmation question =
+        confirmation(this, QMessageBox::Question, localizedText("구독을 해지할까요?"), localizedText("구독을 해지할까요?"),
+                     isolatedShownText(subscription.applicationName) + localizedText("의 알림을 더 이상 받지 않습니다."),
+                     localizedText("해지"), localizedText("취소"));
+    QMessageBox* box = question.box;
     box->setObjectName(QStringLiteral("unsubscribeConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(isolatedShownText(subscription.applicationName) + localizedText("의 알림을 더 이상 받지 않습니다."));
-    for (QLabel* label : box->findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
-    QPushButton* confirm = box->addButton(localizedText("해지"), QMessageBox::DestructiveRole);
+    QPushButton* confirm = question.act;
     confirm->setObjectName(QStringLiteral("confirmUnsubscribe"));
-    QPushButton* cancel = box->addButton(localizedText("취소"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm, subscription](QAbstractButton* clicked) {
         if (clicked == confirm)
@@ -655,6 +654,8 @@ void SettingsWindow::showIdentifierAlert()
     if (act)
         act->setObjectName(QStringLiteral("identifierAct"));
     dismiss->setObjectName(QStringLiteral("identifierDismiss"));
+    // Return, like Escape, takes the answer that changes nothing.
+    box->setDefaultButton(dismiss);
     box->setEscapeButton(dismiss);
     const Kind kind = step.kind;
     connect(box, &QMessageBox::buttonClicked, this, [this, act, kind](QAbstractButton* clicked) {

@@ -1,5 +1,6 @@
 #include "app/shell/Application.h"
 
+#include "app/common/FormGuards.h"
 #include "app/common/ScreenFit.h"
 
 #include "app/shell/AppIcon.h"
@@ -90,6 +91,8 @@ void configureApplication(QApplication& app)
     font.setFamilies({QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Noto Color Emoji")});
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
+    // The wheel and Return rules of every form.
+    FormGuards::install(app);
     // The system's font list is read the first time any text is laid out, a pause of its own on
     // the GUI thread while the first window is built; it is read on the pool meanwhile instead
     // (the font database is shared between threads and locks itself).

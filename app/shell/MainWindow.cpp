@@ -30,16 +30,17 @@ MainWindow::MainWindow(QWidget* parent)
     resize(960, 640);
     // The desktop's standard keys: Ctrl+W closes the window (the application stays in the tray),
     // Ctrl+Q quits.
-    auto* closeWindow = new QAction(QStringLiteral("창 닫기"), this);
-    closeWindow->setObjectName(QStringLiteral("closeWindow"));
-    closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
-    addAction(closeWindow);
-    auto* quit = new QAction(QStringLiteral("종료"), this);
-    quit->setObjectName(QStringLiteral("quit"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
-    addAction(quit);
+    closeWindow_ = new QAction(QStringLiteral("창 닫기"), this);
+    closeWindow_->setObjectName(QStringLiteral("closeWindow"));
+    closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(closeWindow_, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow_);
+    quit_ = new QAction(QStringLiteral("끝내기"), this);
+    quit_->setObjectName(QStringLiteral("quit"));
+    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit_->setMenuRole(QAction::QuitRole);
+    connect(quit_, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    addAction(quit_);
 }
 
 void MainWindow::setContent(QWidget* content)

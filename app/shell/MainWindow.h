@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QLabel;
 class QWidget;
 
@@ -21,6 +22,9 @@ public:
     // Shows the notice strip with this text; an empty text hides it.
     void showNotice(const QString& text);
     QString notice() const;
+    // "창 닫기" (Ctrl+W: the application stays in the tray) and "끝내기" (Ctrl+Q), for the menus.
+    QAction* closeAction() const { return closeWindow_; }
+    QAction* quitAction() const { return quit_; }
 
     // Opens the window where it was last left, with its size, when that still lies on a screen,
     // and keeps its place in `store` from now on (each time it is hidden or the application quits).
@@ -40,6 +44,8 @@ private:
     KeyValueStore* geometryStore_ = nullptr;
     QWidget* noticeBar_ = nullptr;
     QLabel* noticeText_ = nullptr;
+    QAction* closeWindow_;
+    QAction* quit_;
 };
 
 } // namespace pelimo

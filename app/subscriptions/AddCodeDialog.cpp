@@ -1,6 +1,7 @@
 #include "app/subscriptions/AddCodeDialog.h"
 
 #include "app/cards/CardStyle.h"
+#include "app/common/Confirmation.h"
 #include "app/common/QtText.h"
 #include "app/common/ScreenFit.h"
 #include "app/model/AppModel.h"
@@ -161,13 +162,20 @@ void AddCodeDialog::buildEnterCode(QWidget* page)
     codeField_->setFont(mono);
     codeField_->setAlignment(Qt::AlignCenter);
     codeField_->setMinimumHeight(38);
-    // What is typed stays as typed; the code is normalised once, when it is sent.
-    connect(codeField_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    // What is typed stays as typed; the code is normalised once, when it is sent. A failure told
+    // about the code that was sent goes once the code is edited.
+    connect(codeField_, &QLineEdit::textChanged, this, [this] {
+        if (!busy_)
+            errorMsg_.reset();
+        refresh();
+    });
     column->addWidget(codeField_);
 
     connectButton_ = SheetStyle::prominentButton(QStringLiteral("연결"), page);
     connectButton_->setObjectName(QStringLiteral("connectButton"));
     connect(connectButton_, &QPushButton::clicked, this, &AddCodeDialog::submitCode);
+    // Return in the code field is the field's own action: it sends the code, as "연결" does.
+    connect(codeField_, &QLineEdit::returnPressed, this, &AddCodeDialog::submitCode);
     column->addWidget(connectButton_);
 
     codeError_ = SheetStyle::label(QString(), 12, QFont::Normal, Tone::error, page, true);
@@ -366,35 +374,30 @@ void AddCodeDialog::handleResult(const AddCodeResult& result)
     }
 }
 
-QMessageBox* AddCodeDialog::duplicateQuestion(const QString& objectName)
+Confirmation AddCodeDialog::duplicateQuestion(const QString& objectName)
 {
-    auto* box = new QMessageBox(this);
-    box->setObjectName(objectName);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(QStringLiteral("이미 등록된 아이디입니다"));
-    box->setText(QStringLiteral("이미 등록된 아이디입니다"));
-    box->setInformativeText(QStringLiteral("본인의 다른 기기라면 계속하십시오."));
-    QPushButton* proceed = box->addButton(QStringLiteral("계속"), QMessageBox::AcceptRole);
-    proceed->setObjectName(QStringLiteral("continue"));
-    QPushButton* cancel = box->addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    return box;
+    const Confirmation question = confirmation(this, QMessageBox::Question, QStringLiteral("이미 등록된 아이디입니다"),
+                                               QStringLiteral("이미 등록된 아이디입니다"),
+                                               QStringLiteral("본인의 다른 기기라면 계속하십시오."),
+                                               QStringLiteral("계속"), QStringLiteral("취소"));
+    question.box->setObjectName(objectName);
+    question.box->setAttribute(Qt::WA_DeleteOnClose);
+    question.box->setWindowModality(Qt::WindowModal);
+    question.act->setObjectName(QStringLiteral("continue"));
+    question.safe->setObjectName(QStringLiteral("cancel"));
+    return question;
 }
 
 // The saved default identifier is taken in an "optional" channel: the subscription exists; "계속"
 // binds the identifier with the duplicate confirmed, "취소" closes the sheet without one.
 void AddCodeDialog::showSilentDuplicate()
 {
-    QMessageBox* box = duplicateQuestion(QStringLiteral("silentDuplicate"));
-    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
+    const Confirmation question = duplicateQuestion(QStringLiteral("silentDuplicate"));
+    QMessageBox* box = question.box;
+    connect(box, &QMessageBox::buttonClicked, this, [this, proceed = question.act](QAbstractButton* button) {
         const auto pending = silentDup_;
         silentDup_.reset();
-        if (box->buttonRole(button) == QMessageBox::AcceptRole && pending)
+        if (button == proceed && pending)
             continueDuplicate(pending->first, pending->second);
         else
             reject();
@@ -450,6 +453,9 @@ void AddCodeDialog::identifierEdited(const QString& text)
     const std::optional<std::string> stored = model_.defaults().string(ExternalID::defaultKey);
     if (stored && !stored->empty() && text.toStdString() != *stored)
         keepDefault_ = false; // and typing never turns it back on
+    // A failure told about the identifier that was sent is out of date once it is edited.
+    if (!busy_)
+        errorMsg_.reset();
     refresh();
 }
 
@@ -515,9 +521,10 @@ QCoro::Task<> AddCodeDialog::runSubmitID(std::string code, std::optional<std::st
 
 void AddCodeDialog::showPanelDuplicate()
 {
-    QMessageBox* box = duplicateQuestion(QStringLiteral("panelDuplicate"));
-    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
-        if (box->buttonRole(button) == QMessageBox::AcceptRole)
+    const Confirmation question = duplicateQuestion(QStringLiteral("panelDuplicate"));
+    QMessageBox* box = question.box;
+    connect(box, &QMessageBox::buttonClicked, this, [this, proceed = question.act](QAbstractButton* button) {
+        if (button == proceed)
             submitID(true);
     });
     box->open();

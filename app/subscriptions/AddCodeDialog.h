@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/Confirmation.h"
 #include "core/codes/AddCodeFlow.h"
 
 #include <QCoroTask>
@@ -13,7 +14,6 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMessageBox;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -67,7 +67,7 @@ private:
     QCoro::Task<> runRequestRelease(std::string code, std::string externalID);
     QCoro::Task<> continueDuplicate(std::string subscriptionID, std::string externalID);
     void identifierEdited(const QString& text);
-    QMessageBox* duplicateQuestion(const QString& objectName);
+    Confirmation duplicateQuestion(const QString& objectName);
     void showSilentDuplicate();
     void showPanelDuplicate();
 

@@ -273,8 +273,13 @@ TodoAddSheet::TodoAddSheet(TodoStore& store, std::optional<MessageDraft> draft, 
 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &TodoAddSheet::save);
-    // Return reaches the default button from every field but the notes (where it starts a new
-    // line); Escape cancels (QDialog's own handling).
+    // Return in the title is the title's own action, saving as the confirm button does; the date
+    // fields' Return never saves, the notes' starts a new line, Ctrl+Return saves from anywhere;
+    // Escape cancels (QDialog's own handling).
+    connect(title_, &QLineEdit::returnPressed, this, [this] {
+        if (confirm_->isEnabled())
+            save();
+    });
     connect(title_, &QLineEdit::textChanged, this, &TodoAddSheet::updateConfirm);
     connect(dueOn_, &QCheckBox::toggled, this, &TodoAddSheet::updateDueVisibility);
     connect(dueHasTime_, &QCheckBox::toggled, this, &TodoAddSheet::updateDueVisibility);

@@ -1,5 +1,6 @@
 #include "app/todo/TodoView.h"
 
+#include "app/common/Confirmation.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/model/AppModel.h"
 #include "app/personal/ListNoticeBar.h"
@@ -305,17 +306,13 @@ void TodoView::askDelete(const Todo& todo)
     if (confirm_)
         return;
     pendingDelete_ = todo;
-    auto* box = new QMessageBox(window());
+    // The title may come from a message: the confirmation shows it as plain text.
+    const Confirmation question = confirmation(
+        window(), QMessageBox::Warning, QStringLiteral("할 일 삭제"),
+        QStringLiteral("\u2018%1\u2019 할 일을 삭제할까요?").arg(QString::fromStdString(todo.title)), QStringLiteral("삭제"));
+    QMessageBox* box = question.box;
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(QStringLiteral("할 일 삭제"));
-    // The title may come from a message: plain text, never markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("\u2018%1\u2019 할 일을 삭제할까요?").arg(QString::fromStdString(todo.title)));
-    QPushButton* remove = box->addButton(QStringLiteral("삭제"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+    QPushButton* remove = question.act;
     confirm_ = box;
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
         const bool confirmed = box->clickedButton() == remove;

@@ -26,6 +26,9 @@ std::optional<std::string> signupMessage(const std::string& password, const std:
 {
     if (passwordsDisagree(password, confirm))
         return std::string(passwordMismatch);
+    // While the password is still being typed its length is no problem yet.
+    if (!confirm.empty() && hasAtMostGraphemes(password, minimumPasswordLength - 1))
+        return std::string(passwordTooShort);
     return storeMessage;
 }
 

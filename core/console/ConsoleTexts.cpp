@@ -1,5 +1,7 @@
 #include "core/console/ConsoleTexts.h"
 
+#include "core/console/ConsoleInput.h"
+
 namespace pelimo::ConsoleTexts {
 
 std::string errorText(const std::optional<APIError>& error)
@@ -19,7 +21,7 @@ std::string signupErrorText(const std::optional<APIError>& error)
     if (!error)
         return cannotConnect;
     if (error->status() == 400 && error->code() == "weak_password")
-        return "비밀번호는 8자 이상이어야 합니다.";
+        return ConsoleInput::passwordTooShort;
     if (error->status() == 400 && error->code() == "invalid_email")
         return "올바른 이메일 주소를 입력해 주세요.";
     if (error->status() == 409)

@@ -1,5 +1,8 @@
-// One QApplication for every test of a widget test program, created before its first test runs.
-// Added to a program by listing this file among its sources.
+// One QApplication for every test of a widget test program, created before its first test runs,
+// with the application's form rules (wheel and Return) in force as in the app. Added to a program
+// by listing this file among its sources.
+
+#include "app/common/FormGuards.h"
 
 #include <QApplication>
 
@@ -16,6 +19,7 @@ public:
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        pelimo::FormGuards::install(*app_);
     }
     void TearDown() override { delete app_; }
 

@@ -13,6 +13,7 @@
 #include "core/backup/BackupFileIO.h"
 #include "core/device/DeviceStore.h"
 #include "core/todo/TodoListStore.h"
+#include "tests/support/FormProbes.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -251,6 +252,20 @@ TEST_F(BackupSheets, TheReplaceConfirmationCountsOnlyTheDeletedItems)
         EXPECT_EQ(sheet->results()[0].counts.deleted, c.local - c.keptInFile);
         EXPECT_EQ(todos->items().size(), std::size_t(c.keptInFile + c.newInFile));
     }
+}
+
+TEST_F(BackupSheets, ReturnInTheReplaceQuestionKeepsEverything)
+{
+    todos->upsert(todo("지켜질 할 일"));
+    auto sheet = importSheet(backupOf({todo("파일의 할 일")}, QStringLiteral("c.pelimo")));
+    sheet->show();
+    ASSERT_TRUE(waitFor([&] { return sheet->file().has_value(); }));
+    sheet->setMode(BackupApply::Mode::replace);
+    testing::pressInNextModal(Qt::Key_Return);
+    sheet->startImport();
+    EXPECT_EQ(sheet->stage(), BackupImportSheet::Stage::review);
+    ASSERT_EQ(todos->items().size(), 1u);
+    EXPECT_EQ(todos->items()[0].title, "지켜질 할 일");
 }
 
 TEST_F(BackupSheets, AnUnreadableFileSaysWhy)

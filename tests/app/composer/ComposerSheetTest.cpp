@@ -5,9 +5,11 @@
 #include "app/composer/EmojiPickerButton.h"
 #include "app/composer/ImageIntake.h"
 #include "platform/images/QtImageCodec.h"
+#include "core/console/ComposerValidation.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "core/text/Whitespace.h"
 #include "tests/app/composer/StandInComposerBackend.h"
+#include "tests/support/FormProbes.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
@@ -352,6 +354,123 @@ TEST_F(ComposerSheetTest, TypedLinkAsksAndIsSentWhenAttached)
     EXPECT_EQ(messages[0].image, "https://example.com/p.png");
     EXPECT_EQ(messages[0].body, "링크 보냄");
     EXPECT_FALSE(messages[0].title);
+}
+
+TEST_F(ComposerSheetTest, ReturnInASingleLineFieldNeverSends)
+{
+    sheet->bodyEditor()->setPlainText(QStringLiteral("내일 소풍 가나요?"));
+    sheet->kindSegment()->segment(1)->click();
+    sheet->choiceFields()[0]->setText(QStringLiteral("참석"));
+    sheet->choiceFields()[1]->setText(QStringLiteral("불참"));
+    sheet->scheduleToggle()->setChecked(true);
+    const auto nothingWent = [&](const QString& where) {
+        QApplication::processEvents();
+        EXPECT_TRUE(sheet->isVisible()) << where.toStdString();
+        EXPECT_FALSE(sheet->sending()) << where.toStdString();
+    };
+
+    // What an operator types in the link field, from no address to one that attaches: the field's
+    // Return attaches it or says why not, and sends nothing.
+    AttachmentRow* row = sheet->attachmentRow();
+    for (const QString& link : {QStringLiteral("사진 주소"), QStringLiteral("http://example.com/a.png"),
+                                QStringLiteral("https://example.com/a.png")}) {
+        row->setLinkOpen(true);
+        row->linkField()->setText(link);
+        ASSERT_TRUE(testing::focusIn(sheet.get(), row->linkField()));
+        QTest::keyClick(row->linkField(), Qt::Key_Return);
+        nothingWent(link);
+    }
+    EXPECT_EQ(backend->attachment(), AttachmentState::linked("https://example.com/a.png"));
+    EXPECT_FALSE(row->linkOpen());
+
+    std::vector<QWidget*> fields{sheet->titleField(), sheet->deadlineEdit(), sheet->scheduleEdit()};
+    fields.insert(fields.end(), sheet->choiceFields().begin(), sheet->choiceFields().end());
+    for (QWidget* field : fields) {
+        ASSERT_TRUE(testing::focusIn(sheet.get(), field));
+        QTest::keyClick(field, Qt::Key_Return);
+        nothingWent(QString::fromLatin1(field->metaObject()->className()));
+    }
+    EXPECT_EQ(confirmations, 0);
+    EXPECT_TRUE(sent().empty());
+
+    // Sending takes the button or Ctrl+Return.
+    sheet->scheduleToggle()->setChecked(false);
+    ASSERT_TRUE(testing::focusIn(sheet.get(), sheet->titleField()));
+    QTest::keyClick(sheet->titleField(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
+    const auto messages = sent();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].image, "https://example.com/a.png");
+}
+
+TEST_F(ComposerSheetTest, ReturnInTheUnattachedLinkQuestionSendsNothing)
+{
+    sheet->setLinkConfirmer(nullptr);
+    sheet->bodyEditor()->setPlainText(QStringLiteral("링크를 붙이지 않음"));
+    sheet->attachmentRow()->setLinkOpen(true);
+    sheet->attachmentRow()->linkField()->setText(QStringLiteral("https://example.com/p.png"));
+    sheet->show();
+    testing::pressInNextModal(Qt::Key_Return);
+    sheet->send();
+    EXPECT_FALSE(sheet->sending());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(backend->attachment().isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ComposerSheetTest, TheErrorLineTellsWhatIsWrongNow)
+{
+    ComposerSheet::Deps deps = sheetDeps();
+    deps.checks.content = &ComposerValidation::validateContent;
+    deps.checks.schedule = &ComposerValidation::validateSchedule;
+    sheet = std::make_unique<ComposerSheet>(std::move(deps));
+    sheet->kindSegment()->segment(1)->click();
+    sheet->bodyEditor()->setPlainText(QStringLiteral("소풍 가나요?"));
+    sheet->choiceFields()[0]->setText(QStringLiteral("참석"));
+    sheet->choiceFields()[1]->setText(QStringLiteral(" 참석"));
+    sheet->show();
+    const auto line = [&] { return sheet->errorLabel()->isVisible() ? sheet->errorLabel()->text() : QString(); };
+
+    sheet->send();
+    EXPECT_EQ(line(), QStringLiteral("같은 선택지가 두 번 들어갔습니다."));
+    sheet->choiceFields()[1]->setText(QStringLiteral("불참"));
+    EXPECT_EQ(line(), QString());
+    // Fixed, nothing is said until the next send; from then on the line follows again.
+    sheet->choiceFields()[1]->clear();
+    EXPECT_EQ(line(), QString());
+    sheet->send();
+    EXPECT_EQ(line(), QStringLiteral("선택지를 2개 이상 입력해 주세요."));
+    sheet->choiceFields()[1]->setText(QStringLiteral("참석"));
+    EXPECT_EQ(line(), QStringLiteral("같은 선택지가 두 번 들어갔습니다."));
+    sheet->choiceFields()[1]->setText(QStringLiteral("불참"));
+    sheet->scheduleToggle()->setChecked(true);
+    sheet->scheduleEdit()->setDateTime(QDateTime::currentDateTime().addSecs(10));
+    sheet->send();
+    EXPECT_EQ(line(), QStringLiteral("예약 시각은 최소 1분 뒤여야 합니다."));
+    sheet->scheduleToggle()->setChecked(false);
+    EXPECT_EQ(line(), QString());
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ComposerSheetTest, TheWheelChangesNoDateItPassesOver)
+{
+    sheet->kindSegment()->segment(1)->click();
+    sheet->scheduleToggle()->setChecked(true);
+    ASSERT_TRUE(testing::focusIn(sheet.get(), sheet->titleField()));
+    ASSERT_GE(testing::shownValueFields(*sheet).size(), 2u);
+    EXPECT_EQ(testing::valuesTheWheelChanged(*sheet), std::vector<std::string>{});
+}
+
+TEST_F(ComposerSheetTest, EscapeClosesTheEmojiPopoverOnly)
+{
+    ASSERT_TRUE(testing::focusIn(sheet.get(), sheet->bodyEditor()));
+    sheet->emojiButton()->click();
+    QWidget* popover = QApplication::activePopupWidget();
+    ASSERT_TRUE(popover);
+    QTest::keyClick(popover->focusWidget() ? popover->focusWidget() : popover, Qt::Key_Escape);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_TRUE(sheet->isVisible());
 }
 
 TEST_F(ComposerSheetTest, RefusedLinkShowsTheHttpsLine)

@@ -1,5 +1,6 @@
 #include "app/console/AccountSheets.h"
 #include "tests/app/console/ConsoleFixture.h"
+#include "tests/support/FormProbes.h"
 
 #include <QDir>
 #include <QLabel>
@@ -81,7 +82,8 @@ TEST_F(ConsoleSheetsTest, SignUpSheetRules)
     sheet.passwordField()->setText(QStringLiteral("1234567"));
     sheet.confirmField()->setText(QStringLiteral("1234567"));
     EXPECT_FALSE(sheet.signupButton()->isEnabled());
-    EXPECT_FALSE(sheet.messageLabel()->isVisibleTo(&sheet));
+    // Once the confirmation is typed, the form says why it cannot be sent.
+    EXPECT_EQ(sheet.messageLabel()->text(), QStringLiteral("비밀번호는 8자 이상이어야 합니다."));
 
     sheet.passwordField()->setText(QStringLiteral("12345678"));
     sheet.confirmField()->setText(QStringLiteral("12345679"));
@@ -90,8 +92,10 @@ TEST_F(ConsoleSheetsTest, SignUpSheetRules)
     // The mismatch takes the place of the store's text.
     account->setErrorMessage(std::string("이미 가입된 이메일입니다."));
     EXPECT_EQ(sheet.messageLabel()->text(), QStringLiteral("비밀번호가 일치하지 않습니다."));
+    // An edit makes the store's text (about what was sent) out of date: it goes.
     sheet.confirmField()->clear();
-    EXPECT_EQ(sheet.messageLabel()->text(), QStringLiteral("이미 가입된 이메일입니다."));
+    EXPECT_FALSE(sheet.messageLabel()->isVisibleTo(&sheet));
+    EXPECT_FALSE(account->errorMessage());
 
     sheet.passwordField()->setText(QStringLiteral("비밀번호열여덟자"));
     sheet.confirmField()->setText(QStringLiteral("비밀번호열여덟자"));
@@ -99,6 +103,53 @@ TEST_F(ConsoleSheetsTest, SignUpSheetRules)
     shoot(&sheet, QStringLiteral("console-signup-sheet"));
     sheet.submit();
     ASSERT_TRUE(waitFor([&] { return account->loggedIn(); }));
+}
+
+// Each message tells what is wrong with the input as it is now, not with what was sent before.
+TEST_F(ConsoleSheetsTest, SignUpMessagesFollowTheInput)
+{
+    auto account = makeAccount();
+    SignupSheet sheet(account.get());
+    sheet.show();
+    const auto message = [&] { return sheet.messageLabel()->isVisibleTo(&sheet) ? sheet.messageLabel()->text() : QString(); };
+    sheet.emailField()->setText(QStringLiteral("new.example.com"));
+    sheet.passwordField()->setText(QStringLiteral("12345678"));
+    sheet.confirmField()->setText(QStringLiteral("12345678"));
+    sheet.submit();
+    ASSERT_TRUE(waitFor([&] { return !account->busy(); }));
+    EXPECT_EQ(message(), QStringLiteral("올바른 이메일 주소를 입력해 주세요."));
+
+    sheet.emailField()->setText(QStringLiteral("new@example.com"));
+    sheet.passwordField()->setText(QStringLiteral("1234567"));
+    EXPECT_EQ(message(), QStringLiteral("비밀번호가 일치하지 않습니다."));
+    sheet.confirmField()->setText(QStringLiteral("1234567"));
+    EXPECT_EQ(message(), QStringLiteral("비밀번호는 8자 이상이어야 합니다."));
+    EXPECT_FALSE(sheet.signupButton()->isEnabled());
+    sheet.passwordField()->setText(QStringLiteral("12345678"));
+    sheet.confirmField()->setText(QStringLiteral("12345678"));
+    EXPECT_EQ(message(), QString());
+    EXPECT_TRUE(sheet.signupButton()->isEnabled());
+}
+
+TEST_F(ConsoleSheetsTest, ReturnMovesThroughTheFieldsAndTheLastOneSubmits)
+{
+    auto account = makeAccount();
+    LoginSheet sheet(account.get());
+    sheet.emailField()->setText(QStringLiteral("op@example.com"));
+    ASSERT_TRUE(testing::focusIn(&sheet, sheet.emailField()));
+    QTest::keyClick(sheet.emailField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.passwordField());
+    EXPECT_TRUE(service.requestsTo("POST", "/v1/console/login").empty());
+    QTest::keyClick(sheet.passwordField(), Qt::Key_Return); // empty: nothing
+    EXPECT_TRUE(service.requestsTo("POST", "/v1/console/login").empty());
+    sheet.passwordField()->setText(QStringLiteral("wrong"));
+    QTest::keyClick(sheet.passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !account->busy(); }));
+    EXPECT_EQ(service.requestsTo("POST", "/v1/console/login").size(), 1u);
+    EXPECT_EQ(sheet.messageLabel()->text(), QStringLiteral("이메일 또는 비밀번호가 올바르지 않습니다."));
+    // Typing again makes that text out of date.
+    sheet.passwordField()->setText(QStringLiteral("password1"));
+    EXPECT_FALSE(sheet.messageLabel()->isVisibleTo(&sheet));
 }
 
 TEST_F(ConsoleSheetsTest, CreateSheetTrimsAndSelectsTheNewChannel)

@@ -1,6 +1,7 @@
 #include "app/consolescreens/MembersModel.h"
 #include "app/consolescreens/MembersView.h"
 #include "tests/app/consolescreens/ScreensFixture.h"
+#include "tests/support/FormProbes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,25 @@ TEST(MembersViewTest, PopoverKeepsTypedTextOnFailureAndClosesOnSuccess)
     ASSERT_EQ(h.store.composed->size(), 1u);
     EXPECT_EQ((*h.store.composed)[0].subscriptionId, "s3");
     EXPECT_TRUE(waitFor([&] { return !popover; }));
+}
+
+TEST(MembersViewTest, ReturnInTheRemovalQuestionKeepsTheMemberAndEscapeClosesThePopover)
+{
+    Harness h;
+    h.view.setMembers(sampleMembers(), false);
+    h.view.show();
+    QTest::mouseClick(h.view.list()->viewport(), Qt::LeftButton, {}, h.view.list()->visualRect(h.view.model()->index(0)).center());
+    QPointer<MemberPopover> popover = h.view.popover();
+    ASSERT_TRUE(popover);
+    pelimo::testing::pressInNextModal(Qt::Key_Return);
+    EXPECT_FALSE(popover->confirmRemoval(&h.view));
+    EXPECT_EQ(h.store.count("remove:"), 0u);
+
+    ASSERT_TRUE(popover);
+    popover->nameField()->setFocus();
+    QTest::keyClick(popover->nameField(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !popover || !popover->isVisible(); }));
+    EXPECT_EQ(h.store.count("update:"), 0u);
 }
 
 TEST(MembersViewTest, ReleaseBadgeMatchesTheIdExactly)

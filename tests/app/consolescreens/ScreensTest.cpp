@@ -6,6 +6,7 @@
 #include "app/consolescreens/MembersView.h"
 #include "app/consolescreens/SettingsView.h"
 #include "tests/app/consolescreens/ScreensFixture.h"
+#include "tests/support/FormProbes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -345,6 +346,36 @@ TEST(SettingsViewTest, FillDiffSaveAndKeepUnsavedEdits)
     view.copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("SUN7-2026"));
     EXPECT_EQ(view.copyButton()->text(), QStringLiteral("복사됨"));
+}
+
+TEST(SettingsViewTest, TheWheelScrollsPastTheIdentifierChoice)
+{
+    FakeStore store;
+    SettingsView view(&store.actions, nullptr);
+    view.setChannel(channel());
+    view.resize(700, 420);
+    ASSERT_TRUE(pelimo::testing::focusIn(&view, view.nameField()));
+    const QString mode = view.modeField()->currentData().toString();
+    EXPECT_EQ(pelimo::testing::valuesTheWheelChanged(view), std::vector<std::string>{});
+    EXPECT_EQ(view.modeField()->currentData().toString(), mode);
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+}
+
+TEST(HistoryViewTest, ReturnInTheCancelQuestionKeepsTheSchedule)
+{
+    FakeStore store;
+    HistoryView view(&store.actions, nullptr);
+    view.setState(richState(), now());
+    view.show();
+    // "삭제" of the failed one, "예약 취소" of the waiting one.
+    for (int row : {0, 1}) {
+        pelimo::testing::pressInNextModal(Qt::Key_Return);
+        view.listColumn()->findChildren<QPushButton*>(QStringLiteral("scheduledCancel"))[row]->click();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(store.count("cancel:"), 0u);
 }
 
 TEST(ConsolePaneTest, ToolbarFollowsTheScreen)

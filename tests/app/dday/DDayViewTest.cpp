@@ -4,6 +4,7 @@
 #include "app/dday/DDayPickers.h"
 #include "app/dday/DDayView.h"
 #include "tests/app/dday/DDayFixture.h"
+#include "tests/support/FormProbes.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -267,6 +269,48 @@ TEST_F(DDayViewTest, SwitchingToLunarWithAWeeklyRuleMakesItYearly)
     EXPECT_EQ(sheet->repeatChoice()->current(), 1);
     EXPECT_FALSE(sheet->lunarFooter()->text().isEmpty());
     sheet->reject();
+}
+
+TEST_F(DDayViewTest, TheWheelScrollsTheSheetAndChangesNoDateOrChoice)
+{
+    DDay withReminder;
+    withReminder.title = "여권 만료";
+    withReminder.date = seoulTime(2026, 5, 1);
+    withReminder.reminderAt = seoulTime(2026, 5, 1, 8);
+    withReminder.reminderLeadDays = std::vector<int>{1};
+    ddays->upsert(withReminder);
+    auto view = show();
+    view->presentEdit(ddays->items()[0]);
+    DDayAddSheet* sheet = view->sheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(testing::focusIn(sheet, sheet->titleField()));
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const auto scrolled = [scroll] { return scroll->verticalScrollBar()->value(); };
+
+    // Solar: the date and the reminder's time; lunar: year, month and day.
+    EXPECT_EQ(testing::valuesTheWheelChanged(*sheet), std::vector<std::string>{});
+    EXPECT_GT(scrolled(), 0) << "the wheel over a field scrolls the sheet";
+    sheet->calendarChoice()->option(1)->click(); // 음력
+    const DDayEditorState before = sheet->state();
+    ASSERT_GE(testing::shownValueFields(*sheet).size(), 4u);
+    EXPECT_EQ(testing::valuesTheWheelChanged(*sheet), std::vector<std::string>{});
+    EXPECT_EQ(sheet->state().lunarYear, before.lunarYear);
+    EXPECT_EQ(sheet->state().reminderAt, before.reminderAt);
+    sheet->reject();
+}
+
+TEST_F(DDayViewTest, ReturnInTheDeleteQuestionKeepsTheDDay)
+{
+    const DDay kept = add("시험", seoulTime(2026, 4, 1));
+    auto view = show();
+    view->confirmDelete(kept);
+    QMessageBox* box = view->deleteDialog();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !view->deleteDialog(); }));
+    EXPECT_EQ(ddays->items().size(), 1u);
 }
 
 } // namespace

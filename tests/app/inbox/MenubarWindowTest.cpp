@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 
@@ -100,6 +101,37 @@ TEST_F(Menubar, TodoAndOperatorRows)
     overview->setOperatorChannels({{"ch", 1, "msg", minutesAgo(0), {}}});
     rows("operatorRow").front()->click();
     EXPECT_EQ(opened, QStringList{QStringLiteral("ch/msg")});
+}
+
+// A message row brings the window back the way "전체 열기" and a notification do: through the
+// request the application answers by putting this popup away and showing the window where it was.
+TEST_F(Menubar, AMessageRowBringsTheWindowBackAsOpenAllDoes)
+{
+    seed(many("school", "m", 2));
+    ASSERT_TRUE(waitFor([&] { return overview->recentInbox().size() == 2; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int opened = 0;
+    std::optional<SidebarItem> selectionWhenOpened;
+    QObject::connect(window.get(), &MenubarWindow::openInboxRequested, [&] {
+        ++opened;
+        selectionWhenOpened = controller->selection();
+    });
+    rows("messageRow").front()->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_NE(selectionWhenOpened, SidebarItem::app("school")) << "the window comes back before the channel opens";
+    EXPECT_EQ(controller->selection(), SidebarItem::app("school"));
+}
+
+TEST_F(Menubar, EscapePutsItAway)
+{
+    // As the application shows it: a frameless tool window above the others.
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* focus = window->focusWidget() ? window->focusWidget() : window.get();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(Menubar, OpenAllLeavesTheSelectionAlone)

@@ -357,6 +357,36 @@ TEST_F(AppAssemblyTest, TheFirstFrameWithCardsIsMarkedForTheStartBenchmark)
     EXPECT_LT(marked, ended);
 }
 
+// The 파일 menu ends with the window's own commands, with or without the modules' entries.
+TEST_F(AppAssemblyTest, TheFileMenuClosesTheWindowAndQuits)
+{
+    for (const bool withModules : {true, false}) {
+        ApplicationShell shell({QStringLiteral("pelimo")});
+        AppAssembly::ModuleFactory modules;
+        if (!withModules)
+            modules = [] { return FeatureModules(); };
+        shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults), modules));
+        ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+        QMenu* file = nullptr;
+        for (QAction* menu : shell.mainWindow()->menuBar()->actions())
+            if (menu->menu() && menu->text() == QStringLiteral("파일") && menu->isVisible())
+                file = menu->menu();
+        ASSERT_NE(file, nullptr) << withModules;
+        const QList<QAction*> actions = file->actions();
+        ASSERT_GE(actions.size(), 2);
+        QAction* close = actions[actions.size() - 2];
+        QAction* quit = actions.back();
+        EXPECT_EQ(close->text(), QStringLiteral("창 닫기"));
+        EXPECT_EQ(close->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+        EXPECT_EQ(quit->text(), QStringLiteral("끝내기"));
+        EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        EXPECT_TRUE(isConnected(quit, QMetaMethod::fromSignal(&QAction::triggered)));
+        ASSERT_TRUE(shell.mainWindow()->isVisible());
+        close->trigger();
+        EXPECT_FALSE(shell.mainWindow()->isVisible());
+    }
+}
+
 // With no module at all, none of those controls is shown.
 TEST_F(AppAssemblyTest, NoControlIsShownWithoutAHandler)
 {

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QElapsedTimer>
@@ -102,6 +103,26 @@ TEST_F(ResponsesTest, SummaryRecipientsAndOneLoadPerOpen)
     EXPECT_EQ(backend->remindOpened, std::vector<std::string>{seed.messageId});
     view->setMessageId(seed.messageId); // the same message again: no second load
     EXPECT_EQ(backend->responseLoads, 1);
+}
+
+// One scroll per screen: the page scrolls, the recipient list inside it is as tall as its rows.
+TEST_F(ResponsesTest, TheRecipientListIsAsTallAsItsRows)
+{
+    std::vector<std::string> more;
+    for (int i = 0; i < 20; ++i)
+        more.push_back(service.subscribe(service.addDevice().id, seed.channelId).id);
+    service.withState([&](standin::State& s) {
+        for (auto& message : s.messages)
+            if (message.id == seed.messageId)
+                for (const std::string& sub : more)
+                    message.deliveries.push_back(standin::Delivery::to(sub));
+    });
+    openResponse();
+    ASSERT_EQ(view->recipientModel()->rowCount(), 30);
+    QListView* list = view->recipientList();
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(list->viewport()->height(), 30 * RecipientDelegate::rowHeight);
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ResponsesTest, FilterChipsLoadFromTheService)

@@ -4,6 +4,7 @@
 #include "app/style/Theme.h"
 #include "app/subscriptions/AddCodeController.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/FormProbes.h"
 
 #include <QCheckBox>
 #include <QScreen>
@@ -61,19 +62,31 @@ TEST_F(AddCodeDialogTest, TypedAndPastedCodesSendTheSameRequest)
     EXPECT_EQ(sent[0].json().at("subscribe_code"), "AB12C");
 }
 
-TEST_F(AddCodeDialogTest, ReturnPressesNothing)
+// Return in the code field is the field's own action: it sends the code, once, as "연결" does.
+TEST_F(AddCodeDialogTest, ReturnInTheCodeFieldSendsTheCode)
 {
     auto dialog = openDialog();
     auto* field = part<QLineEdit>(dialog.get(), "codeField");
-    field->setText(QStringLiteral("NEWS2024"));
     service.clearRequests();
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_Enter);
+    ASSERT_TRUE(testing::focusIn(dialog.get(), field));
+    QTest::keyClick(field, Qt::Key_Return); // nothing typed: nothing sent
     QApplication::processEvents();
-    EXPECT_FALSE(dialog->busy());
-    EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(service.requests().empty());
-    // Escape closes.
+    EXPECT_TRUE(dialog->isVisible());
+
+    field->setText(QStringLiteral("NEWS2024"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier); // while the first runs
+    ASSERT_TRUE(waitFor([&] { return !dialog->busy(); }));
+    EXPECT_EQ(service.requestsTo("POST", "/v1/subscriptions").size(), 1u);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(mine(off));
+}
+
+TEST_F(AddCodeDialogTest, EscapeCloses)
+{
+    auto dialog = openDialog();
+    auto* field = part<QLineEdit>(dialog.get(), "codeField");
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);

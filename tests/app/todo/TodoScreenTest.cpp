@@ -1,4 +1,5 @@
 #include "tests/app/todo/TodoFixture.h"
+#include "tests/support/FormProbes.h"
 
 #include "app/personal/PersonalListHost.h"
 
@@ -16,6 +17,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -432,6 +435,44 @@ TEST(TodoScreen, DeleteAsksWithThePlainTitle)
     QTRY_VERIFY(app.store->items().empty());
     EXPECT_TRUE(app.store->tombstones().contains(t.id.text()));
     EXPECT_EQ(screen.view.currentContent(), screen.view.emptyPlaceholder());
+}
+
+TEST(TodoScreen, TheWheelChangesNoDateItPassesOver)
+{
+    TodoApp app;
+    Screen screen(app);
+    screen.view.openAdd();
+    TodoAddSheet* sheet = screen.view.sheet();
+    ASSERT_TRUE(sheet);
+    sheet->dueSwitch()->setChecked(true);
+    sheet->dueTimeSwitch()->setChecked(true);
+    sheet->reminderSwitch()->setChecked(true);
+    sheet->setFixedSize(sheet->width(), 300); // a small screen: the form scrolls
+    ASSERT_TRUE(testing::focusIn(sheet, sheet->titleField()));
+    QScrollBar* bar = sheet->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QDateTime due = sheet->duePicker()->dateTime();
+    const QDateTime reminder = sheet->reminderPicker()->dateTime();
+    ASSERT_EQ(testing::shownValueFields(*sheet).size(), 2u);
+    EXPECT_EQ(testing::valuesTheWheelChanged(*sheet), std::vector<std::string>{});
+    EXPECT_EQ(sheet->duePicker()->dateTime(), due);
+    EXPECT_EQ(sheet->reminderPicker()->dateTime(), reminder);
+    EXPECT_GT(bar->value(), 0);
+    sheet->reject();
+}
+
+TEST(TodoScreen, ReturnInTheDeleteQuestionKeepsTheToDo)
+{
+    TodoApp app;
+    app.store->upsert(todo("남길 일"));
+    Screen screen(app);
+    screen.view.askDelete(app.store->items()[0]);
+    QMessageBox* box = screen.view.deleteConfirmation();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    QTRY_VERIFY(!screen.view.deleteConfirmation());
+    EXPECT_EQ(app.store->items().size(), 1u);
 }
 
 TEST(TodoScreen, LaunchHookOpensTheAddSheetAtEveryAppearance)

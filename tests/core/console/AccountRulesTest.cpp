@@ -69,6 +69,11 @@ TEST(ConsoleInput, SignupRules)
     EXPECT_EQ(ConsoleInput::signupMessage("12345678", "x", std::string("서버")), "비밀번호가 일치하지 않습니다.");
     EXPECT_EQ(ConsoleInput::signupMessage("12345678", "", std::string("서버")), "서버");
     EXPECT_EQ(ConsoleInput::signupMessage("12345678", "12345678", std::nullopt), std::nullopt);
+    // A short password is said once the confirmation is typed, before the store's older text.
+    EXPECT_EQ(ConsoleInput::signupMessage("1234567", "1234567", std::string("서버")), "비밀번호는 8자 이상이어야 합니다.");
+    EXPECT_EQ(ConsoleInput::signupMessage("1234567", "", std::nullopt), std::nullopt);
+    EXPECT_EQ(ConsoleInput::signupMessage("가나다", "가나", std::nullopt), "비밀번호가 일치하지 않습니다.");
+    EXPECT_EQ(ConsoleInput::signupMessage("비밀번호열여덟자", "비밀번호열여덟자", std::nullopt), std::nullopt);
 }
 
 TEST(ConsoleInput, LoginNeedsBothFieldsAndNoRunningAttempt)
