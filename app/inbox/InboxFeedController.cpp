@@ -172,6 +172,15 @@ void InboxFeedController::openMessage(const std::string& channelId, const std::s
     showMessage(channelId, messageId);
 }
 
+void InboxFeedController::openChannel(const std::string& channelId)
+{
+    Q_EMIT openInboxRequested();
+    if (selection() && selection()->isApp(channelId))
+        return;
+    setSelection(SidebarItem::app(channelId));
+    Q_EMIT viewingChannelChanged(channelId);
+}
+
 QCoro::Task<> InboxFeedController::showMessage(std::string channelId, std::string messageId)
 {
     QPointer<InboxFeedController> self(this);

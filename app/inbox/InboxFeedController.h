@@ -95,6 +95,8 @@ public:
     // marks it for scrolling, selects its channel or reloads it when already selected, and clears
     // the outline 2.5 seconds later unless another message took it.
     void openMessage(const std::string& channelId, const std::string& messageId);
+    // Shows a channel: brings the window forward (openInboxRequested) and selects the channel.
+    void openChannel(const std::string& channelId);
     // Deletes one message (a card's newest turn); a failure is ignored and the card stays.
     QCoro::Task<> deleteMessage(const std::string& messageId);
 

@@ -77,6 +77,8 @@ void UpdateBanner::refresh()
     if (!release)
         return;
     headline_->setText(QString::fromStdString(localizedFormat("새 버전 %@이 있습니다", release->version)));
+    // A link that cannot be opened would make a button that does nothing.
+    download_->setVisible(UpdateChecker::hasDownloadPage(*release));
     fullNotes_.clear();
     if (release->notes && !release->notes->empty()) {
         const QString notes = QString::fromStdString(*release->notes);

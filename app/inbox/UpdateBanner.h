@@ -13,8 +13,9 @@ namespace pelimo {
 class UpdateChecker;
 
 // A one-line bar across the top of the main window while the update checker announces a release:
-// the version, the first line of its notes, "다운로드" (opens the download page; the bar stays)
-// and a close button that dismisses this build for good. Hidden while nothing is announced.
+// the version, the first line of its notes, "다운로드" (opens the download page; the bar stays;
+// left out when the page's address cannot be opened) and a close button that dismisses this build
+// for good. Hidden while nothing is announced.
 class UpdateBanner : public QWidget {
     Q_OBJECT
 public:

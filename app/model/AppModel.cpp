@@ -648,4 +648,9 @@ void AppModel::openMessage(const QString& channelId, const QString& messageId)
     feed_->openMessage(channelId.toStdString(), messageId.toStdString());
 }
 
+void AppModel::openChannel(const QString& channelId)
+{
+    feed_->openChannel(channelId.toStdString());
+}
+
 } // namespace pelimo

@@ -183,6 +183,7 @@ public:
     void openTodo(const QString& todoId) override;
     QCoro::Task<> openOperatorResponse(const QString& channelId, const QString& messageId) override;
     void openMessage(const QString& channelId, const QString& messageId) override;
+    void openChannel(const QString& channelId) override;
 
 Q_SIGNALS:
     void bootstrappingChanged();

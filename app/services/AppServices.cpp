@@ -9,6 +9,7 @@
 #include "core/device/DeviceReauth.h"
 #include "core/device/DeviceStore.h"
 #include "core/device/HostName.h"
+#include "core/device/LogSink.h"
 #include "core/files/OwnerOnly.h"
 #include "core/images/ImagePrefetcher.h"
 #include "core/notify/UNNotifier.h"
@@ -108,6 +109,12 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
     s.dataFolder = std::move(setup.dataFolder);
     s.updateFeedUrl = std::move(setup.updateFeedUrl);
 
+    // An address that does not parse is said once and leaves the application without a service:
+    // quietly asking another one (the production service for a local test) would be worse.
+    const APIBase::Resolution service = APIBase::resolve(s.environment, false);
+    if (!service.url)
+        stderrLogSink("pelimo")(service.refusal);
+
     // What every service below shares: the settings, the pool for blocking work, the HTTP
     // transport and the desktop's notification centre.
     if (setup.defaults) {
@@ -147,9 +154,8 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
         // Image links may name the service itself over plain http only when it runs on this
         // computer (the stand-in); every other link needs https to a public host.
         CurlTransport::Options options;
-        const BaseUrl service = APIBase::resolve(s.environment, false);
-        if (isLoopbackHost(service.host()))
-            options.trustedLoopbackOrigin = service.origin();
+        if (service.url && isLoopbackHost(service.url->host()))
+            options.trustedLoopbackOrigin = service.url->origin();
         s.transport = std::make_shared<CurlTransport>(std::move(options));
     }
     if (setup.notificationCenter) {
@@ -177,7 +183,6 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
     if (opened.inMemory)
         s.inMemoryReason = opened.fileError;
 
-    const BaseUrl baseUrl = APIBase::resolve(s.environment, false);
     if (setup.deviceTokens) {
         s.deviceTokens = std::move(setup.deviceTokens);
     } else {
@@ -200,7 +205,10 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
     // before the request goes out, instead of the request going without the token and its 401
     // costing the device a re-registration attempt.
     auto device = std::make_shared<std::weak_ptr<DeviceStore>>();
-    s.api = std::make_shared<APIClient>(baseUrl, s.transport, [device]() -> std::optional<std::string> {
+    const std::shared_ptr<HttpTransport> serviceTransport =
+        service.url ? s.transport : std::make_shared<NoServiceTransport>();
+    s.api = std::make_shared<APIClient>(service.url.value_or(APIBase::none()), serviceTransport,
+                                        [device]() -> std::optional<std::string> {
         const auto store = device->lock();
         if (!store)
             return std::nullopt;
@@ -224,6 +232,15 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
     QThreadPool* pool = s.pool;
     s.repo = std::make_shared<InboxRepository>(s.store, s.outbox, s.sync, *s.imageCache,
                                                [pool](std::function<void()> task) { pool->start(std::move(task)); });
+    // Any successful answer shows the service is back: queued actions go out now instead of
+    // sitting out a back-off of up to a quarter of an hour.
+    s.api->setOnSuccess([sync = std::weak_ptr<SyncEngine>(s.sync), repo = std::weak_ptr<InboxRepository>(s.repo)] {
+        const auto engine = sync.lock();
+        if (!engine || !engine->serviceAnswered())
+            return;
+        if (const auto repository = repo.lock())
+            repository->startDrain();
+    });
     const auto codec = setup.imageCodec ? std::move(setup.imageCodec) : std::make_shared<const QtImageCodec>();
     s.prefetcher = std::make_shared<ImagePrefetcher>(*s.imageCache, codec, ImagePrefetcher::defaultMaxPixel,
                                                      ImagePrefetcher::defaultTimeout,

@@ -44,6 +44,8 @@ QCoro::Task<> NotificationRouter::route(UserInfo userInfo, std::function<void()>
             co_await opening;
         } else if (const auto* t = std::get_if<NotificationRoute::OpenMessage>(&target)) {
             model->openMessage(qString(t->channelId), qString(t->messageId));
+        } else if (const auto* t = std::get_if<NotificationRoute::OpenChannel>(&target)) {
+            model->openChannel(qString(t->channelId));
         }
     }
     if (completion)

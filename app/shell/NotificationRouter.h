@@ -21,10 +21,12 @@ public:
     virtual void openTodo(const QString& todoId) = 0;
     virtual QCoro::Task<> openOperatorResponse(const QString& channelId, const QString& messageId) = 0;
     virtual void openMessage(const QString& channelId, const QString& messageId) = 0;
+    virtual void openChannel(const QString& channelId) = 0;
 };
 
 // Hands each clicked notification to the opener its user info names ("ddayId", "todoId",
-// "opChannelId" with "opMessageId", "messageId" with "appId", tried in that order) and decides how a
+// "opChannelId" with "opMessageId", "messageId" with "appId", "appId" alone, tried in that order)
+// and decides how a
 // notification is presented while the application is in front: always as a banner with sound and
 // badge, never suppressed. Lives on the GUI thread.
 //

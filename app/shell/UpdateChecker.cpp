@@ -110,12 +110,27 @@ void UpdateChecker::dismiss()
     setAvailable(std::nullopt);
 }
 
-bool UpdateChecker::openDownloadPage(const AppRelease& release)
+namespace {
+
+std::optional<QUrl> downloadPage(const AppRelease& release)
 {
     const QUrl url(QString::fromStdString(release.url), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        return false;
-    return QDesktopServices::openUrl(url);
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+bool UpdateChecker::hasDownloadPage(const AppRelease& release)
+{
+    return downloadPage(release).has_value();
+}
+
+bool UpdateChecker::openDownloadPage(const AppRelease& release)
+{
+    const std::optional<QUrl> url = downloadPage(release);
+    return url && QDesktopServices::openUrl(*url);
 }
 
 } // namespace pelimo

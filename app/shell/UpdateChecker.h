@@ -56,6 +56,9 @@ public:
     // Remembers the announced build as dismissed (when there is one) and clears the announcement.
     void dismiss();
 
+    // Whether the release's download page is one openDownloadPage opens: a well-formed https
+    // address with a host. A banner offers no download for a page it cannot open.
+    static bool hasDownloadPage(const AppRelease& release);
     // Opens the release's download page in the browser; only https pages. False when refused or
     // when no browser took it.
     static bool openDownloadPage(const AppRelease& release);

@@ -74,6 +74,8 @@ QCoro::Task<> InboxPoller::pollNow()
     if (m_notifier) {
         for (const InboxItem& item : plan.toNotify)
             m_notifier->notify(item);
+        for (const ChannelSummary& summary : plan.summaries)
+            m_notifier->notifyChannelSummary(summary.channel, summary.count);
     }
     m_primed = true;
     if (plan.markRead && m_markViewedRead)

@@ -23,9 +23,11 @@ class Notifier;
 
 // The receiver's heartbeat: one tick at start, then another `interval` after each tick has ended
 // (ticks of the loop never overlap). A tick takes the inbox items that are new since the last one
-// (from the sync provider), announces each through the notifier unless its channel is on screen
-// in the key main window, marks that channel read once when new items arrived for it, and
-// prefetches the new items' images. The first tick only primes: it announces nothing.
+// (from the sync provider), announces them through the notifier unless their channel is on screen
+// in the key main window (a few one by one, a burst beyond them as one summary per channel, so
+// the desktop is not flooded and the GUI thread not held), marks that channel read once when new
+// items arrived for it, and prefetches the new items' images. The first tick only primes: it
+// announces nothing.
 //
 // Lives on the GUI thread. Blocking work (the sync, image downloads) runs on the thread pool and
 // is awaited; the notifier and markViewedRead are called on the GUI thread. A tick never fails: a

@@ -16,13 +16,22 @@ const BaseUrl& local()
     return url;
 }
 
-BaseUrl resolve(const std::map<std::string, std::string>& environment, bool useLocal)
+const BaseUrl& none()
 {
-    if (const auto it = environment.find("PELIMO_API"); it != environment.end()) {
+    static const BaseUrl url = *BaseUrl::parse("https://service.invalid");
+    return url;
+}
+
+Resolution resolve(const std::map<std::string, std::string>& environment, bool useLocal)
+{
+    if (const auto it = environment.find("PELIMO_API"); it != environment.end() && !it->second.empty()) {
         if (auto url = BaseUrl::parse(it->second))
-            return *url;
+            return {std::move(url), {}};
+        return {std::nullopt, "PELIMO_API \"" + it->second
+                                  + "\" is not a service address (a whole address is needed, such as "
+                                    "http://127.0.0.1:8080); starting without a service"};
     }
-    return useLocal ? local() : production();
+    return {useLocal ? local() : production(), {}};
 }
 
 std::map<std::string, std::string> processEnvironment()

@@ -40,6 +40,24 @@ std::shared_ptr<const UnauthorizedHandler> APIClient::handler() const
     return onUnauthorized_;
 }
 
+void APIClient::setOnSuccess(SuccessHandler handler)
+{
+    auto installed = std::make_shared<const SuccessHandler>(std::move(handler));
+    std::lock_guard lock(handlerMutex_);
+    onSuccess_ = std::move(installed);
+}
+
+void APIClient::reportSuccess() const
+{
+    std::shared_ptr<const SuccessHandler> onSuccess;
+    {
+        std::lock_guard lock(handlerMutex_);
+        onSuccess = onSuccess_;
+    }
+    if (onSuccess && *onSuccess)
+        (*onSuccess)();
+}
+
 HttpResponse APIClient::send(const ApiPath& path, std::string_view method, const RequestOptions& options)
 {
     return attempt(path, method, options, true);
@@ -76,8 +94,10 @@ HttpResponse APIClient::attempt(const ApiPath& path, std::string_view method, co
         request.headers.emplace_back("Cookie", sessionCookieHeader(*options.sessionCookie));
 
     HttpResponse answer = transport_->send(request);
-    if (isSuccess(answer.status))
+    if (isSuccess(answer.status)) {
+        reportSuccess();
         return answer;
+    }
 
     if (answer.status == 401 && options.auth && options.retryOn401 && retryAllowed) {
         if (const auto onUnauthorized = handler(); onUnauthorized && *onUnauthorized && (*onUnauthorized)(token))

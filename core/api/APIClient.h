@@ -40,6 +40,11 @@ using TokenProvider = std::function<std::optional<std::string>()>;
 // tolerate concurrent calls and must not throw.
 using UnauthorizedHandler = std::function<bool(const std::optional<std::string>& refusedToken)>;
 
+// Called after each request the service answered with success (2xx), on the thread that sent it,
+// before the caller gets the answer. Must tolerate concurrent calls, must not throw and must not
+// send requests of its own on that thread.
+using SuccessHandler = std::function<void()>;
+
 // The query of one inbox read; "limit" is always sent, the others only when given (an empty text
 // counts as given), in the order limit, cursor, since, app, q.
 struct InboxQuery {
@@ -99,6 +104,9 @@ public:
 
     // Installs the handler for refused device tokens, replacing any earlier one.
     void setOnUnauthorized(UnauthorizedHandler handler);
+    // Installs the handler told of every successful answer, replacing any earlier one: proof that
+    // the service is reachable again, whatever the request was.
+    void setOnSuccess(SuccessHandler handler);
 
     // The request pipeline: sends the request, retries once after a 401 where allowed, throws
     // APIError for a non-success answer and returns the success answer as it came.
@@ -143,8 +151,8 @@ public:
     std::string requestExternalIDRelease(const std::string& code, const std::string& externalId);
     // Items are read one by one: one that cannot be decoded (an unknown kind from a newer service,
     // a missing field) is left out and reported in `skipped`, the rest of the page stands. A page
-    // with more items than the limit asked for is refused (DecodingError). Titles and channel names
-    // are kept as the service sent them, as in listSubscriptions.
+    // with more items than the limit asked for is taken whole, within the byte cap. Titles and
+    // channel names are kept as the service sent them, as in listSubscriptions.
     InboxPage fetchInbox(const InboxQuery& query, std::vector<SkippedInboxItem>* skipped = nullptr);
     UnreadCounts fetchUnreadCounts();
     void markAppRead(const std::string& channelId);
@@ -219,6 +227,7 @@ private:
     HttpResponse attempt(const ApiPath& path, std::string_view method, const RequestOptions& options,
                          bool retryAllowed);
     std::shared_ptr<const UnauthorizedHandler> handler() const;
+    void reportSuccess() const;
 
     const BaseUrl baseUrl_;
     const std::shared_ptr<HttpTransport> transport_;
@@ -226,6 +235,7 @@ private:
     Limits limits_{};
     mutable std::mutex handlerMutex_;
     std::shared_ptr<const UnauthorizedHandler> onUnauthorized_;
+    std::shared_ptr<const SuccessHandler> onSuccess_;
 };
 
 // The APIError for a non-success answer: the service's error envelope when the body holds one,

@@ -149,11 +149,9 @@ InboxPage APIClient::fetchInbox(const InboxQuery& query, std::vector<SkippedInbo
             *found = nlohmann::json::array();
         }
     }
+    // A page with more items than asked for is taken as it is: the answer's size is bounded by the
+    // byte cap whatever the count, and refusing it would only ask for the same page again.
     InboxPage page = decodeJson<InboxPage>(document);
-    if (query.limit > 0 && items.size() > static_cast<std::size_t>(query.limit))
-        throw DecodingError(DecodingError::Kind::dataCorrupted,
-                            "inbox page holds " + std::to_string(items.size()) + " items, more than the "
-                                + std::to_string(query.limit) + " asked for");
     page.messages.reserve(items.size());
     for (const nlohmann::json& item : items) {
         try {

@@ -76,4 +76,14 @@ public:
     virtual void cancelAll() {}
 };
 
+// Stands in for the network where no service may be asked: every request fails at once with
+// cannotConnect, and nothing leaves the computer.
+class NoServiceTransport final : public HttpTransport {
+public:
+    HttpResponse send(const HttpRequest&) override
+    {
+        throw TransportError(TransportError::Kind::cannotConnect, "no service address is set");
+    }
+};
+
 } // namespace pelimo

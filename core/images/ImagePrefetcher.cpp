@@ -1,7 +1,9 @@
 #include "core/images/ImagePrefetcher.h"
 
+#include "core/api/Url.h"
 #include "core/images/ImageAddress.h"
 #include "core/images/ImageDownload.h"
+#include "core/text/AsciiCase.h"
 
 #include <condition_variable>
 
@@ -34,8 +36,9 @@ ImagePrefetcher::~ImagePrefetcher()
 void ImagePrefetcher::prefetch(const std::vector<InboxItem> &items)
 {
     std::lock_guard lock(m_mutex);
+    std::set<std::string> slowHosts;
     for (const InboxItem &item : items)
-        prefetchItem(item);
+        prefetchItem(item, slowHosts);
 }
 
 std::optional<std::string> ImagePrefetcher::fetchWithTimeout(const std::string &address)
@@ -44,7 +47,22 @@ std::optional<std::string> ImagePrefetcher::fetchWithTimeout(const std::string &
     return fetchLocked(address);
 }
 
-void ImagePrefetcher::prefetchItem(const InboxItem &item)
+namespace {
+
+// The host an image address downloads from; none for an inline image (nothing to wait for).
+std::optional<std::string> downloadHost(const std::string &address)
+{
+    if (isDataAddress(address))
+        return std::nullopt;
+    const auto url = BaseUrl::parse(address);
+    if (!url)
+        return std::nullopt;
+    return asciiLowercased(url->host());
+}
+
+} // namespace
+
+void ImagePrefetcher::prefetchItem(const InboxItem &item, std::set<std::string> &slowHosts)
 {
     if (!item.image || item.image->empty())
         return;
@@ -53,7 +71,13 @@ void ImagePrefetcher::prefetchItem(const InboxItem &item)
             return;
         if (!isAllowedImageAddress(*item.image))
             return;
-        const auto data = fetchLocked(*item.image);
+        const std::optional<std::string> host = downloadHost(*item.image);
+        if (host && slowHosts.contains(*host))
+            return; // the card loads it when it is shown
+        Outcome outcome = Outcome::failed;
+        const auto data = fetchLocked(*item.image, &outcome);
+        if (outcome == Outcome::timedOut && host)
+            slowHosts.insert(*host);
         if (!data)
             return;
         const auto jpeg = m_codec->makeJPEGThumbnail(*data, m_maxPixel, ImageCodec::prefetchQuality);
@@ -65,8 +89,12 @@ void ImagePrefetcher::prefetchItem(const InboxItem &item)
     }
 }
 
-std::optional<std::string> ImagePrefetcher::fetchLocked(const std::string &address)
+std::optional<std::string> ImagePrefetcher::fetchLocked(const std::string &address, Outcome *outcome)
 {
+    const auto report = [outcome](Outcome what) {
+        if (outcome)
+            *outcome = what;
+    };
     joinFinishedStragglers();
 
     auto download = std::make_shared<Download>();
@@ -95,10 +123,12 @@ std::optional<std::string> ImagePrefetcher::fetchLocked(const std::string &addre
         std::optional<std::string> result = std::move(download->result);
         lock.unlock();
         worker.join();
+        report(result ? Outcome::fetched : Outcome::failed);
         return result;
     }
     lock.unlock();
     m_stragglers.push_back({std::move(worker), std::move(download)});
+    report(Outcome::timedOut);
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +22,9 @@ namespace pelimo {
 //
 // Calls are serialised: one prefetch (or fetchWithTimeout) runs at a time, one item after the
 // other, one download at a time. Every failure skips that one item silently; nothing is retried
-// unless a later call passes the item again. Safe to call from any thread.
+// unless a later call passes the item again. A host that lets one download run into the time-out
+// is passed over for the rest of the call, so one slow host costs a call one time-out, not one per
+// image, and the other hosts' images go on. Safe to call from any thread.
 class ImagePrefetcher
 {
 public:
@@ -42,9 +45,10 @@ public:
     ImagePrefetcher &operator=(const ImagePrefetcher &) = delete;
 
     // For each item in order: skipped when its image address is absent or empty, when the cache
-    // already holds its file (an existing file is never fetched again), or when the address may
-    // not be loaded (isAllowedImageAddress); otherwise downloaded within the time-out, made a
-    // JPEG thumbnail (maxPixel, quality 0.7) and written to the cache in one piece.
+    // already holds its file (an existing file is never fetched again), when the address may
+    // not be loaded (isAllowedImageAddress), or when its host already ran into the time-out in
+    // this call; otherwise downloaded within the time-out, made a JPEG thumbnail (maxPixel,
+    // quality 0.7) and written to the cache in one piece.
     void prefetch(const std::vector<InboxItem> &items);
 
     // The bytes behind the address, or nothing when the download fails or takes longer than the
@@ -65,8 +69,12 @@ private:
         std::shared_ptr<Download> download;
     };
 
-    void prefetchItem(const InboxItem &item);
-    std::optional<std::string> fetchLocked(const std::string &address);
+    // What became of one download.
+    enum class Outcome { fetched, failed, timedOut };
+
+    // Hosts (lower case) that ran into the time-out during the running call.
+    void prefetchItem(const InboxItem &item, std::set<std::string> &slowHosts);
+    std::optional<std::string> fetchLocked(const std::string &address, Outcome *outcome = nullptr);
     void joinFinishedStragglers();
 
     const ImageCache m_cache;

@@ -17,7 +17,10 @@ NotificationRoute::Target NotificationRoute::route(const TextLookup& textOf)
     if (auto message = textOf("messageId")) {
         if (auto app = textOf("appId"))
             return OpenMessage{std::move(*app), std::move(*message)};
+        return Nothing{};
     }
+    if (auto app = textOf("appId"))
+        return OpenChannel{std::move(*app)};
     return Nothing{};
 }
 

@@ -24,15 +24,20 @@ struct OpenMessage {
     std::string messageId;
     friend bool operator==(const OpenMessage&, const OpenMessage&) = default;
 };
+struct OpenChannel {
+    std::string channelId;
+    friend bool operator==(const OpenChannel&, const OpenChannel&) = default;
+};
 struct Nothing { friend bool operator==(const Nothing&, const Nothing&) = default; };
 
-using Target = std::variant<Nothing, OpenDDay, OpenTodo, OpenOperatorResponse, OpenMessage>;
+using Target = std::variant<Nothing, OpenDDay, OpenTodo, OpenOperatorResponse, OpenMessage, OpenChannel>;
 
 // The text under a user-info key; none when the key is absent or its value is not text.
 using TextLookup = std::function<std::optional<std::string>(std::string_view key)>;
 
 // The keys, tried in this fixed order: "ddayId"; "todoId"; "opChannelId" with "opMessageId";
-// "messageId" (with "appId", else nothing). A key counts only when its value is text.
+// "messageId" (with "appId", else nothing); "appId" alone (a channel's summary of new messages).
+// A key counts only when its value is text.
 Target route(const TextLookup& textOf);
 
 } // namespace NotificationRoute

@@ -1,8 +1,10 @@
 #include "core/notify/UNNotifier.h"
 
+#include "core/calendar/Localized.h"
 #include "core/notify/CalendarMatching.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace pelimo {
 namespace {
@@ -63,6 +65,30 @@ void UNNotifier::notify(const InboxItem& item)
     request.content.userInfo = {{"messageId", item.messageId}, {"appId", item.application.id}};
     if (item.priority == Priority::high)
         request.content.interruptionLevel = InterruptionLevel::timeSensitive;
+    m_center.add(request);
+}
+
+void UNNotifier::notifyChannelSummary(const AppRef& channel, std::int64_t count)
+{
+    if (!m_center.serviceAvailable() || count <= 0)
+        return;
+    NotificationRequest request;
+    request.identifier = "channel-summary:" + channel.id;
+    std::int64_t total = count;
+    for (const DeliveredNotification& shown : m_center.deliveredNotifications()) {
+        if (shown.request.identifier != request.identifier)
+            continue;
+        const UserInfo& info = shown.request.content.userInfo;
+        if (const auto before = info.find("newCount"); before != info.end()) {
+            std::int64_t earlier = 0;
+            const char* end = before->second.data() + before->second.size();
+            if (const auto [ptr, error] = std::from_chars(before->second.data(), end, earlier);
+                error == std::errc() && ptr == end && earlier > 0)
+                total += earlier;
+        }
+    }
+    request.content.title = channel.name + ": " + localizedFormat("새 메시지 %lld건", static_cast<long long>(total));
+    request.content.userInfo = {{"appId", channel.id}, {"newCount", std::to_string(total)}};
     m_center.add(request);
 }
 

@@ -25,6 +25,11 @@ public:
     // Identifier: the message id. Title: the message's title, or the channel's name when it has
     // none or an empty one. User info "messageId" and "appId". Time-sensitive when high priority.
     void notify(const InboxItem& item) override;
+    // Identifier: "channel-summary:" and the channel id, so a channel has one summary on screen.
+    // Title "<channel>: 새 메시지 N건", where N adds the count of the summary it replaces while that
+    // one is still shown (the user has seen neither). User info "appId" (a click opens the
+    // channel) and "newCount".
+    void notifyChannelSummary(const AppRef& channel, std::int64_t count) override;
     NotifAuthStatus authorizationStatus() override;
 
     // One-shot reminders at the minute of `fireAt` in the current calendar (seconds dropped), with

@@ -55,8 +55,10 @@ public:
     // DatabaseError; a failure to queue leaves the local deletion in place.
     void deleteMessages(const std::vector<std::string>& messageIds);
 
-private:
+    // Sends the queued actions in the background, as each action above does after queuing.
     void startDrain();
+
+private:
 
     const std::shared_ptr<LocalStore> m_store;
     const std::shared_ptr<Outbox> m_outbox;

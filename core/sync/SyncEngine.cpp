@@ -34,9 +34,13 @@ std::vector<InboxItem> SyncEngine::syncAll()
     std::lock_guard lock(m_syncMutex);
     if (MessageIdSet storedBefore = bindDevice(); !storedBefore.empty())
         m_storedBeforeRebind = std::move(storedBefore);
+    m_drainAfterSync = false;
     flushOutbox();
     std::vector<InboxItem> fresh = pullInbox();
     reconcileIfDue();
+    // The service answered while actions sat out their back-off: they go now, not minutes later.
+    if (m_drainAfterSync.exchange(false))
+        flushOutbox();
     // The refill after a re-registration may take several syncs: until it is complete, what the
     // device held before the wipe is not new.
     if (!m_storedBeforeRebind.empty()) {
@@ -163,6 +167,16 @@ void SyncEngine::recordFailure(const OutboxOp& op, const std::string& error)
     m_retryAfter[{op.id, failures}] = m_now() + delay;
 }
 
+bool SyncEngine::serviceAnswered()
+{
+    std::lock_guard lock(m_retryMutex);
+    if (m_retryAfter.empty())
+        return false;
+    m_retryAfter.clear();
+    m_drainAfterSync = true;
+    return true;
+}
+
 void SyncEngine::removeQuietly(const std::string& opId)
 {
     try {
@@ -225,12 +239,13 @@ bool SyncEngine::isPermanentRefusal(std::int64_t status)
     return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
 }
 
-std::int64_t SyncEngine::pageBudget() const
+std::int64_t SyncEngine::askBudget() const
 {
     // Twice the pages the item budget needs when pages are full: room for short pages, but no
-    // endless walk through pages that name a next one without bringing anything.
+    // endless walk through pages that name a next one without bringing anything. Counted in items
+    // asked for, so pages made smaller for their size do not end a walk early.
     const std::int64_t fullPages = (std::max<std::int64_t>(m_backfillLimit, 0) + pageLimit - 1) / pageLimit;
-    return std::max<std::int64_t>(2 * fullPages, 2);
+    return std::max<std::int64_t>(2 * fullPages, 2) * pageLimit;
 }
 
 void SyncEngine::log(const std::string& line) const
@@ -243,9 +258,57 @@ InboxPage SyncEngine::fetchPage(const InboxQuery& query)
 {
     std::vector<SkippedInboxItem> skipped;
     InboxPage page = m_api->fetchInbox(query, &skipped);
+    serviceAnswered();
     for (const SkippedInboxItem& item : skipped)
         log("inbox item " + item.messageId.value_or("(no readable id)") + " skipped: " + item.reason);
     return page;
+}
+
+std::optional<SyncEngine::TakenPage> SyncEngine::fetchTakeablePage(InboxQuery query, std::int64_t& limit)
+{
+    limit = std::clamp<std::int64_t>(limit, 1, pageLimit);
+    for (bool firstTry = true;; firstTry = false) {
+        query.limit = limit;
+        try {
+            TakenPage taken{fetchPage(query), limit};
+            if (firstTry)
+                limit = std::min(limit * 2, pageLimit);
+            return taken;
+        } catch (const TransportError& error) {
+            if (error.kind() != TransportError::Kind::tooLarge)
+                throw;
+            if (limit == 1)
+                return std::nullopt;
+            limit /= 2;
+        }
+    }
+}
+
+void SyncEngine::countSkipped(const std::string& where)
+{
+    ++m_skippedItems;
+    log("inbox item too large to take, passed over (" + where + "); " + std::to_string(m_skippedItems.load())
+        + " so far");
+}
+
+bool SyncEngine::inboxHeld()
+{
+    std::lock_guard lock(m_syncMutex);
+    if (!m_inboxHeldUntil)
+        return false;
+    if (m_now() < *m_inboxHeldUntil)
+        return true;
+    m_inboxHeldUntil.reset();
+    return false;
+}
+
+void SyncEngine::holdInbox()
+{
+    std::lock_guard lock(m_syncMutex);
+    log("the newest inbox item is too large to take; asking again in " + std::to_string(m_inboxHoldDelay.count())
+        + " s");
+    m_inboxHeldUntil = m_now() + m_inboxHoldDelay;
+    m_inboxHoldDelay = std::min(m_inboxHoldDelay * 2, heldInboxLongestDelay);
 }
 
 std::optional<std::string> SyncEngine::currentSyncCursor()
@@ -289,6 +352,10 @@ std::vector<InboxItem> SyncEngine::pullInbox()
 {
     std::lock_guard lock(m_syncMutex);
     std::vector<InboxItem> fresh;
+    if (inboxHeld()) {
+        refreshSubscriptions();
+        return fresh;
+    }
     std::optional<std::string> cursor = currentSyncCursor();
 
     if (!cursor) {
@@ -298,14 +365,18 @@ std::vector<InboxItem> SyncEngine::pullInbox()
     }
 
     std::int64_t fetched = 0;
-    for (std::int64_t pages = 0;; ++pages) {
-        if (pages >= pageBudget()) {
-            log("inbox catch-up stopped after " + std::to_string(pages) + " pages");
+    std::int64_t asked = 0;
+    std::int64_t limit = pageLimit;
+    // Behind an item it cannot take, a catch-up does not ask again: the newest items are taken
+    // down to it instead.
+    while (cursor != m_stuckAfter) {
+        if (asked >= askBudget()) {
+            log("inbox catch-up stopped after asking for " + std::to_string(asked) + " items");
             break;
         }
-        InboxPage page;
+        std::optional<TakenPage> taken;
         try {
-            page = fetchPage({.limit = pageLimit, .since = *cursor});
+            taken = fetchTakeablePage({.since = *cursor}, limit);
         } catch (const APIError& error) {
             if (isRefusedCursor(error)) {
                 // Asking again with the same cursor would be refused again: start over as a
@@ -321,6 +392,15 @@ std::vector<InboxItem> SyncEngine::pullInbox()
         } catch (const std::exception&) {
             break;
         }
+        if (!taken) {
+            // No answer names a position past that item; the listing from the newest item down
+            // does, and it ends at the item.
+            countSkipped("after the saved position");
+            m_stuckAfter = cursor;
+            break;
+        }
+        asked += taken->askedFor;
+        const InboxPage& page = taken->page;
         StoreOutcome outcome = storeItems(page.messages);
         append(fresh, std::move(outcome.newItems));
         if (!outcome.stored)
@@ -329,7 +409,7 @@ std::vector<InboxItem> SyncEngine::pullInbox()
         if (!page.syncCursor)
             break;
         advanceCursor(*page.syncCursor);
-        if (static_cast<std::int64_t>(page.messages.size()) < pageLimit)
+        if (static_cast<std::int64_t>(page.messages.size()) < taken->askedFor)
             break;
         if (*page.syncCursor == *cursor) {
             log("inbox catch-up stopped: the service repeated its cursor");
@@ -342,18 +422,27 @@ std::vector<InboxItem> SyncEngine::pullInbox()
         }
         cursor = page.syncCursor;
     }
-    if (m_unfinishedBackfill)
+    if (cursor == m_stuckAfter && !m_unfinishedBackfill) {
+        append(fresh, backfillInbox(true));
+    } else if (m_unfinishedBackfill) {
         append(fresh, continueBackfill());
+    }
     refreshSubscriptions();
     return fresh;
 }
 
 std::vector<InboxItem> SyncEngine::backfillInbox()
 {
+    return backfillInbox(false);
+}
+
+std::vector<InboxItem> SyncEngine::backfillInbox(bool endsAtCountedItem)
+{
     std::lock_guard lock(m_syncMutex);
     if (m_backfillLimit <= 0)
         return {};
     Backfill backfill;
+    backfill.endsAtCountedItem = endsAtCountedItem;
     try {
         const auto meta = m_store->readSyncMeta();
         backfill.holdsPosition = !(meta && meta->last_cursor && !meta->last_cursor->empty());
@@ -376,13 +465,13 @@ std::vector<InboxItem> SyncEngine::continueBackfill()
     }
     Backfill& backfill = *m_unfinishedBackfill;
     while (backfill.fetched < m_backfillLimit) {
-        if (backfill.pages >= pageBudget()) {
-            log("inbox backfill stopped after " + std::to_string(backfill.pages) + " pages");
+        if (backfill.asked >= askBudget()) {
+            log("inbox backfill stopped after asking for " + std::to_string(backfill.asked) + " items");
             break;
         }
-        InboxPage page;
+        std::optional<TakenPage> taken;
         try {
-            page = fetchPage({.limit = pageLimit, .cursor = backfill.nextCursor});
+            taken = fetchTakeablePage({.cursor = backfill.nextCursor}, backfill.limit);
         } catch (const APIError& error) {
             if (backfill.nextCursor && isRefusedCursor(error)) {
                 log("inbox backfill ends: its page cursor was refused (" + error.code() + ")");
@@ -392,7 +481,21 @@ std::vector<InboxItem> SyncEngine::continueBackfill()
         } catch (const std::exception&) {
             return fresh;
         }
-        ++backfill.pages;
+        if (!taken && !backfill.nextCursor) {
+            // The newest item itself: nothing names a position to go on from until a newer item
+            // arrives. The backfill waits, asking one item at a time.
+            holdInbox();
+            return fresh;
+        }
+        if (!taken) {
+            // No answer names the page after it: the listing ends here.
+            if (!backfill.endsAtCountedItem)
+                countSkipped("listing towards older items");
+            break;
+        }
+        m_inboxHoldDelay = heldInboxFirstDelay;
+        backfill.asked += taken->askedFor;
+        const InboxPage& page = taken->page;
         StoreOutcome outcome = storeItems(page.messages);
         append(fresh, std::move(outcome.newItems));
         if (!outcome.stored)
@@ -413,8 +516,10 @@ std::vector<InboxItem> SyncEngine::continueBackfill()
     // Complete: from now on the inbox follows its sync cursor.
     const std::optional<std::string> position = backfill.syncCursor;
     m_unfinishedBackfill.reset();
-    if (position)
+    if (position) {
         saveCursor(*position);
+        m_stuckAfter.reset();
+    }
     return fresh;
 }
 
@@ -472,6 +577,7 @@ void SyncEngine::refreshSubscriptions()
     } catch (const std::exception&) {
         return;
     }
+    serviceAnswered();
     try {
         m_store->replaceSubscriptions(list);
     } catch (const std::exception&) {
@@ -522,15 +628,21 @@ void SyncEngine::reconcile()
     std::optional<std::string> cursor;
     std::vector<std::string> cursorsSeen;
     std::int64_t fetched = 0;
-    for (std::int64_t pages = 0;; ++pages) {
-        if (pages >= pageBudget())
+    std::int64_t asked = 0;
+    std::int64_t limit = pageLimit;
+    for (;;) {
+        if (asked >= askBudget())
             return; // the window was not covered within the budget
-        InboxPage page;
+        std::optional<TakenPage> taken;
         try {
-            page = fetchPage({.limit = pageLimit, .cursor = cursor});
+            taken = fetchTakeablePage({.cursor = cursor}, limit);
         } catch (const std::exception&) {
             return;
         }
+        if (!taken)
+            return; // a listing that cannot get past an item proves nothing about what is missing
+        asked += taken->askedFor;
+        const InboxPage& page = taken->page;
         try {
             m_store->upsertItems(page.messages);
         } catch (const std::exception&) {

@@ -55,16 +55,30 @@ struct StoreOutcome {
 //
 // A hostile or broken service cannot stop receiving for good: an unreadable item is skipped, a
 // refused cursor is dropped for a backfill, paging stops on an empty page, a repeated cursor or a
-// page budget, and a backfill cut short by a failure resumes on the next sync from where it
-// stopped. Until a backfill is complete its newest sync cursor stays in memory and is saved only at
-// its end, so a restart in between backfills again rather than leave older items unfetched.
+// budget of items asked for, and a backfill cut short by a failure resumes on the next sync from
+// where it stopped. Until a backfill is complete its newest sync cursor stays in memory and is
+// saved only at its end, so a restart in between backfills again rather than leave older items
+// unfetched.
+//
+// A page too large to take (inline images may make one item megabytes) is asked for again with
+// half the limit, down to one item; later pages grow back. A single item too large to take is
+// passed over and counted (skippedItems): the service names no position past an item it did not
+// deliver, so a catch-up stuck behind one goes over to the newest items and takes everything newer
+// down to it, and a backfill ends at it. When the newest item itself cannot be taken there is no
+// position to go on from until a newer one arrives: the inbox is asked again only after a wait
+// that doubles up to a quarter of an hour, one item at a time.
 class SyncEngine {
 public:
     static constexpr std::int64_t pageLimit = 100;
     static constexpr std::int64_t appBackfillLimit = 2000;
     static constexpr std::chrono::seconds reconcileInterval{3600};
+    // Waits before the inbox is asked again while its newest item cannot be taken: the first,
+    // doubling up to the last.
+    static constexpr std::chrono::seconds heldInboxFirstDelay{60};
+    static constexpr std::chrono::seconds heldInboxLongestDelay{15 * 60};
     // Waits between sends of an action that failed for a passing reason (5xx, 408, 429, 401, no
-    // answer): the first after one failure, doubling with each further one up to the last.
+    // answer): the first after one failure, doubling with each further one up to the last. A
+    // successful answer to any request ends every wait (serviceAnswered).
     static constexpr std::chrono::seconds outboxFirstRetryDelay{15};
     static constexpr std::chrono::seconds outboxLongestRetryDelay{15 * 60};
 
@@ -112,10 +126,17 @@ public:
     void refreshLatest(const std::string& channelId, std::int64_t limit);
     // Sends one queued action; throws the API client's error.
     void sendOutboxOp(OutboxType type, const OutboxPayload& payload);
+    // The service answered a request with success: it is back, so queued actions wait no longer.
+    // Ends the back-off of every action; returns whether any was waiting (the caller then starts a
+    // drain). A full sync drains them itself before it ends. Cheap, thread-safe, sends nothing.
+    bool serviceAnswered();
 
     std::int64_t backfillLimit() const { return m_backfillLimit; }
-    // The most pages one paging pass (backfill, catch-up, reconciliation) requests.
-    std::int64_t pageBudget() const;
+    // The most items one paging pass (backfill, catch-up, reconciliation) asks for, over all its
+    // pages: twice the item budget, so full pages make 40 requests at most.
+    std::int64_t askBudget() const;
+    // Inbox items passed over because they were too large to take, since the engine was made.
+    std::int64_t skippedItems() const { return m_skippedItems; }
     // Whether an outbox action refused with this status is dropped.
     static bool isPermanentRefusal(std::int64_t status);
 
@@ -127,22 +148,44 @@ private:
     struct Backfill {
         std::optional<std::string> nextCursor;
         std::int64_t fetched = 0;
-        std::int64_t pages = 0;
+        std::int64_t asked = 0;  // items asked for over all its pages
+        std::int64_t limit = pageLimit; // the next page's size (smaller after a page too large)
         std::optional<std::string> syncCursor;
         std::vector<std::string> cursorsSeen;
         // Whether its sync cursor is the inbox's position (there was no saved cursor when it
         // started); it is saved only when the backfill is complete.
         bool holdsPosition = true;
+        // Taken over from a catch-up stuck behind an item too large to take, which this walk ends
+        // at: that item is counted already.
+        bool endsAtCountedItem = false;
+    };
+
+    // A page taken, and how many items were asked for it.
+    struct TakenPage {
+        InboxPage page;
+        std::int64_t askedFor = 0;
     };
 
     void refreshSubscriptions();
     // Counts one failed send of `op` and schedules its next try.
     void recordFailure(const OutboxOp& op, const std::string& error);
     void removeQuietly(const std::string& opId);
+    std::vector<InboxItem> backfillInbox(bool endsAtCountedItem);
     // Runs the unfinished backfill until it is complete or a request or a write fails.
     std::vector<InboxItem> continueBackfill();
     // One page of the inbox; logs the items it had to leave out.
     InboxPage fetchPage(const InboxQuery& query);
+    // One page of at most `limit` items (query.limit is not read). While the answer is too large
+    // to take, asks again for half as many, down to one; `limit` is left at the size for the next
+    // page (doubled back towards pageLimit after a page taken at once). None when a single item is
+    // too large; any other failure is thrown.
+    std::optional<TakenPage> fetchTakeablePage(InboxQuery query, std::int64_t& limit);
+    // Counts an item passed over, with a log line.
+    void countSkipped(const std::string& where);
+    // Whether the inbox waits out a hold (its newest item could not be taken); ends the hold when
+    // its time is up.
+    bool inboxHeld();
+    void holdInbox();
     // The saved cursor, or the one an unfinished backfill keeps in memory.
     std::optional<std::string> currentSyncCursor();
     // Moves the incremental position on: saved, or kept in memory while a backfill is unfinished.
@@ -172,10 +215,19 @@ private:
     bool m_reconciling = false;          // guarded by m_refreshMutex
     MessageIdSet m_refreshedWhileListing; // guarded by m_refreshMutex
 
+    // The newest item could not be taken: the inbox is not asked before this time.
+    std::optional<Timestamp> m_inboxHeldUntil; // guarded by m_syncMutex
+    std::chrono::seconds m_inboxHoldDelay = heldInboxFirstDelay; // guarded by m_syncMutex
+    // The saved cursor a catch-up could not get past (the item after it is too large to take).
+    std::optional<std::string> m_stuckAfter; // guarded by m_syncMutex
+    std::atomic<std::int64_t> m_skippedItems{0};
+
     std::atomic<bool> m_pushing{false};
     // When each failed action may go out again, by id and its attempt count then; memory only.
     std::mutex m_retryMutex;
     std::map<std::pair<std::string, std::int64_t>, Timestamp> m_retryAfter; // guarded by m_retryMutex
+    // A back-off was ended during a full sync: the sync drains once more before it ends.
+    std::atomic<bool> m_drainAfterSync{false};
     std::mutex m_handlerMutex;
     SubscriptionsHandler m_subscriptionsHandler; // guarded by m_handlerMutex
 };

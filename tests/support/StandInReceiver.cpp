@@ -552,6 +552,7 @@ void addReceiverEndpoints(Router& router)
                 return Response::error(400, "invalid_limit", "limit must be a number");
             }
         }
+        limit += call.state.inboxExtraItems;
         const auto app = call.request.queryValue("app");
         const auto search = call.request.queryValue("q");
         const auto since = call.request.queryValue("since");

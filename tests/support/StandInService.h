@@ -225,6 +225,9 @@ struct State {
     std::chrono::milliseconds pairingCodeLife = std::chrono::minutes(10);
     // When set, history pages leave out "total", as a service that does not count them would.
     bool historyWithoutTotal = false;
+    // Inbox pages carry up to this many items more than their "limit" asked for, as a service that
+    // pages by its own measure would.
+    std::size_t inboxExtraItems = 0;
     std::int64_t nextNumber = 1;
 
     std::string newId(std::string_view prefix);

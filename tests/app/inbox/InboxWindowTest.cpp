@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QListView>
 #include <QToolButton>
 #include <QScrollBar>
@@ -325,6 +326,22 @@ TEST_F(InboxWindow, TheUpdateBannerFollowsTheAnnouncedRelease)
     QTest::mouseClick(content->banner()->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(updates->available().has_value());
     EXPECT_FALSE(content->banner()->isVisible());
+}
+
+TEST_F(InboxWindow, TheUpdateBannerOffersADownloadOnlyForAPageItCanOpen)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://pelimo.app/download", true},
+        {"https://pelimo.app/%zz", false},
+        {"https://pelimo.app/down load", false},
+        {"https:///download", false},
+    };
+    for (const auto& [url, offered] : cases) {
+        updates->setAvailable(AppRelease{"2.1", 7, std::nullopt, url, std::nullopt});
+        EXPECT_TRUE(content->banner()->isVisible()) << url;
+        EXPECT_EQ(content->banner()->downloadButton()->isVisibleTo(content->banner()), offered) << url;
+        updates->setAvailable(std::nullopt);
+    }
 }
 
 TEST_F(InboxWindow, OnlyBackupFilesAreOpened)

@@ -447,6 +447,50 @@ TEST_F(AppModelTest, ClicksOnNotificationsReachTheirTargets)
     center.click({{"todoId", "td-2"}}); // the model is gone: nothing happens
 }
 
+TEST_F(AppModelTest, ABurstIsAnnouncedAsAFewMessagesAndOneSummaryThatOpensTheChannel)
+{
+    auto model = makeModel();
+    bootstrapped(*model);
+
+    for (int i = 0; i < 300; ++i)
+        stand.post("공지 " + std::to_string(i));
+    poll(*model);
+
+    ASSERT_EQ(center.added.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_TRUE(center.added[i].content.userInfo.contains("messageId")) << i;
+    const NotificationRequest& summary = center.added.back();
+    EXPECT_EQ(summary.content.title, "테스트 학급: 새 메시지 295건");
+    EXPECT_FALSE(summary.content.userInfo.contains("messageId"));
+
+    QSignalSpy forward(model.get(), &AppModel::openInboxRequested);
+    center.click(summary.content.userInfo);
+    EXPECT_EQ(model->feed()->selection(), SidebarItem::app(stand.channel.id));
+    EXPECT_EQ(forward.count(), 1);
+}
+
+TEST_F(AppModelTest, AServiceAddressThatDoesNotParseMeansNoServiceAndSaysSo)
+{
+    auto setup = setupFor(stand.service, folder, center, tokens, defaults);
+    // The stand-in's own address without its scheme: neither it nor any other service is asked.
+    const std::string withoutScheme = stand.service.baseUrl().substr(std::string("http://").size());
+    setup.environment["PELIMO_API"] = withoutScheme;
+    ::testing::internal::CaptureStderr();
+    auto model = std::make_unique<AppModel>(setup);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("PELIMO_API \"" + withoutScheme + "\" is not a service address"), std::string::npos) << said;
+    EXPECT_EQ(model->api()->baseUrl().host(), "service.invalid");
+
+    QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
+    model->bootstrap();
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    poll(*model);
+    // The update feed has an address of its own; the service is never asked.
+    for (const auto& request : stand.service.requests())
+        EXPECT_FALSE(request.path.starts_with("/v1/")) << request.path;
+    EXPECT_THROW(model->api()->listSubscriptions(), TransportError);
+}
+
 TEST_F(AppModelTest, BadgeCountsUnreadAndShownDDayReminders)
 {
     auto model = makeModel();

@@ -31,10 +31,15 @@ class RecordingNotifier final : public Notifier {
 public:
     void requestAuthorization() override { ++authorizationRequests; }
     void notify(const InboxItem& item) override { notified.push_back(item.messageId); }
+    void notifyChannelSummary(const AppRef& channel, std::int64_t count) override
+    {
+        summaries.emplace_back(channel.id, count);
+    }
     NotifAuthStatus authorizationStatus() override { return NotifAuthStatus::authorized; }
 
     int authorizationRequests = 0;
     std::vector<std::string> notified;
+    std::vector<std::pair<std::string, std::int64_t>> summaries;
 };
 
 // The sync as the poller sees it: each call hands out the next scripted batch (nothing once they

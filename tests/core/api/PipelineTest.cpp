@@ -69,6 +69,28 @@ TEST_F(PipelineTest, ErrorAnswersBecomeAPIError)
     }
 }
 
+TEST_F(PipelineTest, EverySuccessfulAnswerIsReportedAndNothingElse)
+{
+    std::atomic<int> successes{0};
+    client->setOnSuccess([&successes] { ++successes; });
+
+    client->listSubscriptions();
+    client->fetchUnreadCounts();
+    EXPECT_EQ(successes, 2);
+
+    service.failNext("GET", "/v1/subscriptions", 1, Response::error(503, "unavailable", "점검 중"));
+    EXPECT_THROW(client->listSubscriptions(), APIError);
+    service.failNext("GET", "/v1/subscriptions", 1, refusal());
+    EXPECT_THROW(client->listSubscriptions(), APIError); // no handler: the 401 stands
+    EXPECT_EQ(successes, 2);
+
+    // A refusal retried into success counts once, for the answer that succeeded.
+    installHandler(true);
+    service.failNext("GET", "/v1/subscriptions", 1, refusal());
+    client->listSubscriptions();
+    EXPECT_EQ(successes, 3);
+}
+
 TEST_F(PipelineTest, RefusedDeviceTokenIsRetriedOnceWithTheNewToken)
 {
     installHandler(true, device.token);

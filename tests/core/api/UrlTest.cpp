@@ -98,32 +98,44 @@ TEST(Url, OnlyHttpsOrLoopbackHttpIsAllowed)
         EXPECT_EQ(isAllowedUrl(c.url), c.allowed) << c.url;
 }
 
-TEST(APIBase, ResolvePrefersAUsableEnvironmentValue)
+TEST(APIBase, AnAddressThatDoesNotParseMeansNoServiceNeverAnotherOne)
 {
     struct Case {
         std::map<std::string, std::string> environment;
         bool useLocal;
-        std::string expected;
+        std::optional<std::string> expected; // none: no service, with a reason
     };
     const std::string production = APIBase::production().text();
     const std::string local = APIBase::local().text();
     const Case cases[] = {
         {{}, false, production},
         {{}, true, local},
+        {{{"PELIMO_API", ""}}, false, production}, // set but empty counts as not set
         {{{"PELIMO_API", "http://127.0.0.1:9999/base"}}, false, "http://127.0.0.1:9999/base"},
-        {{{"PELIMO_API", "api.example.com"}}, false, production},
-        {{{"PELIMO_API", "api.example.com"}}, true, local},
-        {{{"PELIMO_API", ""}}, false, production},
+        {{{"PELIMO_API", "127.0.0.1:8131"}}, false, std::nullopt}, // no scheme
+        {{{"PELIMO_API", "127.0.0.1:8131"}}, true, std::nullopt},
+        {{{"PELIMO_API", "api.example.com"}}, false, std::nullopt},
+        {{{"PELIMO_API", "http://"}}, false, std::nullopt},
+        {{{"PELIMO_API", "https://exa mple.com"}}, false, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(APIBase::resolve(c.environment, c.useLocal).text(), c.expected);
+    for (const Case& c : cases) {
+        const APIBase::Resolution resolved = APIBase::resolve(c.environment, c.useLocal);
+        if (c.expected) {
+            ASSERT_TRUE(resolved.url);
+            EXPECT_EQ(resolved.url->text(), *c.expected);
+            EXPECT_TRUE(resolved.refusal.empty());
+        } else {
+            EXPECT_FALSE(resolved.url) << resolved.url->text();
+            EXPECT_NE(resolved.refusal.find(c.environment.at("PELIMO_API")), std::string::npos) << resolved.refusal;
+        }
+    }
 
     EXPECT_TRUE(production.starts_with("https://"));
     EXPECT_TRUE(isAllowedUrl(local));
-    const auto withPath = APIBase::resolve({{"PELIMO_API", "https://h.example/api"}}, false);
-    EXPECT_EQ(withPath.join(ApiPath("/v1/subscriptions")), "https://h.example/api/v1/subscriptions");
+    const auto withPath = APIBase::resolve({{"PELIMO_API", "https://h.example/api"}}, false).url;
+    ASSERT_TRUE(withPath);
+    EXPECT_EQ(withPath->join(ApiPath("/v1/subscriptions")), "https://h.example/api/v1/subscriptions");
 }
-
 
 TEST(PublicHost, OnlyNamesAndAddressesOfThePublicInternet)
 {

@@ -136,7 +136,7 @@ TEST_F(ImagePrefetcherTest, SlowDownloadIsAbandonedAtTheTimeout)
     {
         ImagePrefetcher prefetcher(cache, codec, 1024, 200ms, fetch);
         const auto start = Clock::now();
-        prefetcher.prefetch({withImage("slow", "https://x.example/slow"), withImage("fast", "https://x.example/fast")});
+        prefetcher.prefetch({withImage("slow", "https://x.example/slow"), withImage("fast", "https://y.example/fast")});
         const auto took = Clock::now() - start;
         EXPECT_GE(took, 200ms);
         EXPECT_LT(took, 2s);
@@ -151,6 +151,47 @@ TEST_F(ImagePrefetcherTest, SlowDownloadIsAbandonedAtTheTimeout)
         // The prefetcher's end waits for the abandoned download, whose late answer is dropped.
     }
     EXPECT_FALSE(cache.containsFile("slow"));
+}
+
+TEST_F(ImagePrefetcherTest, ASlowHostCostsOneTimeOutAndTheOtherHostsGoOn)
+{
+    std::mutex gate;
+    std::condition_variable released;
+    bool open = false;
+    ImagePrefetcher::Fetch fetch = [&](const std::string &address) -> std::optional<std::string> {
+        {
+            std::lock_guard lock(mutex);
+            fetched.push_back(address);
+        }
+        if (address.find("slow.example") != std::string::npos) {
+            std::unique_lock lock(gate);
+            released.wait(lock, [&] { return open; });
+        }
+        return "IMG:" + address.substr(address.rfind('/') + 1);
+    };
+    {
+        ImagePrefetcher prefetcher(cache, codec, 1024, 200ms, fetch);
+        const auto start = Clock::now();
+        prefetcher.prefetch({withImage("s1", "https://slow.example/s1"), withImage("f1", "https://fast.example/f1"),
+                             withImage("s2", "https://SLOW.example/s2"), withImage("s3", "https://slow.example/s3"),
+                             withImage("f2", "https://fast.example/f2")});
+        const auto took = Clock::now() - start;
+        EXPECT_LT(took, 400ms); // one time-out, not three
+
+        EXPECT_EQ(readFile(cache.makeFilePath("f1")), "JPEG(f1)");
+        EXPECT_EQ(readFile(cache.makeFilePath("f2")), "JPEG(f2)");
+        EXPECT_EQ(fetched, (std::vector<std::string>{"https://slow.example/s1", "https://fast.example/f1",
+                                                     "https://fast.example/f2"}));
+
+        // The next call tries the host again: it may have recovered.
+        {
+            std::lock_guard lock(gate);
+            open = true;
+        }
+        released.notify_all();
+        prefetcher.prefetch({withImage("s2", "https://slow.example/s2")});
+        EXPECT_EQ(readFile(cache.makeFilePath("s2")), "JPEG(s2)");
+    }
 }
 
 TEST_F(ImagePrefetcherTest, FailingDownloadReturnsAtOnce)

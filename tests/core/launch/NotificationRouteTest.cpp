@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"message", {{"messageId", {"m3"}}, {"appId", {"a3"}}}, Route::OpenMessage{"a3", "m3"}},
         RouteCase{"messageWithoutApp", {{"messageId", {"m3"}}}, Route::Nothing{}},
         RouteCase{"messageAppNotText", {{"messageId", {"m3"}}, {"appId", number("1")}}, Route::Nothing{}},
+        RouteCase{"channelSummary", {{"appId", {"a4"}}, {"newCount", {"12"}}}, Route::OpenChannel{"a4"}},
+        RouteCase{"channelNotText", {{"appId", number("4")}}, Route::Nothing{}},
         RouteCase{"empty", {}, Route::Nothing{}},
         RouteCase{"emptyTextCounts", {{"ddayId", {""}}}, Route::OpenDDay{""}}),
     [](const auto& info) { return std::string(info.param.name); });

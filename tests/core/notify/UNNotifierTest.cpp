@@ -109,6 +109,36 @@ TEST_F(Notifying, MessageAlreadyShownIsNotPostedAgain)
     }
 }
 
+TEST_F(Notifying, AChannelSummaryCountsWhatItsShownPredecessorCounted)
+{
+    const AppRef channel{"app-7", "우리 반", std::nullopt};
+    notifier.notifyChannelSummary(channel, 995);
+    ASSERT_EQ(center.added.size(), 1u);
+    NotificationRequest first = center.added.back();
+    EXPECT_EQ(first.content.title, "우리 반: 새 메시지 995건");
+    EXPECT_EQ(first.content.userInfo, (UserInfo{{"appId", "app-7"}, {"newCount", "995"}})); // a click opens the channel
+    EXPECT_EQ(first.trigger, std::nullopt);
+
+    // Still on screen at the next burst: one summary of both, in its place.
+    center.delivered = {DeliveredNotification{first, {}}};
+    notifier.notifyChannelSummary(channel, 5);
+    ASSERT_EQ(center.added.size(), 2u);
+    EXPECT_EQ(center.added.back().identifier, first.identifier);
+    EXPECT_EQ(center.added.back().content.title, "우리 반: 새 메시지 1000건");
+
+    // Closed meanwhile, or another channel's: counted afresh.
+    center.delivered = {DeliveredNotification{first, {}}};
+    notifier.notifyChannelSummary(AppRef{"app-8", "동아리", std::nullopt}, 2);
+    EXPECT_EQ(center.added.back().content.title, "동아리: 새 메시지 2건");
+    EXPECT_NE(center.added.back().identifier, first.identifier);
+    center.delivered.clear();
+    notifier.notifyChannelSummary(channel, 3);
+    EXPECT_EQ(center.added.back().content.title, "우리 반: 새 메시지 3건");
+
+    notifier.notifyChannelSummary(channel, 0);
+    EXPECT_EQ(center.added.size(), 4u);
+}
+
 TEST_F(Notifying, OneShotRemindersMatchTheirMinuteInTheCurrentCalendar)
 {
     notifier.scheduleDDayReminder("dday-A-L0", "A", "펠 디데이", "오늘입니다", 3, seoul(2026, 3, 10, 9, 30, 45));
@@ -164,6 +194,7 @@ TEST_F(Notifying, WithoutANotificationServiceNothingHappens)
     center.available = false;
     notifier.requestAuthorization();
     notifier.notify(message("t"));
+    notifier.notifyChannelSummary(AppRef{"app-7", "우리 반", std::nullopt}, 3);
     notifier.scheduleDDayReminder("d", "A", "t", "b", 1, seoul(2026, 3, 10, 9, 30));
     notifier.scheduleTodoReminder("t", "B", "t", "b", 1, seoul(2026, 3, 10, 9, 30));
     notifier.scheduleRepeatingReminder("r", "C", "t", "b", 1, {.hour = 7}, TriggerCalendar::gregorian("UTC"));

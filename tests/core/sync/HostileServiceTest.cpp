@@ -28,6 +28,7 @@ class HostileServiceTest : public SyncFixture {
 public:
     // The table of faults below works through these.
     using SyncFixture::channelA;
+    using SyncFixture::engine;
     using SyncFixture::inboxReads;
     using SyncFixture::service;
 
@@ -130,6 +131,8 @@ struct PageFault {
     // Inbox requests the faulty sync may make at most.
     std::size_t maxRequests;
     std::function<void(HostileServiceTest&)> check;
+    // How long the faulty sync may take at most.
+    std::chrono::seconds within = std::chrono::seconds(8);
 };
 
 const PageFault pageFaults[] = {
@@ -154,7 +157,15 @@ const PageFault pageFaults[] = {
                                              {"pad", std::string(17u * 1024 * 1024, 'x')}});
              self.service.failNext("GET", "/v1/inbox", 1000, huge);
          },
-         1, {}},
+         // Asked for with smaller limits down to one, by the catch-up and then from the newest
+         // item; then the inbox waits before it asks again.
+         14,
+         [](HostileServiceTest& self) {
+             self.service.clearRequests();
+             self.engine->syncAll();
+             EXPECT_TRUE(self.inboxReads().empty());
+         },
+         30s}, // 14 answers of 16 MiB each
         {"endless answer",
          [](HostileServiceTest& self) {
              Response endless{200, "[1,2,3,4,5,6,7,8],", "application/json"};
@@ -162,7 +173,7 @@ const PageFault pageFaults[] = {
              endless.endless = true;
              self.service.failNext("GET", "/v1/inbox", 1000, endless);
          },
-         1, {}},
+         14, {}, 30s},
         {"more items than asked for",
          [](HostileServiceTest& self) {
              nlohmann::json items = nlohmann::json::array();
@@ -170,8 +181,12 @@ const PageFault pageFaults[] = {
                  items.push_back(self.itemJson("flood" + std::to_string(i)));
              self.service.failNext("GET", "/v1/inbox", 1000, Response::json({{"messages", items}, {"sync_cursor", "s1"}}));
          },
-         1,
-         [](HostileServiceTest& self) { EXPECT_FALSE(self.localIds().contains("flood0")); }},
+         // Taken (the answer is within the byte cap); the second page repeats the cursor.
+         2,
+         [](HostileServiceTest& self) {
+             EXPECT_TRUE(self.localIds().contains("flood0"));
+             EXPECT_TRUE(self.localIds().contains("flood100"));
+         }},
         {"refused cursor",
          [](HostileServiceTest& self) { self.setSavedCursor("s-expired"); },
          3,
@@ -241,7 +256,7 @@ TEST_P(HostileAnswerTest, TheSyncEndsAndReceivingGoesOnAfterTheFault)
     fault.script(*this);
     const auto began = std::chrono::steady_clock::now();
     engine->syncAll();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 8s);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, fault.within);
     EXPECT_LE(inboxReads().size(), fault.maxRequests);
     if (fault.check)
         fault.check(*this);

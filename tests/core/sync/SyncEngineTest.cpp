@@ -362,6 +362,37 @@ TEST_F(SyncEngineTest, ActionsSurviveAServiceOutageOfAnyLengthWithBackOff)
     EXPECT_EQ(service.requestsTo("POST", "/v1/inbox/read").size(), 2u);
 }
 
+TEST_F(SyncEngineTest, AnAnswerFromTheServiceEndsTheBackOffAndTheQueuedActionsGoOut)
+{
+    // An action that failed through a long outage waits the longest back-off after its last try.
+    const Timestamp t0 = systemNow();
+    store->insertOutboxOp(OutboxOp::make("queued", OutboxType::markAppRead, R"({"application_id":"ch-a"})", t0, 19));
+    service.failNext("POST", "/v1/inbox/read", 1, standin::Response::error(503, "unavailable", "점검 중"));
+    engine->flushOutbox();
+    ASSERT_EQ(outbox->pending().size(), 1u);
+
+    // The service is back. The next sync's first drain still finds the action waiting, but the
+    // inbox read proves the service answers: the action goes out in the same sync.
+    advanceClock(30s);
+    service.clearRequests();
+    engine->syncAll();
+    EXPECT_TRUE(outbox->pending().empty());
+    EXPECT_EQ(service.requestsTo("POST", "/v1/inbox/read").size(), 1u);
+
+    // An answer to any other request does the same: whoever saw it starts a drain, which sends
+    // at once.
+    store->insertOutboxOp(OutboxOp::make("again", OutboxType::markAppRead, R"({"application_id":"ch-b"})", t0, 19));
+    service.failNext("POST", "/v1/inbox/read", 1, standin::Response::error(503, "unavailable", "점검 중"));
+    engine->flushOutbox();
+    advanceClock(30s);
+    engine->flushOutbox();
+    ASSERT_EQ(outbox->pending().size(), 1u); // still backing off
+    EXPECT_TRUE(engine->serviceAnswered());
+    EXPECT_FALSE(engine->serviceAnswered()); // nothing waits any more
+    engine->flushOutbox();
+    EXPECT_TRUE(outbox->pending().empty());
+}
+
 TEST_F(SyncEngineTest, ReconcilesOnceAnHourRemovingWhatTheServiceNoLongerHas)
 {
     const auto now = standin::now();

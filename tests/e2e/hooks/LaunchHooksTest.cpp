@@ -191,7 +191,7 @@ TEST_F(LaunchHooks, EveryFileTheApplicationKeepsIsItsUsersAlone)
 // Another device of the same person, driven over HTTP: it shows a code this app submits.
 struct IssuingDevice {
     explicit IssuingDevice(const standin::Service& service)
-        : api(APIBase::resolve({{"PELIMO_API", service.baseUrl()}}, false), std::make_shared<CurlTransport>(),
+        : api(*APIBase::resolve({{"PELIMO_API", service.baseUrl()}}, false).url, std::make_shared<CurlTransport>(),
               [this] { return token; })
     {
         token = api.registerDevice("ios", std::string("민지의 iPhone")).deviceToken;
