@@ -28,6 +28,7 @@ public:
     {
         calls << QStringLiteral("message:%1/%2").arg(channel, message);
     }
+    void openChannel(const QString& channel) override { calls << QStringLiteral("channel:") + channel; }
 
     QStringList calls;
 };
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"operatorAwaited", {{"opChannelId", "c"}, {"opMessageId", "m"}}, {"operator:c/m"}},
         RouteCase{"message", {{"messageId", "m"}, {"appId", "a"}}, {"message:a/m"}},
         RouteCase{"messageWithoutChannel", {{"messageId", "m"}}, {}},
+        RouteCase{"channelSummary", {{"appId", "a"}, {"newCount", "12"}}, {"channel:a"}},
         RouteCase{"empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
