@@ -3,8 +3,8 @@
 // stand-in. After the priming sync, `count` messages (10,000 unless given) are sent to three
 // channels and one tick runs.
 //
-//   tests/support/run-isolated.sh --bus tests/platform/notify/with-dunst.sh \
-//       build/bench/burst_bench/burst_bench [count]
+//   tests/support/run-isolated.sh --bus tests/platform/notify/with-dunst.sh
+//       build/bench/burst_bench/burst_bench [count]        (one line)
 //
 // Prints the messages the tick found new, the notifications it posted, how long it took, and the
 // longest time the GUI thread did not get to its event loop meanwhile (a 1 ms timer's longest gap).
