@@ -2,6 +2,7 @@
 
 #include "core/calendar/Localized.h"
 #include "core/notify/CalendarMatching.h"
+#include "core/text/DisplayText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -87,7 +88,9 @@ void UNNotifier::notifyChannelSummary(const AppRef& channel, std::int64_t count)
                 total += earlier;
         }
     }
-    request.content.title = channel.name + ": " + localizedFormat("새 메시지 %lld건", static_cast<long long>(total));
+    // The channel's name sits inside a sentence of ours: it must not turn the words around it.
+    request.content.title =
+        isolatedText(channel.name) + ": " + localizedFormat("새 메시지 %lld건", static_cast<long long>(total));
     request.content.userInfo = {{"appId", channel.id}, {"newCount", std::to_string(total)}};
     m_center.add(request);
 }
