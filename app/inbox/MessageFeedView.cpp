@@ -1,5 +1,6 @@
 #include "app/inbox/MessageFeedView.h"
 
+#include "app/common/ClearButton.h"
 #include "app/common/ElidedLabel.h"
 #include "app/common/QtText.h"
 
@@ -89,7 +90,7 @@ MessageFeedView::MessageFeedView(InboxFeedController* controller, InboxOverview*
     search_ = new QLineEdit(header);
     search_->setObjectName(QStringLiteral("messageSearch"));
     search_->setPlaceholderText(QString::fromStdString(localized("메시지 검색")));
-    search_->setClearButtonEnabled(true);
+    enableClearButtonWithText(search_);
     search_->setFixedWidth(220);
     headerLayout->addWidget(search_);
 

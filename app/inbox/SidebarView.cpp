@@ -1,5 +1,6 @@
 #include "app/inbox/SidebarView.h"
 
+#include "app/common/ClearButton.h"
 #include "app/common/QtText.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxFeedController.h"
@@ -343,7 +344,7 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
     search_ = new QLineEdit(searchBox);
     search_->setObjectName(QStringLiteral("channelSearch"));
     search_->setPlaceholderText(localizedText("채널 검색"));
-    search_->setClearButtonEnabled(true);
+    enableClearButtonWithText(search_);
     auto* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
     Theme::follow(search_, [this, searchIcon] {
         searchIcon->setIcon(QIcon(SymbolIcons::pixmap("magnifyingglass", 12, InboxPainting::secondary(QApplication::palette()),

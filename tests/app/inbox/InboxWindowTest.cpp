@@ -15,6 +15,7 @@
 
 #include <QScreen>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -202,6 +203,29 @@ TEST_F(InboxWindow, EscapeClearsTheSearchAndCtrlFFindsIt)
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_EQ(controller->query(), "");
     EXPECT_TRUE(waitFor([&] { return rowsOfKind(FeedRow::Kind::card) == 2; }));
+}
+
+// The search fields' clear button comes with their first text (its icon is not read while the
+// first frame is built), and clears the field.
+TEST_F(InboxWindow, TheSearchFieldsClearButtonComesWithTheirFirstText)
+{
+    for (QLineEdit* search : {content->feed()->searchField(), content->sidebar()->searchField()}) {
+        SCOPED_TRACE(search->objectName().toStdString());
+        EXPECT_FALSE(search->isClearButtonEnabled());
+        search->setFocus();
+        typeText(search, QStringLiteral("급식"));
+        ASSERT_TRUE(search->isClearButtonEnabled());
+        auto* clear = search->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+        ASSERT_NE(clear, nullptr);
+        QToolButton* button = nullptr;
+        for (auto* candidate : search->findChildren<QToolButton*>())
+            if (candidate->defaultAction() == clear)
+                button = candidate;
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_TRUE(search->text().isEmpty());
+        EXPECT_TRUE(search->isClearButtonEnabled());
+    }
 }
 
 TEST_F(InboxWindow, TypingASearchNarrowsTheFeed)
