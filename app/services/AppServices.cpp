@@ -164,7 +164,7 @@ std::shared_ptr<AppServices> AppServices::build(Setup setup)
     } else {
         DesktopNotificationOptions options;
         options.desktopEntry = QStringLiteral("com.pelimo.mac");
-        options.appIcon = AppIcon::forNotifications(s.dataFolder);
+        options.appIcon = [folder = s.dataFolder] { return AppIcon::forNotifications(folder); };
         auto desktop = std::make_unique<DBusNotificationCenter>(QDBusConnection::sessionBus(), options);
         DBusNotificationCenter* center = desktop.get();
         s.center = center;

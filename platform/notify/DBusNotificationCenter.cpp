@@ -256,8 +256,10 @@ void DBusNotificationCenter::sendNotify(const std::string& identifier)
     const QString summary = m_bodyMarkup ? escapeNotificationMarkup(title) : title;
     const QString body = m_bodyMarkup ? escapeNotificationMarkup(plainBody) : plainBody;
 
+    if (!m_appIcon)
+        m_appIcon = m_options.appIcon ? m_options.appIcon() : QString();
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
-    call << m_options.appName << shown->serverId << m_options.appIcon << summary << body
+    call << m_options.appName << shown->serverId << *m_appIcon << summary << body
          << QStringList{defaultAction, QStringLiteral("열기")} << hints << qint32(-1);
 
     const std::uint64_t post = shown->post;

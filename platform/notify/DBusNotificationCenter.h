@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct DesktopNotificationOptions {
     QString appName = QStringLiteral("Pelimo");
     // The .desktop file name without extension, for servers that look up the icon there.
     QString desktopEntry = QStringLiteral("pelimo");
-    QString appIcon;
+    // The sender's icon (a theme name or a file), asked for once, when the first notification is
+    // shown: finding it reads the icon themes, which the start need not wait for.
+    std::function<QString()> appIcon;
     // How many shown notifications the record keeps. Servers that keep notifications in a
     // history may never report them closed; beyond this the oldest are forgotten (not closed).
     std::size_t deliveredLimit = 1000;
@@ -107,6 +110,7 @@ private:
 
     QDBusConnection m_bus;
     Options m_options;
+    std::optional<QString> m_appIcon;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_serverRunning = false;
     bool m_serverActivatable = false;

@@ -142,6 +142,32 @@ TEST_F(DesktopNotifications, MessageNotification)
         (UserInfo{{"messageId", "m-1"}, {"appId", "app-1"}}));
 }
 
+// Finding the sender's icon reads the icon themes: not while the application starts, once with
+// the first notification.
+TEST_F(DesktopNotifications, TheSendersIconIsFoundWithTheFirstNotificationOnly)
+{
+    server = std::make_unique<FakeNotificationServer>(plainServer);
+    ASSERT_TRUE(server->start());
+    int asked = 0;
+    DesktopNotificationOptions options;
+    options.clock = [this] { return now; };
+    options.appIcon = [&asked] {
+        ++asked;
+        return QStringLiteral("com.pelimo.mac");
+    };
+    centre = std::make_unique<DBusNotificationCenter>(QDBusConnection::sessionBus(), options);
+    notifier = std::make_unique<UNNotifier>(*centre, TriggerCalendar::gregorian("Asia/Seoul"));
+    EXPECT_EQ(notifier->authorizationStatus(), NotifAuthStatus::authorized);
+    EXPECT_EQ(asked, 0);
+
+    notifier->notify(message("m-1", "첫째", "본문"));
+    notifier->notify(message("m-2", "둘째", "본문"));
+    ASSERT_TRUE(waitFor([&] { return server->notified.size() == 2; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(server->notified[0].appIcon, QStringLiteral("com.pelimo.mac"));
+    EXPECT_EQ(server->notified[1].appIcon, QStringLiteral("com.pelimo.mac"));
+}
+
 TEST_F(DesktopNotifications, TitleAndBodyAreEscapedOnlyWhereTheServerReadsMarkup)
 {
     struct Case {

@@ -27,11 +27,11 @@ void FakeNotificationServer::stop()
     m_connection.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
-uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
+uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
     const QString& body, const QStringList& actions, const QVariantMap& hints, int)
 {
     const uint id = replacesId != 0 ? replacesId : m_nextId++;
-    notified.push_back({appName, replacesId, summary, body, actions, hints, id});
+    notified.push_back({appName, replacesId, summary, body, actions, hints, id, appIcon});
     return id;
 }
 

@@ -24,6 +24,7 @@ public:
         QStringList actions;
         QVariantMap hints;
         uint assignedId = 0;
+        QString appIcon;
     };
 
     explicit FakeNotificationServer(QStringList capabilities, const QString& connectionName = "fake-server");
