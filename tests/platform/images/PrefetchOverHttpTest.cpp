@@ -142,16 +142,18 @@ TEST(PrefetchOverHttp, OutcomesAgainstALocalServer)
     };
     const Case cases[] = {
         {"success", server.url("/photo.png"), "/photo.png", true},
-        {"timeout", server.url("/slow.png"), "/slow.png", false},
         {"oversized", server.url("/huge.png"), "/huge.png", false},
         {"undecodable", server.url("/page.html"), "/page.html", false},
         {"error_status", server.url("/missing.png"), "/missing.png", false},
+        // A redirect to another service on this computer.
+        {"redirected_to_local", server.url("/elsewhere.png"), "/elsewhere.png", false},
+        // Last of this host's images: after a time-out the round passes the host's other images over.
+        {"timeout", server.url("/slow.png"), "/slow.png", false},
         {"wrong_scheme", "ftp://127.0.0.1/photo.png", nullptr, false},
         {"plain_http_elsewhere", "http://example.com/photo.png", nullptr, false},
-        // Other services on this computer: another port, another name, or a redirect there.
+        // Other services on this computer: another port or another name.
         {"another_local_port", "http://127.0.0.1:1/photo.png", nullptr, false},
         {"local_by_name", "http://localhost:" + std::to_string(server.port()) + "/photo.png", nullptr, false},
-        {"redirected_to_local", server.url("/elsewhere.png"), "/elsewhere.png", false},
     };
     {
         ImagePrefetcher prefetcher(cache, codec, ImagePrefetcher::defaultMaxPixel, 500ms,
