@@ -325,6 +325,9 @@ void ComposerSheet::refresh()
     deadline_->setVisible(deadlineOn_->isChecked());
     scheduleAt_->setVisible(scheduleOn_->isChecked());
     bodyPlaceholder_->setText(QString::fromStdString(ComposerRules::bodyPlaceholder(kind())));
+    // The hint drawn over the body is a label of its own, not the field's placeholder: the field
+    // is named by it explicitly.
+    body_->setAccessibleName(bodyPlaceholder_->text());
     bodyPlaceholder_->adjustSize();
     bodyPlaceholder_->setVisible(body_->toPlainText().isEmpty());
     const AttachmentState attachment = deps_.backend ? deps_.backend->attachment() : AttachmentState{};

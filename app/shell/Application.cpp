@@ -1,5 +1,6 @@
 #include "app/shell/Application.h"
 
+#include "app/common/AccessibleNames.h"
 #include "app/common/FormGuards.h"
 #include "app/common/ScreenFit.h"
 
@@ -93,6 +94,8 @@ void configureApplication(QApplication& app)
     app.setFont(font);
     // The wheel and Return rules of every form.
     FormGuards::install(app);
+    // Fields and icon-only buttons are read by the label, placeholder or tooltip they show.
+    AccessibleNames::nameUnnamedControls(app);
     // The system's font list is read the first time any text is laid out, a pause of its own on
     // the GUI thread while the first window is built; it is read on the pool meanwhile instead
     // (the font database is shared between threads and locks itself).

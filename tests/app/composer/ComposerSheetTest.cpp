@@ -1,4 +1,5 @@
 #include "app/cards/ImageLoader.h"
+#include "app/common/AccessibleNames.h"
 #include "app/common/ScreenFit.h"
 #include "app/composer/ComposerParts.h"
 #include "app/composer/ComposerSheet.h"
@@ -11,7 +12,9 @@
 #include "tests/app/composer/StandInComposerBackend.h"
 #include "tests/support/FormProbes.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/UnnamedControls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -572,6 +575,19 @@ TEST_F(ComposerSheetTest, FitsTheScreenWithItsButtonsInSightAndShrinksBack)
     sheet->kindSegment()->setKind("notice");
     sheet->errorLabel()->hide();
     QTRY_COMPARE(sheet->height(), notice);
+}
+
+// A screen reader reads the title and the body by what they show: the title by its placeholder,
+// the body by the hint drawn over it, which follows the kind of message.
+TEST_F(ComposerSheetTest, EveryFieldAndButtonIsNamedForScreenReaders)
+{
+    AccessibleNames::nameUnnamedControls(*qApp);
+    sheet->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testing::unnamedControls(*sheet), QStringList{});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet->titleField())->text(QAccessible::Name), QStringLiteral("제목 (선택)"));
+    const QString bodyName = QAccessible::queryAccessibleInterface(sheet->bodyEditor())->text(QAccessible::Name);
+    EXPECT_FALSE(bodyName.isEmpty());
 }
 
 TEST_F(ComposerSheetTest, EmojiGoToTheLastFocusedFieldAndRecentsAreShared)

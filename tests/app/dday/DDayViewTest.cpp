@@ -1,3 +1,4 @@
+#include "app/common/AccessibleNames.h"
 #include "app/inbox/ToolbarSearchField.h"
 #include "app/dday/DDayAddSheet.h"
 #include "app/dday/DDayList.h"
@@ -5,6 +6,7 @@
 #include "app/dday/DDayView.h"
 #include "tests/app/dday/DDayFixture.h"
 #include "tests/support/FormProbes.h"
+#include "tests/support/UnnamedControls.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -68,6 +70,19 @@ TEST_F(DDayViewTest, EmptyStateOffersAddAndTheSheetAddsOnlyWithATitle)
     EXPECT_EQ(view->rowKeys(), (QStringList{"card", "header-up", "up-" + id}));
     EXPECT_EQ(view->subtitleText(), "D-DAY · 여권 만료");
     EXPECT_TRUE(waitFor([&] { return !view->sheet(); }));
+}
+
+// The list's search field and "+" and every field of the sheet, its form rows included, are read
+// by the label, placeholder or tooltip they show.
+TEST_F(DDayViewTest, EveryFieldAndButtonIsNamedForScreenReaders)
+{
+    AccessibleNames::nameUnnamedControls(*qApp);
+    auto view = show();
+    EXPECT_EQ(testing::unnamedControls(*view), QStringList{});
+    view->addButton()->click();
+    ASSERT_TRUE(view->sheet());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testing::unnamedControls(*view->sheet()), QStringList{});
 }
 
 TEST_F(DDayViewTest, SearchFiltersTitlesWhileTheSubtitleNamesTheSoonestOfAll)
