@@ -101,6 +101,15 @@ void ChoicePill::paintEvent(QPaintEvent*)
     }
     painter.setPen(textColor);
     painter.drawText(QRect(x, content.y(), content.right() - x + 1, content.height()), textFlags, text());
+
+    if (hasFocus()) {
+        // The keyboard focus ring, drawn inside the chip: the accent doubles the outline of an open
+        // choice; on the accent fill of the given answer it is drawn in the fill's own text colour.
+        QPainterPath ring;
+        ring.addRoundedRect(shape.adjusted(2, 2, -2, -2), radius - 2, radius - 2);
+        painter.setOpacity(1.0);
+        painter.strokePath(ring, QPen(selected_ ? Palette::ink() : Palette::accent(), 2));
+    }
 }
 
 } // namespace pelimo

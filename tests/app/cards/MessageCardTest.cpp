@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QGraphicsEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -540,6 +541,46 @@ TEST(MessageImage, AnImageThatCannotLoadTakesNoSpace)
     card.setCard(ThreadGrouping::groupIntoCards({item}).at(0));
     EXPECT_EQ(card.imageView(), nullptr);
     pool.waitForDone();
+}
+
+} // namespace
+} // namespace pelimo
+
+namespace pelimo {
+namespace {
+
+// A choice pill with the keyboard focus is drawn apart from its neighbours, an open choice and the
+// given answer alike, on a light and on a dark window; losing the focus draws it as before.
+TEST(ChoicePillTest, AFocusedPillIsDrawnApart)
+{
+    for (const bool dark : {false, true}) {
+        for (const bool selected : {false, true}) {
+            QWidget window;
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(250, 250, 250));
+            palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 235) : QColor(20, 20, 20));
+            window.setPalette(palette);
+            auto* layout = new QHBoxLayout(&window);
+            auto* pill = new ChoicePill(QStringLiteral("네"), selected, false, &window);
+            auto* neighbour = new ChoicePill(QStringLiteral("아니요"), false, false, &window);
+            layout->addWidget(pill);
+            layout->addWidget(neighbour);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+            neighbour->setFocus(Qt::TabFocusReason);
+            const QImage unfocused = pill->grab().toImage();
+            pill->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(pill->hasFocus());
+            const QImage focused = pill->grab().toImage();
+            neighbour->setFocus(Qt::TabFocusReason);
+            const QImage leftAgain = pill->grab().toImage();
+
+            EXPECT_NE(focused, unfocused) << "dark " << dark << ", selected " << selected;
+            EXPECT_EQ(leftAgain, unfocused) << "dark " << dark << ", selected " << selected;
+        }
+    }
 }
 
 } // namespace
