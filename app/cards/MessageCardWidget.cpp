@@ -372,6 +372,14 @@ void MessageCardWidget::refreshContent()
     title_->setVisible(title.has_value());
     title_->setText(title ? QString::fromStdString(CardText::wrappableText(*title)) : QString());
     body_->setText(QString::fromStdString(CardText::wrappableText(root.body)));
+    // A screen reader reads the card as its header says it (channel, title, time) and the body
+    // as its description.
+    QStringList spoken{channel_->text()};
+    if (title)
+        spoken << shownText(*title);
+    spoken << time_->text();
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    setAccessibleDescription(shownText(root.body));
 
     refreshImage();
 

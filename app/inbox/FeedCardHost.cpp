@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QApplication>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -54,7 +55,26 @@ FeedCardHost::FeedCardHost(FeedModel* model, CardContext* context, QWidget* pare
     prefetch_.setSingleShot(true);
     prefetch_.setInterval(prefetchDelay);
     connect(&prefetch_, &QTimer::timeout, this, [this] { layoutVisible(false, prefetchPerPass); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { revealFocus(now); });
     rowsReset();
+}
+
+void FeedCardHost::revealFocus(QWidget* focused)
+{
+    // Tab walks on to the cards made ahead above and below the screen: the list follows it, so
+    // that what has the focus is always seen.
+    if (!focused || !viewport()->isAncestorOf(focused))
+        return;
+    const QRect target(focused->mapTo(viewport(), QPoint(0, 0)), focused->size());
+    const int height = viewport()->height();
+    int shift = 0;
+    if (target.top() < 0)
+        shift = target.top() - entrySpacing;
+    else if (target.bottom() >= height)
+        // A card taller than the screen shows its top.
+        shift = std::min(target.bottom() + 1 - height + entrySpacing, target.top() - entrySpacing);
+    if (shift != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + shift);
 }
 
 FeedCardHost::~FeedCardHost() = default;

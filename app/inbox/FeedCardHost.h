@@ -106,6 +106,7 @@ private:
     bool holdsHighlight(const ThreadCard& card) const;
     void openImage(const MessageImageRequest& request);
     int cardWidth() const;
+    void revealFocus(QWidget* focused);
 
     FeedModel* model_;
     CardContext* context_;

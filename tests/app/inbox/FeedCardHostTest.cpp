@@ -10,6 +10,8 @@
 #include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -217,6 +219,61 @@ TEST_F(CardHostFixture, DayLabelsMoveOnWithTheDay)
     EXPECT_FALSE(texts.isEmpty());
     for (WrappedText* text : texts)
         EXPECT_TRUE(text->isVisible()) << text->text().toStdString();
+}
+
+} // namespace
+} // namespace pelimo
+
+namespace pelimo {
+namespace {
+
+// Tab walks on through the cards made ahead below the screen; the list scrolls along so that the
+// focused card is always inside it.
+TEST_F(CardHostFixture, TabbingThroughCardsScrollsTheFocusedOneIntoView)
+{
+    model.update(manyThreads(40), false, false);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    MessageCardWidget* first = host.cardFor("card:m0");
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    int cardsFocused = 0;
+    for (int step = 0; step < 60 && cardsFocused < 12; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (host.viewport()->isAncestorOf(focused)) {
+            nextFrame();
+            const QRect shown(focused->mapTo(host.viewport(), QPoint(0, 0)), focused->size());
+            EXPECT_TRUE(host.viewport()->rect().contains(shown))
+                << focused->metaObject()->className() << " at " << shown.top() << ".." << shown.bottom();
+            if (qobject_cast<MessageCardWidget*>(focused))
+                ++cardsFocused;
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_GE(cardsFocused, 12);
+    EXPECT_GT(host.verticalScrollBar()->value(), 0);
+}
+
+// A card is read by its header (channel, title, time) and described by its body, not as an
+// empty frame.
+TEST_F(CardHostFixture, ACardIsNamedByItsHeaderAndDescribedByItsBody)
+{
+    std::vector<InboxItem> items = manyThreads(1);
+    items[0].title = "기말고사 안내";
+    items[0].body = "다음 주 월요일에 시험이 있습니다.";
+    model.update(items, false, false);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    MessageCardWidget* card = host.cardFor("card:m0");
+    ASSERT_NE(card, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(face, nullptr);
+    const QString name = face->text(QAccessible::Name);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("수학반, 기말고사 안내, "))) << name.toStdString();
+    EXPECT_GT(name.size(), QStringLiteral("수학반, 기말고사 안내, ").size()) << "the time is read too";
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("다음 주 월요일에 시험이 있습니다."));
 }
 
 } // namespace

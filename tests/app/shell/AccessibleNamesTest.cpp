@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +38,9 @@ QString shownName(const NamingCase& c)
         layout->addWidget(control);
     window.show();
     QCoreApplication::processEvents();
+    // On Linux Qt reads a combo box by its current text and finds its name through relations.
+    if (qobject_cast<QComboBox*>(control))
+        return control->accessibleName();
     return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
 }
 
