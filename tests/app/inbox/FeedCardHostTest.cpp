@@ -235,6 +235,7 @@ TEST_F(CardHostFixture, TabbingThroughCardsScrollsTheFocusedOneIntoView)
     host.show();
     host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QTest::qWait(200); // the cards below the screen are made while the list is idle
     MessageCardWidget* first = host.cardFor("card:m0");
     ASSERT_NE(first, nullptr);
     first->setFocus(Qt::TabFocusReason);
@@ -251,6 +252,7 @@ TEST_F(CardHostFixture, TabbingThroughCardsScrollsTheFocusedOneIntoView)
                 ++cardsFocused;
         }
         QTest::keyClick(focused, Qt::Key_Tab);
+        QTest::qWait(20);
     }
     EXPECT_GE(cardsFocused, 12);
     EXPECT_GT(host.verticalScrollBar()->value(), 0);
