@@ -168,6 +168,7 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     deadlineOn_->setChecked(true);
     askColumn->addWidget(deadlineOn_);
     deadline_ = dateEdit(askBox_);
+    deadline_->setAccessibleName(deadlineOn_->text()); // the box above says what the time is
     deadline_->setDateTime(toDateTime(ComposerRules::defaultDeadline(deps_.now(), *deps_.calendar)));
     askColumn->addWidget(deadline_, 0, Qt::AlignLeft);
     formColumn->addWidget(askBox_);
@@ -175,6 +176,7 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
     scheduleOn_ = new QCheckBox(QStringLiteral("예약 발송"), form);
     formColumn->addWidget(scheduleOn_);
     scheduleAt_ = dateEdit(form);
+    scheduleAt_->setAccessibleName(scheduleOn_->text());
     scheduleAt_->setDateTime(toDateTime(ComposerRules::defaultScheduleTime(deps_.now(), *deps_.calendar)));
     formColumn->addWidget(scheduleAt_, 0, Qt::AlignLeft);
     formColumn->addStretch();
