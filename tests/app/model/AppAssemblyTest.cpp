@@ -1,8 +1,7 @@
-// The application as the process starts it: the shell with the model attached, against the
-// stand-in service, with the shell's own runtime and config folders (the offscreen platform has
-// no tray, so a quiet start keeps the window minimised).
+// The application as the process starts it (the offscreen platform has no tray, so a quiet start
+// keeps the window minimised).
 
-#include "tests/app/model/ModelFixture.h"
+#include "tests/app/model/AssembledApp.h"
 
 #include "app/cards/CardContext.h"
 #include "app/console/ChannelConsolePane.h"
@@ -61,37 +60,14 @@ bool isConnected(const QObject* sender, const QMetaMethod& signal)
     return Peek::connected(sender, signal);
 }
 
-using testing::RecordingCenter;
-using testing::ServiceWithChannel;
-using testing::setupFor;
 using testing::waitFor;
 
-class AppAssemblyTest : public ::testing::Test {
-protected:
-    AppAssemblyTest()
-    {
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
-
-    QTemporaryDir runtime;
-    QTemporaryDir config;
-    QTemporaryDir data;
-    ServiceWithChannel stand;
-    RecordingCenter center;
-    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
-    InMemoryKeyValueStore defaults;
-    int argc = 1;
-    char name[7] = "pelimo";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
-};
+class AppAssemblyTest : public testing::AssembledApp {};
 
 TEST_F(AppAssemblyTest, AQuietStartSyncsAndAnnouncesFromTheTrayAlone)
 {
     ApplicationShell shell({QStringLiteral("pelimo"), QStringLiteral("--quiet-start")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    ASSERT_EQ(start(shell), ApplicationShell::StartResult::running);
     AppModel* model = AppAssembly::modelOf(shell);
     ASSERT_NE(model, nullptr);
 
@@ -120,8 +96,7 @@ TEST_F(AppAssemblyTest, AnInboxKeptInMemoryIsAnnouncedInTheWindowUntilClosed)
 {
     std::ofstream(std::filesystem::path(data.path().toStdString()) / "Pelimo") << "a file where the folder goes";
     ApplicationShell shell({QStringLiteral("pelimo")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    ASSERT_EQ(start(shell), ApplicationShell::StartResult::running);
     AppModel* model = AppAssembly::modelOf(shell);
     ASSERT_NE(model, nullptr);
 
@@ -136,8 +111,7 @@ TEST_F(AppAssemblyTest, AnInboxKeptInMemoryIsAnnouncedInTheWindowUntilClosed)
 TEST_F(AppAssemblyTest, TheFeedShowsASyncedChannelAsMessageCards)
 {
     ApplicationShell shell({QStringLiteral("pelimo")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    ASSERT_EQ(start(shell), ApplicationShell::StartResult::running);
     AppModel* model = AppAssembly::modelOf(shell);
     ASSERT_NE(model, nullptr);
     auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();
@@ -196,12 +170,12 @@ TEST_F(AppAssemblyTest, EveryShownControlReachesItsHandler)
     std::map<Navigator::Route, int> reached;
     int windowReady = 0;
     ApplicationShell shell({QStringLiteral("pelimo")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults), [&] {
+    const auto recordingOnly = [&] {
         FeatureModules modules;
         modules.push_back(std::make_unique<RecordingModule>(reached, windowReady));
         return modules;
-    }));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    };
+    ASSERT_EQ(start(shell, recordingOnly), ApplicationShell::StartResult::running);
     AppModel* model = AppAssembly::modelOf(shell);
     ASSERT_NE(model, nullptr);
     auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();
@@ -259,16 +233,14 @@ TEST_F(AppAssemblyTest, ScreensAndWindowsOffScreenAreMadeWhenFirstNeeded)
     {
         // A first start caches the channels (until they arrive it shows the D-Days).
         ApplicationShell first({QStringLiteral("pelimo")});
-        first.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-        ASSERT_EQ(first.start(), ApplicationShell::StartResult::running);
+        ASSERT_EQ(start(first), ApplicationShell::StartResult::running);
         ASSERT_TRUE(waitFor([&] {
             return AppAssembly::modelOf(first)->feed()->selection() == SidebarItem::app(stand.channel.id);
         }));
     }
     // The next start opens on the cached channel's cards.
     ApplicationShell shell({QStringLiteral("pelimo")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    ASSERT_EQ(start(shell), ApplicationShell::StartResult::running);
     AppModel* model = AppAssembly::modelOf(shell);
     ASSERT_NE(model, nullptr);
     MainWindow* window = shell.mainWindow();
@@ -327,7 +299,7 @@ TEST_F(AppAssemblyTest, ScreensAndWindowsOffScreenAreMadeWhenFirstNeeded)
 // With the start benchmark's variable, one line tells when the first frame with cards was painted.
 TEST_F(AppAssemblyTest, TheFirstFrameWithCardsIsMarkedForTheStartBenchmark)
 {
-    AppModel::Setup setup = setupFor(stand.service, data, center, tokens, defaults);
+    AppModel::Setup setup = modelSetup();
     setup.environment[FirstFrameMark::variable] = "1";
     ::testing::internal::CaptureStdout();
     const long long started = FirstFrameMark::monotonicNanoseconds();
@@ -365,8 +337,7 @@ TEST_F(AppAssemblyTest, TheFileMenuClosesTheWindowAndQuits)
         AppAssembly::ModuleFactory modules;
         if (!withModules)
             modules = [] { return FeatureModules(); };
-        shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults), modules));
-        ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+        ASSERT_EQ(start(shell, modules), ApplicationShell::StartResult::running);
         QMenu* file = nullptr;
         for (QAction* menu : shell.mainWindow()->menuBar()->actions())
             if (menu->menu() && menu->text() == QStringLiteral("파일") && menu->isVisible())
@@ -391,9 +362,7 @@ TEST_F(AppAssemblyTest, TheFileMenuClosesTheWindowAndQuits)
 TEST_F(AppAssemblyTest, NoControlIsShownWithoutAHandler)
 {
     ApplicationShell shell({QStringLiteral("pelimo")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults),
-                                            [] { return FeatureModules(); }));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    ASSERT_EQ(start(shell, [] { return FeatureModules(); }), ApplicationShell::StartResult::running);
     auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();
     ASSERT_NE(content, nullptr);
     SidebarView* sidebar = content->sidebar();
@@ -429,8 +398,7 @@ std::vector<Sheet*> visibleSheets()
 TEST_F(AppAssemblyTest, AFileOpenedWhileTheExportSheetIsUpReplacesItByTheImport)
 {
     ApplicationShell shell({QStringLiteral("pelimo")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    ASSERT_EQ(start(shell), ApplicationShell::StartResult::running);
     AppModel* model = AppAssembly::modelOf(shell);
     ASSERT_TRUE(waitFor([&] { return !model->bootstrapping(); }));
 

@@ -2,7 +2,7 @@
 // sheet on the to-do screen, a reminder's click opens the screen on its to-do, and the sidebar's
 // to-do row follows the list.
 
-#include "tests/app/model/ModelFixture.h"
+#include "tests/app/model/AssembledApp.h"
 
 #include "app/assembly/AppAssembly.h"
 #include "app/cards/CardContext.h"
@@ -28,37 +28,14 @@
 namespace pelimo {
 namespace {
 
-using testing::RecordingCenter;
-using testing::ServiceWithChannel;
-using testing::setupFor;
 using testing::waitFor;
 
-class TodoAssemblyTest : public ::testing::Test {
-protected:
-    TodoAssemblyTest()
-    {
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
-
-    QTemporaryDir runtime;
-    QTemporaryDir config;
-    QTemporaryDir data;
-    ServiceWithChannel stand;
-    RecordingCenter center;
-    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
-    InMemoryKeyValueStore defaults;
-    int argc = 1;
-    char name[7] = "pelimo";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
-};
+class TodoAssemblyTest : public testing::AssembledApp {};
 
 TEST_F(TodoAssemblyTest, CardDraftAndReminderClickReachTheToDoScreen)
 {
     ApplicationShell shell({QStringLiteral("pelimo")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    ASSERT_EQ(start(shell), ApplicationShell::StartResult::running);
     AppModel* model = AppAssembly::modelOf(shell);
     ASSERT_NE(model, nullptr);
     auto* content = shell.mainWindow()->findChild<InboxWindowContent*>();

@@ -1,7 +1,7 @@
 // The settings window in the assembled application: its menu command, the navigator's routes and
 // the model's request for device management.
 
-#include "tests/app/model/ModelFixture.h"
+#include "tests/app/model/AssembledApp.h"
 
 #include "app/assembly/AppAssembly.h"
 #include "app/feature/Navigator.h"
@@ -21,11 +21,6 @@
 namespace pelimo {
 namespace {
 
-using testing::RecordingCenter;
-using testing::ServiceWithChannel;
-using testing::setupFor;
-using testing::waitFor;
-
 SettingsWindow* shownSettings()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -34,25 +29,12 @@ SettingsWindow* shownSettings()
     return nullptr;
 }
 
-TEST(SettingsAssembly, TheMenuCommandAndTheDeviceRequestOpenTheOneWindow)
-{
-    QTemporaryDir runtime;
-    QTemporaryDir config;
-    QTemporaryDir data;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    ServiceWithChannel stand;
-    RecordingCenter center;
-    auto tokens = std::make_shared<InMemoryTokenStore>();
-    InMemoryKeyValueStore defaults;
-    int argc = 1;
-    char name[7] = "pelimo";
-    char* argv[2] = {name, nullptr};
-    QApplication app(argc, argv);
+class SettingsAssembly : public testing::AssembledApp {};
 
+TEST_F(SettingsAssembly, TheMenuCommandAndTheDeviceRequestOpenTheOneWindow)
+{
     ApplicationShell shell({QStringLiteral("pelimo")});
-    shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-    ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+    ASSERT_EQ(start(shell), ApplicationShell::StartResult::running);
     AppModel* model = AppAssembly::modelOf(shell);
     Navigator* navigator = AppAssembly::navigatorOf(shell);
     // The tray's gear is offered where settings answer it.

@@ -2,7 +2,7 @@
 // login waiting for the user to switch it on again, and unsubscribing the channel on screen. Each
 // state is written to a PNG file next to the test program.
 
-#include "tests/app/model/ModelFixture.h"
+#include "tests/app/model/AssembledApp.h"
 #include "tests/support/Screenshot.h"
 
 #include "app/assembly/AppAssembly.h"
@@ -28,10 +28,7 @@
 namespace pelimo {
 namespace {
 
-using testing::RecordingCenter;
-using testing::ServiceWithChannel;
 using testing::screenshot;
-using testing::setupFor;
 using testing::waitFor;
 
 constexpr const char* launcherEntry = "com.pelimo.mac.Launcher.desktop";
@@ -52,12 +49,10 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class SettingsInTheApp : public ::testing::Test {
+class SettingsInTheApp : public testing::AssembledApp {
 protected:
     SettingsInTheApp()
     {
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         // Only the programs this test puts there: the launcher, and a desktop's startup settings
         // when a test installs one.
         qputenv("PATH", bin.path().toUtf8());
@@ -79,8 +74,7 @@ protected:
 
     void start()
     {
-        shell.setAttach(AppAssembly::attachWith(setupFor(stand.service, data, center, tokens, defaults)));
-        ASSERT_EQ(shell.start(), ApplicationShell::StartResult::running);
+        ASSERT_EQ(AssembledApp::start(shell), ApplicationShell::StartResult::running);
         model = AppAssembly::modelOf(shell);
         ASSERT_TRUE(waitFor([&] { return !model->bootstrapping() && !model->overview()->subscriptions().empty(); }));
     }
@@ -102,18 +96,7 @@ protected:
     // The user comes back to the application from elsewhere.
     static void activated() { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); }
 
-    QTemporaryDir runtime;
-    QTemporaryDir config;
-    QTemporaryDir data;
     QTemporaryDir bin;
-    ServiceWithChannel stand;
-    RecordingCenter center;
-    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
-    InMemoryKeyValueStore defaults;
-    int argc = 1;
-    char name[7] = "pelimo";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
     ApplicationShell shell{{QStringLiteral("pelimo")}};
     AppModel* model = nullptr;
 };
