@@ -64,13 +64,12 @@ QCoro::Task<> InboxPoller::pollNow()
     QPointer<InboxPoller> self(this);
 
     auto fetching = fetchNewItems();
-    const std::optional<std::vector<InboxItem>> fetched = co_await fetching;
-    if (!self || !fetched)
+    FetchedItems fresh = co_await fetching;
+    if (!self || !fresh)
         co_return;
-    const std::vector<InboxItem>& fresh = *fetched;
 
     // Announcements and the channel on screen, decided and done in one go on the GUI thread.
-    const TickPlan plan = planTick(fresh, TickContext{m_primed, m_windowVisible, m_viewingApp});
+    const TickPlan plan = planTick(*fresh, TickContext{m_primed, m_windowVisible, m_viewingApp});
     if (m_notifier) {
         for (const InboxItem& item : plan.toNotify)
             m_notifier->notify(item);
@@ -81,19 +80,22 @@ QCoro::Task<> InboxPoller::pollNow()
     if (plan.markRead && m_markViewedRead)
         m_markViewedRead(*plan.markRead);
 
-    if (m_imagePrefetcher && !fresh.empty()) {
-        QFuture<void> prefetched = QtConcurrent::run(m_pool, [prefetcher = m_imagePrefetcher, fresh] {
-            prefetcher->prefetch(fresh);
+    if (m_imagePrefetcher && !fresh->empty()) {
+        // The items move into the task, so a burst is also freed on the pool, not here.
+        QFuture<void> prefetched = QtConcurrent::run(m_pool, [prefetcher = m_imagePrefetcher, items = std::move(fresh)] {
+            prefetcher->prefetch(*items);
         });
         co_await prefetched;
     }
 }
 
-QCoro::Task<std::optional<std::vector<InboxItem>>> InboxPoller::fetchNewItems()
+QCoro::Task<InboxPoller::FetchedItems> InboxPoller::fetchNewItems()
 {
     if (!m_syncProvider)
-        co_return std::nullopt;
-    QFuture<std::vector<InboxItem>> synced = QtConcurrent::run(m_pool, [provider = m_syncProvider] { return provider(); });
+        co_return FetchedItems{};
+    QFuture<FetchedItems> synced = QtConcurrent::run(m_pool, [provider = m_syncProvider] {
+        return std::make_shared<const std::vector<InboxItem>>(provider());
+    });
     co_return co_await synced;
 }
 

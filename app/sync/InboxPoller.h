@@ -90,7 +90,9 @@ public:
 private:
     QCoro::Task<> runLoopStep(quint64 loop);
     // The tick's new items, or nothing when the tick is to end here.
-    QCoro::Task<std::optional<std::vector<InboxItem>>> fetchNewItems();
+    // Shared, so that handing a large burst on (to the GUI thread, then to the prefetch) copies nothing.
+    using FetchedItems = std::shared_ptr<const std::vector<InboxItem>>;
+    QCoro::Task<FetchedItems> fetchNewItems();
 
     Notifier* const m_notifier;
     QThreadPool* const m_pool;
