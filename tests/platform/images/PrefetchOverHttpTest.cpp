@@ -145,24 +145,22 @@ TEST(PrefetchOverHttp, OutcomesAgainstALocalServer)
         {"oversized", server.url("/huge.png"), "/huge.png", false},
         {"undecodable", server.url("/page.html"), "/page.html", false},
         {"error_status", server.url("/missing.png"), "/missing.png", false},
-        // A redirect to another service on this computer.
-        {"redirected_to_local", server.url("/elsewhere.png"), "/elsewhere.png", false},
-        // Last of this host's images: after a time-out the round passes the host's other images over.
         {"timeout", server.url("/slow.png"), "/slow.png", false},
         {"wrong_scheme", "ftp://127.0.0.1/photo.png", nullptr, false},
         {"plain_http_elsewhere", "http://example.com/photo.png", nullptr, false},
-        // Other services on this computer: another port or another name.
+        // Other services on this computer: another port, another name, or a redirect there.
         {"another_local_port", "http://127.0.0.1:1/photo.png", nullptr, false},
         {"local_by_name", "http://localhost:" + std::to_string(server.port()) + "/photo.png", nullptr, false},
+        {"redirected_to_local", server.url("/elsewhere.png"), "/elsewhere.png", false},
     };
     {
         ImagePrefetcher prefetcher(cache, codec, ImagePrefetcher::defaultMaxPixel, 500ms,
                                    ImagePrefetcher::defaultFetch(server.transport(), 10s));
-        std::vector<InboxItem> items;
-        for (const Case &c : cases)
-            items.push_back(withImage(c.messageId, c.address));
         const auto start = std::chrono::steady_clock::now();
-        prefetcher.prefetch(items);
+        // One call per image: a host that runs into the time-out is passed over for the rest of a
+        // call, and each outcome here is meant to be seen on its own.
+        for (const Case &c : cases)
+            prefetcher.prefetch({withImage(c.messageId, c.address)});
         // The slow answer (3 s) is not waited for: its time-out is 0.5 s.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
     }
