@@ -24,7 +24,7 @@ struct LoadedImage {
 };
 
 // Loads message images for the cards and the viewer off the GUI thread: a file of the image cache,
-// or an image address (https, loopback http or inline data only, capped in size, no credentials;
+// or an image address (http, https or inline data only, capped in size, no credentials;
 // fetchImageData). Decoding happens off the GUI thread too, upright by the orientation tag and,
 // when a pixel limit is given, at reduced size. Nothing when anything fails; never throws.
 //

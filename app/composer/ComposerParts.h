@@ -48,6 +48,7 @@ public:
     bool linkOpen() const;
     void setLinkOpen(bool open);
     bool linkBad() const { return linkBad_; }
+    QLabel* badLinkLine() const { return badLine_; }
     QLabel* textLabel() const { return text_; }
     QToolButton* clearButton() const { return clear_; }
     QPushButton* pickButton() const { return pick_; }

@@ -4,6 +4,7 @@
 #include "app/console/AccountStore.h"
 #include "app/console/ConsoleSheetParts.h"
 #include "core/console/ConsoleInput.h"
+#include "core/console/ConsoleTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,7 +115,11 @@ void LoginSheet::update()
     const bool busy = account_->busy();
     confirm_->setText(busy ? QStringLiteral("확인 중…") : QStringLiteral("확인"));
     confirm_->setEnabled(ConsoleInput::canLogin(text(email_), text(password_), busy));
-    ConsoleSheetParts::showMessage(message_, storeMessage(account_));
+    QString message = storeMessage(account_);
+    // Opened after the session expired: why the operator is asked to sign in again.
+    if (message.isEmpty() && account_->sessionExpired())
+        message = QString::fromUtf8(ConsoleTexts::sessionExpired);
+    ConsoleSheetParts::showMessage(message_, message);
 }
 
 void LoginSheet::submit()

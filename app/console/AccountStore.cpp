@@ -129,10 +129,8 @@ QCoro::Task<> AccountStore::refresh()
         co_await fetchingMe;
         if (!self)
             co_return;
-        if (list.hasStatus(401) && generation == sessionGeneration_) {
-            auto signingOut = logout();
-            co_await signingOut;
-        }
+        if (list.hasStatus(401) && generation == sessionGeneration_ && session_ == session)
+            expireSession();
         co_return;
     }
     ConsoleOutcome<ConsoleMe> me = co_await fetchingMe;
@@ -169,7 +167,8 @@ QCoro::Task<bool> AccountStore::signIn(bool signup, std::string email, std::stri
     if (!self || attempt != signInAttempt_)
         co_return false;
     if (!answer.ok()) {
-        errorMessage_.set(signup ? ConsoleTexts::signupErrorText(answer.error) : ConsoleTexts::loginErrorText(answer.error));
+        errorMessage_.set(signup ? ConsoleTexts::signupErrorText(answer.error, answer.unreadable)
+                                 : ConsoleTexts::loginErrorText(answer.error, answer.unreadable));
         busy_.set(false);
         co_return false;
     }
@@ -189,6 +188,7 @@ QCoro::Task<bool> AccountStore::signIn(bool signup, std::string email, std::stri
     if (attempt != signInAttempt_ || session_ != session)
         co_return session_ == session;
     setMe(std::move(me.value));
+    sessionExpired_.set(false);
     loggedIn_.set(true);
     if (onLoggedIn_)
         onLoggedIn_();
@@ -217,6 +217,24 @@ QCoro::Task<> AccountStore::logout()
         storeSession(std::nullopt);
     else if (session_)
         co_return;
+    sessionExpired_.set(false);
+    signedOut();
+}
+
+void AccountStore::expireSession()
+{
+    // Once: the calls still on their way for the same session find it gone already.
+    if (!session_)
+        return;
+    // Whatever was on its way for this session is out of date from here on.
+    ++sessionGeneration_;
+    storeSession(std::nullopt);
+    sessionExpired_.set(true);
+    signedOut();
+}
+
+void AccountStore::signedOut()
+{
     loggedIn_.set(false);
     channels_.set({});
     setMe(std::nullopt);
@@ -242,7 +260,7 @@ QCoro::Task<std::optional<std::string>> AccountStore::createChannel(std::string 
     if (!self)
         co_return std::nullopt;
     if (!created.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(created.error));
+        errorMessage_.set(ConsoleTexts::errorText(created.error, created.unreadable));
         busy_.set(false);
         co_return std::nullopt;
     }

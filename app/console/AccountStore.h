@@ -60,6 +60,9 @@ public:
     bool createChannelOpen() const { return createChannelOpen_.get(); }
     void setCreateChannelOpen(bool open) { createChannelOpen_.set(open); }
     const std::optional<ConsoleMe>& me() const { return me_; }
+    // The last sign-out came from a session found gone (expireSession); false again after the
+    // next log-in or an own log-out.
+    bool sessionExpired() const { return sessionExpired_.get(); }
 
     // Called at the end of every successful log-in or sign-up, and of every log-out.
     void setOnLoggedIn(Callback callback);
@@ -82,6 +85,10 @@ public:
     QCoro::Task<bool> signup(std::string email, std::string password);
     // Tells the service (a failure is ignored), then forgets the session and clears the fields.
     QCoro::Task<> logout();
+    // A console call found the session gone (401): forgets it and clears the fields at once,
+    // without asking the service, and marks the sign-out as an expiry. Does nothing when signed
+    // out already.
+    void expireSession();
     // The new channel's id, or none (errorMessage says why; without a session, nothing).
     QCoro::Task<std::optional<std::string>> createChannel(std::string name, std::optional<std::string> description);
     // The channel list again; a failure keeps the old one.
@@ -96,12 +103,15 @@ Q_SIGNALS:
     void signupOpenChanged();
     void createChannelOpenChanged();
     void meChanged();
+    void sessionExpiredChanged();
     void onLoggedInChanged();
     void onLoggedOutChanged();
 
 private:
     QCoro::Task<bool> signIn(bool signup, std::string email, std::string password);
     void setMe(std::optional<ConsoleMe> me);
+    // Clears the fields of a session that ended and tells onLoggedOut.
+    void signedOut();
     void storeSession(std::optional<std::string> session);
 
     struct Keyring;
@@ -124,6 +134,7 @@ private:
     Observed<bool> loginOpen_{this, &AccountStore::loginOpenChanged};
     Observed<bool> signupOpen_{this, &AccountStore::signupOpenChanged};
     Observed<bool> createChannelOpen_{this, &AccountStore::createChannelOpenChanged};
+    Observed<bool> sessionExpired_{this, &AccountStore::sessionExpiredChanged};
 };
 
 } // namespace pelimo

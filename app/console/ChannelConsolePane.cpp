@@ -70,6 +70,8 @@ void ChannelConsolePane::update()
         status_->setText(QString::fromStdString(*store->errorMessage()));
     else
         status_->setText(QStringLiteral("채널 콘솔"));
+    // The main window's title while the console is on show.
+    setWindowTitle(title_->text());
 }
 
 } // namespace pelimo

@@ -2,8 +2,8 @@
 
 // Runs one blocking console call of the API client on a thread pool and hands back what came of
 // it, without throwing: the value, the service's refusal (APIError), or neither when no usable
-// answer came (no connection, time-out, unreadable body). Stores await the future on the GUI
-// thread:
+// answer came (no connection, time-out; `unreadable` when an answer came that could not be read).
+// Stores await the future on the GUI thread:
 //
 //     auto loading = runConsoleCall(pool_, [api = api_, session] { return api->fetchConsoleMe(session); });
 //     ConsoleOutcome<ConsoleMe> me = co_await loading;
@@ -11,6 +11,7 @@
 // (the future is a named value: GCC 12 destroys temporaries of a co_await expression twice).
 
 #include "core/api/APIError.h"
+#include "core/model/DecodingError.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -28,6 +29,7 @@ template <class T>
 struct ConsoleOutcome {
     std::optional<T> value;
     std::optional<APIError> error; // set when the service refused; both empty: no usable answer
+    bool unreadable = false;       // no usable answer, but one came: not JSON, or not of the expected shape
 
     bool ok() const { return value.has_value(); }
     bool hasStatus(std::int64_t status) const { return error && error->status() == status; }
@@ -35,6 +37,11 @@ struct ConsoleOutcome {
 
 // A call that answers nothing.
 using ConsoleDone = std::monostate;
+
+// What runConsoleCall hands back for the call F.
+template <class F>
+using ConsoleOutcomeOf =
+    ConsoleOutcome<std::conditional_t<std::is_void_v<std::invoke_result_t<F>>, ConsoleDone, std::invoke_result_t<F>>>;
 
 template <class F>
 auto runConsoleCall(QThreadPool* pool, F call)
@@ -52,6 +59,8 @@ auto runConsoleCall(QThreadPool* pool, F call)
             }
         } catch (const APIError& error) {
             outcome.error = error;
+        } catch (const DecodingError&) {
+            outcome.unreadable = true;
         } catch (...) {
         }
         return outcome;

@@ -12,6 +12,7 @@
 #include "app/model/AppModel.h"
 #include "app/services/AppServices.h"
 #include "app/shell/MainWindow.h"
+#include "app/subscriptions/AddCodeController.h"
 #include "core/console/OperatorAlert.h"
 #include "core/notify/NotificationCenter.h"
 #include "platform/images/QtImageCodec.h"
@@ -24,6 +25,19 @@ namespace pelimo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcConsole, "com.pelimo.mac.console")
+
+// The console on show, when an operated channel is selected, catches up as on a return to the
+// window.
+QCoro::Task<> refreshOperatedChannelOnShow(QPointer<AppModel> model, QPointer<MyChannelStore> channel)
+{
+    if (!model || !channel)
+        co_return;
+    const auto& selection = model->feed()->selection();
+    if (!selection || selection->kind != SidebarItem::Kind::myChannel)
+        co_return;
+    auto refreshing = channel->refresh(AutoRefresh::RefreshScope::focus);
+    co_await refreshing;
+}
 
 class ConsoleModule final : public FeatureModule {
 public:
@@ -101,6 +115,11 @@ void ConsoleModule::attach(FeatureContext& context)
             model->refreshSubscriptions();
     });
     channel_->setOnChannelGone([this](const std::string& channelId) { handleChannelGone(channelId); });
+    // A code added (a subscription or a paired device) can change the members of the channel on
+    // show: its console catches up as on a return to the window.
+    AddCodeController::of(*model).addRefreshStep([model = QPointer<AppModel>(model), channel = channel_] {
+        return refreshOperatedChannelOnShow(model, channel);
+    });
     QObject::connect(model->feed(), &InboxFeedController::operatedChannelSelected, channel_,
                      [channel = channel_](const std::string& channelId) {
                          if (channel)
@@ -118,6 +137,10 @@ void ConsoleModule::attach(FeatureContext& context)
     account_->setOnLoggedOut([this] { handleLoggedOut(); });
     poller_->setOnCounts([this](const auto& channels, std::int64_t total) { applyCounts(channels, total); });
     poller_->setOnAlerts([this](const auto& channels) { postAlerts(channels); });
+    poller_->setOnSessionGone([account = account_] {
+        if (account)
+            account->expireSession();
+    });
 
     QObject::connect(model->feed(), &InboxFeedController::selectionChanged, poller_, [this] { updatePollerContext(); });
     QObject::connect(model, &AppModel::operatorResponseOpened, hub_,
@@ -246,7 +269,8 @@ void ConsoleModule::handleLoggedOut()
     InboxFeedController* feed = model_->feed();
     if (feed->selection() && feed->selection()->kind == SidebarItem::Kind::myChannel) {
         feed->setSelection(std::nullopt);
-        feed->setDetailNotice(DetailNoticeKind::loggedOut());
+        feed->setDetailNotice(account_ && account_->sessionExpired() ? DetailNoticeKind::sessionExpired()
+                                                                     : DetailNoticeKind::loggedOut());
     }
 }
 

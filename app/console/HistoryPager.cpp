@@ -48,12 +48,14 @@ QCoro::Task<std::optional<std::string>> HistoryPager::load(Direction direction, 
         return api->fetchHistory(session, appId, cursor, limit);
     });
     ConsoleOutcome<ConsoleHistoryPage> answer = co_await fetching;
+    if (self && answer.hasStatus(401) && onSessionGone_)
+        onSessionGone_();
     // A reset came in between: the pager belongs to a newer request (or channel) now.
     if (!self || epoch != epoch_)
         co_return std::nullopt;
     if (!answer.ok()) {
         loading_.set(false);
-        co_return ConsoleTexts::errorText(answer.error);
+        co_return ConsoleTexts::errorText(answer.error, answer.unreadable);
     }
     ConsoleHistoryPage& page = *answer.value;
     switch (direction) {
@@ -94,6 +96,8 @@ QCoro::Task<> HistoryPager::refreshFirstPage(std::string session, std::string ap
         return api->fetchHistory(session, appId, std::nullopt, limit);
     });
     ConsoleOutcome<ConsoleHistoryPage> answer = co_await fetching;
+    if (self && answer.hasStatus(401) && onSessionGone_)
+        onSessionGone_();
     if (!self || epoch != epoch_ || pageIndex() != 1 || !answer.ok())
         co_return;
     if (answer.value->total)

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ public:
     HistoryPager(std::shared_ptr<APIClient> api, std::int64_t pageSize, QThreadPool* pool, QObject* parent = nullptr);
 
     std::int64_t pageSize() const { return pageSize_; }
+    // Told when an answer finds the session gone (401).
+    void setOnSessionGone(std::function<void()> callback) { onSessionGone_ = std::move(callback); }
 
     // ---- Observed fields ----------------------------------------------------------------------
     const std::vector<ConsoleHistoryItem>& items() const { return items_.get(); }
@@ -71,6 +74,7 @@ private:
     QThreadPool* pool_;
     std::vector<std::optional<std::string>> cursorStack_{std::nullopt};
     std::uint64_t epoch_ = 0;
+    std::function<void()> onSessionGone_;
 
     Observed<std::vector<ConsoleHistoryItem>> items_{this, &HistoryPager::itemsChanged};
     Observed<std::optional<std::int64_t>> total_{this, &HistoryPager::totalChanged};

@@ -52,6 +52,8 @@ MyChannelStore::MyChannelStore(Setup setup, QObject* parent)
     }
     dashboardPager_ = new HistoryPager(api_, dashboardPageSize, pool_, this);
     historyPager_ = new HistoryPager(api_, historyPageSize, pool_, this);
+    for (HistoryPager* pager : {dashboardPager_, historyPager_})
+        pager->setOnSessionGone([this] { sessionGone(); });
     autoRefreshTimer_.setInterval(std::chrono::seconds(AutoRefresh::intervalSeconds));
     connect(&autoRefreshTimer_, &QTimer::timeout, this, &MyChannelStore::autoRefreshTick);
 }
@@ -101,12 +103,12 @@ void MyChannelStore::setAttachment(AttachmentState value)
     attachment_.set(std::move(value));
 }
 
-QCoro::Task<> MyChannelStore::signOut()
+void MyChannelStore::sessionGone()
 {
-    if (!account_)
-        co_return;
-    auto signingOut = account_->logout();
-    co_await signingOut;
+    // Signed out at once, whichever screen asked: no old figures stay on show as if current, and
+    // the log-in says why.
+    if (account_)
+        account_->expireSession();
 }
 
 // ---- Last seen ----------------------------------------------------------------------------------
@@ -165,7 +167,6 @@ void MyChannelStore::switchChannel(const std::string& appId)
     remindMessageId_.set(std::nullopt);
     remindDetail_.set(std::nullopt);
     remindTargets_.set({});
-    remindSilentCount_.set(0);
     remindLoading_.set(false);
     remindLoadFailed_.set(false);
     responseDetail_.set(std::nullopt);
@@ -217,7 +218,7 @@ QCoro::Task<MyChannelStore::MembersWalk> MyChannelStore::streamMembers(std::stri
     std::vector<ConsoleSubscriber> gathered;
     bool first = true;
     while (true) {
-        auto fetching = runConsoleCall(pool_, [api = api_, session, appId, cursor = walk.cursor()] {
+        auto fetching = call([api = api_, session, appId, cursor = walk.cursor()] {
             return api->listSubscribers(session, appId, cursor);
         });
         auto page = co_await fetching;
@@ -226,7 +227,7 @@ QCoro::Task<MyChannelStore::MembersWalk> MyChannelStore::streamMembers(std::stri
         if (!page.ok()) {
             if (progressive && !first)
                 subscribersTruncated_.set(true); // what is shown is not the whole list
-            co_return MembersWalk{false, page.error};
+            co_return MembersWalk{false, page.error, page.unreadable};
         }
         std::vector<ConsoleSubscriber>& members = page.value->subscribers;
         const std::size_t count = members.size();
@@ -249,21 +250,19 @@ QCoro::Task<MyChannelStore::MembersWalk> MyChannelStore::streamMembers(std::stri
     co_return MembersWalk{true, std::nullopt};
 }
 
-QCoro::Task<> MyChannelStore::endFailedLoad(std::optional<APIError> failure, std::string appId, std::uint64_t generation)
+QCoro::Task<> MyChannelStore::endFailedLoad(std::optional<APIError> failure, bool unreadable, std::string appId,
+                                            std::uint64_t generation)
 {
-    QPointer<MyChannelStore> self(this);
     if (failure && failure->status() == 401) {
-        auto signingOut = signOut();
-        co_await signingOut;
-        if (!self)
-            co_return;
+        // Signed out already, when the answer came (sessionGone).
     } else if (failure && failure->status() == 404) {
         channelGoneReset(appId);
     } else {
-        errorMessage_.set(ConsoleTexts::errorText(failure));
+        errorMessage_.set(ConsoleTexts::errorText(failure, unreadable));
     }
     if (generation == loadGeneration_)
         loading_.set(false);
+    co_return;
 }
 
 QCoro::Task<> MyChannelStore::load(std::string appId)
@@ -286,21 +285,23 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
     const std::string s = *session;
     auto abandoned = std::make_shared<bool>(false);
     auto members = streamMembers(s, appId, generation, subscribers().empty(), abandoned);
-    auto channelFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->fetchChannel(s, appId); });
-    auto historyFuture = runConsoleCall(pool_, [api = api_, s, appId] {
+    auto channelFuture = call([api = api_, s, appId] { return api->fetchChannel(s, appId); });
+    auto historyFuture = call([api = api_, s, appId] {
         return api->fetchHistory(s, appId, std::nullopt, recentHistoryLimit);
     });
-    auto requestsFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->listReleaseRequests(s, appId); });
-    auto usageFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->fetchUsage(s, appId); });
-    auto outcomesFuture = runConsoleCall(pool_, [api = api_, s, appId] { return api->fetchOutcomes(s, appId); });
+    auto requestsFuture = call([api = api_, s, appId] { return api->listReleaseRequests(s, appId); });
+    auto usageFuture = call([api = api_, s, appId] { return api->fetchUsage(s, appId); });
+    auto outcomesFuture = call([api = api_, s, appId] { return api->fetchOutcomes(s, appId); });
     auto dashboardPage = dashboardPager_->load(HistoryPager::Direction::first, s, appId);
 
     std::optional<APIError> failure;
+    bool unreadable = false;
     bool failed = false;
     const auto take = [&](auto& outcome) {
         if (!outcome.ok()) {
             failed = true;
             failure = outcome.error;
+            unreadable = outcome.unreadable;
         }
         return outcome.ok();
     };
@@ -351,7 +352,7 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
             if (!current())
                 co_return;
         }
-        auto ending = endFailedLoad(failure, appId, generation);
+        auto ending = endFailedLoad(failure, unreadable, appId, generation);
         co_await ending;
         co_return;
     }
@@ -362,7 +363,7 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
         co_return;
     activeAskId_.set(MyChannelLogic::activeAskId(history(), askDetails(), now()));
     if (const auto open = activeAskId()) {
-        auto fetching = runConsoleCall(pool_, [api = api_, s, id = *open] { return api->fetchResponseStats(s, id); });
+        auto fetching = call([api = api_, s, id = *open] { return api->fetchResponseStats(s, id); });
         auto stats = co_await fetching;
         if (!current())
             co_return;
@@ -376,7 +377,7 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
     if (!current())
         co_return;
     if (!walked.ok) {
-        auto ending = endFailedLoad(walked.error, appId, generation);
+        auto ending = endFailedLoad(walked.error, walked.unreadable, appId, generation);
         co_await ending;
         co_return;
     }
@@ -391,7 +392,7 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
 
 // ---- Operations ---------------------------------------------------------------------------------
 
-QCoro::Task<bool> MyChannelStore::operate(std::function<void(APIClient&, const std::string& session)> call,
+QCoro::Task<bool> MyChannelStore::operate(std::function<void(APIClient&, const std::string& session)> operation,
                                           bool sameChannel)
 {
     QPointer<MyChannelStore> self(this);
@@ -399,12 +400,12 @@ QCoro::Task<bool> MyChannelStore::operate(std::function<void(APIClient&, const s
     if (!s)
         co_return false;
     const std::uint64_t channel = channelGeneration_;
-    auto sending = runConsoleCall(pool_, [api = api_, s = *s, call = std::move(call)] { call(*api, s); });
+    auto sending = call([api = api_, s = *s, operation = std::move(operation)] { operation(*api, s); });
     auto answer = co_await sending;
     if (!self || (sameChannel && channel != channelGeneration_))
         co_return false;
     if (!answer.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(answer.error));
+        errorMessage_.set(ConsoleTexts::errorText(answer.error, answer.unreadable));
         co_return false;
     }
     co_return true;
@@ -476,14 +477,14 @@ QCoro::Task<bool> MyChannelStore::saveSettings(std::map<std::string, std::option
     const auto id = appId();
     if (!s || !id)
         co_return false;
-    auto saving = runConsoleCall(pool_, [api = api_, s = *s, id = *id, fields = std::move(fields)] {
+    auto saving = call([api = api_, s = *s, id = *id, fields = std::move(fields)] {
         return api->updateChannel(s, id, fields);
     });
     auto answer = co_await saving;
     if (!self)
         co_return false;
     if (!answer.ok()) {
-        errorMessage_.set(ConsoleTexts::errorText(answer.error));
+        errorMessage_.set(ConsoleTexts::errorText(answer.error, answer.unreadable));
         co_return false;
     }
     // The operator may have moved to another channel meanwhile: its settings stay its own.
@@ -507,7 +508,7 @@ QCoro::Task<> MyChannelStore::loadScheduled()
     const auto id = appId();
     if (!s || !id)
         co_return;
-    auto listing = runConsoleCall(pool_, [api = api_, s = *s, id = *id] { return api->listScheduledMessages(s, id); });
+    auto listing = call([api = api_, s = *s, id = *id] { return api->listScheduledMessages(s, id); });
     auto answer = co_await listing;
     if (!self || appId() != id)
         co_return;
@@ -516,7 +517,7 @@ QCoro::Task<> MyChannelStore::loadScheduled()
         scheduledError_.set(std::nullopt);
     } else {
         // The list keeps what it showed: a failed load is not an empty schedule.
-        scheduledError_.set(ConsoleTexts::errorText(answer.error));
+        scheduledError_.set(ConsoleTexts::errorText(answer.error, answer.unreadable));
     }
 }
 
@@ -526,10 +527,10 @@ QCoro::Task<std::optional<std::string>> MyChannelStore::cancelScheduled(std::str
     const auto s = session();
     if (!s)
         co_return std::string(ConsoleTexts::loginRequired);
-    auto cancelling = runConsoleCall(pool_, [api = api_, s = *s, scheduledId] { api->cancelScheduledMessage(s, scheduledId); });
+    auto cancelling = call([api = api_, s = *s, scheduledId] { api->cancelScheduledMessage(s, scheduledId); });
     auto answer = co_await cancelling;
     if (!answer.ok())
-        co_return ConsoleTexts::errorText(answer.error);
+        co_return ConsoleTexts::errorText(answer.error, answer.unreadable);
     if (self)
         scheduled_.edit([&](auto& list) { std::erase_if(list, [&](const ScheduledMessage& m) { return m.id == scheduledId; }); });
     co_return std::nullopt;
@@ -603,12 +604,12 @@ QCoro::Task<std::optional<std::string>> MyChannelStore::send(std::string kind, s
         co_return std::string(ConsoleTexts::loginRequired);
     ConsoleSendBody message = composedBody(std::move(kind), std::move(title), std::move(body), std::move(choices), deadline);
     const std::uint64_t channel = channelGeneration_;
-    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = *id, message = std::move(message)] {
+    auto sending = call([api = api_, s = *s, id = *id, message = std::move(message)] {
         return api->sendMessage(s, id, message);
     });
     auto answer = co_await sending;
     if (!answer.ok())
-        co_return ConsoleTexts::sendErrorText(answer.error);
+        co_return ConsoleTexts::errorText(answer.error, answer.unreadable);
     if (!self)
         co_return std::nullopt;
     if (channel == channelGeneration_) {
@@ -649,12 +650,12 @@ QCoro::Task<std::optional<std::string>> MyChannelStore::schedule(std::string kin
         co_return std::string(ConsoleTexts::loginRequired);
     ConsoleSendBody message = composedBody(std::move(kind), std::move(title), std::move(body), std::move(choices), deadline);
     const std::uint64_t channel = channelGeneration_;
-    auto scheduling = runConsoleCall(pool_, [api = api_, s = *s, id = *id, message = std::move(message), at] {
+    auto scheduling = call([api = api_, s = *s, id = *id, message = std::move(message), at] {
         return api->scheduleMessage(s, id, message, at);
     });
     auto answer = co_await scheduling;
     if (!answer.ok())
-        co_return ConsoleTexts::sendErrorText(answer.error);
+        co_return ConsoleTexts::errorText(answer.error, answer.unreadable);
     if (!self || channel != channelGeneration_)
         co_return std::nullopt;
     selecting_.set(false);
@@ -678,12 +679,15 @@ QCoro::Task<MyChannelStore::Uploaded> MyChannelStore::upload(std::string jpeg)
 
 QCoro::Task<MyChannelStore::Uploaded> MyChannelStore::uploadTo(std::string session, std::string appId, std::string jpeg)
 {
-    auto uploading = runConsoleCall(pool_, [api = api_, session = std::move(session), appId = std::move(appId),
-                                            jpeg = std::move(jpeg)] { return api->uploadImage(session, appId, jpeg); });
+    auto uploading = call([api = api_, session = std::move(session), appId = std::move(appId), jpeg = std::move(jpeg)] {
+        return api->uploadImage(session, appId, jpeg);
+    });
     auto answer = co_await uploading;
     if (answer.ok())
         co_return Uploaded{answer.value->url, std::nullopt};
-    co_return Uploaded{std::nullopt, answer.error ? answer.error->message() : std::string("이미지를 올리지 못했습니다.")};
+    co_return Uploaded{std::nullopt, answer.error || answer.unreadable
+                                         ? ConsoleTexts::errorText(answer.error, answer.unreadable)
+                                         : std::string("이미지를 올리지 못했습니다.")};
 }
 
 QCoro::Task<> MyChannelStore::reloadInBackground(std::string appId)
@@ -716,7 +720,6 @@ void MyChannelStore::openRemind(std::string messageId)
         detail = responseDetail();
     remindDetail_.set(std::move(detail));
     remindTargets_.set({});
-    remindSilentCount_.set(0);
     remindLoading_.set(true);
     remindLoadFailed_.set(false);
     remindOpen_.set(true);
@@ -733,7 +736,7 @@ QCoro::Task<> MyChannelStore::remindLoad(std::string messageId, std::uint64_t ge
     }
     const auto stale = [&] { return !self || generation != remindGeneration_ || remindMessageId() != messageId; };
     if (!remindDetail()) {
-        auto fetching = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchMessageDetail(s, messageId); });
+        auto fetching = call([api = api_, s = *s, messageId] { return api->fetchMessageDetail(s, messageId); });
         auto detail = co_await fetching;
         if (stale())
             co_return;
@@ -744,16 +747,14 @@ QCoro::Task<> MyChannelStore::remindLoad(std::string messageId, std::uint64_t ge
         }
         remindDetail_.set(std::move(*detail.value));
     }
-    auto listing = runConsoleCall(pool_, [api = api_, s = *s, messageId] {
+    auto listing = call([api = api_, s = *s, messageId] {
         return ConsolePaging::allRecipients(*api, s, messageId, std::string("none"));
     });
     auto recipients = co_await listing;
     if (stale())
         co_return;
-    if (recipients.ok()) {
+    if (recipients.ok())
         remindTargets_.set(MyChannelLogic::remindTargetIds(recipients.value->items));
-        remindSilentCount_.set(MyChannelLogic::silentRecipientCount(recipients.value->items));
-    }
     else
         remindLoadFailed_.set(true);
     remindLoading_.set(false);
@@ -778,12 +779,12 @@ QCoro::Task<std::optional<std::string>> MyChannelStore::sendReminder(std::string
     if (!title.empty())
         message.title = std::move(title);
     message.body = std::move(body);
-    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = *id, message = std::move(message)] {
+    auto sending = call([api = api_, s = *s, id = *id, message = std::move(message)] {
         return api->sendMessage(s, id, message);
     });
     auto answer = co_await sending;
     if (!answer.ok())
-        co_return ConsoleTexts::sendErrorText(answer.error);
+        co_return ConsoleTexts::errorText(answer.error, answer.unreadable);
     if (self) {
         remindOpen_.set(false);
         showToast("미응답 " + std::to_string(targets.size()) + "명에게 다시 알렸습니다");
@@ -837,7 +838,7 @@ QCoro::Task<MyChannelStore::MembersWalk> MyChannelStore::streamRecipients(std::s
     QPointer<MyChannelStore> self(this);
     ConsolePaging::CursorWalk walk(ConsolePaging::recipientCeiling);
     while (true) {
-        auto fetching = runConsoleCall(pool_, [api = api_, session, messageId, filter, cursor = walk.cursor()] {
+        auto fetching = call([api = api_, session, messageId, filter, cursor = walk.cursor()] {
             return ConsolePaging::recipientPage(*api, session, messageId, filter, cursor);
         });
         auto page = co_await fetching;
@@ -848,7 +849,7 @@ QCoro::Task<MyChannelStore::MembersWalk> MyChannelStore::streamRecipients(std::s
         if (!page.ok()) {
             if (!recipients().empty())
                 recipientsTruncated_.set(true); // what is shown is not the whole list
-            co_return MembersWalk{false, page.error};
+            co_return MembersWalk{false, page.error, page.unreadable};
         }
         std::vector<ConsoleRecipient>& items = page.value->first;
         const std::size_t count = items.size();
@@ -888,11 +889,11 @@ QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
     // recipients show once the message and statistics do, page by page.
     const std::optional<std::string> filter = recipientFilter();
     auto gate = std::make_shared<RecipientGate>();
-    auto detailFuture = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchMessageDetail(s, messageId); });
-    auto statsFuture = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->fetchResponseStats(s, messageId); });
+    auto detailFuture = call([api = api_, s = *s, messageId] { return api->fetchMessageDetail(s, messageId); });
+    auto statsFuture = call([api = api_, s = *s, messageId] { return api->fetchResponseStats(s, messageId); });
     auto listing = streamRecipients(*s, messageId, filter, generation, gate);
-    const auto fail = [&](const std::optional<APIError>& error) {
-        errorMessage_.set(ConsoleTexts::errorText(error));
+    const auto fail = [&](const std::optional<APIError>& error, bool unreadable) {
+        errorMessage_.set(ConsoleTexts::errorText(error, unreadable));
         responseLoadFailed_.set(true);
         // Nothing more of this load shows; the recipients still coming are dropped.
         gate->abandoned = true;
@@ -901,7 +902,7 @@ QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
     if (!current())
         co_return;
     if (!detail.ok()) {
-        fail(detail.error);
+        fail(detail.error, detail.unreadable);
         co_return;
     }
     responseDetail_.set(std::move(*detail.value));
@@ -909,7 +910,7 @@ QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
     if (!current())
         co_return;
     if (!stats.ok()) {
-        fail(stats.error);
+        fail(stats.error, stats.unreadable);
         co_return;
     }
     responseStats_.set(std::move(*stats.value));
@@ -928,14 +929,14 @@ QCoro::Task<> MyChannelStore::loadResponse(std::string messageId)
         co_return;
     }
     if (!list.ok) {
-        fail(list.error);
-        recipientsError_.set(ConsoleTexts::errorText(list.error));
+        fail(list.error, list.unreadable);
+        recipientsError_.set(ConsoleTexts::errorText(list.error, list.unreadable));
         responseListPending_ = true;
         co_return;
     }
     // Taken before the acknowledgement, so the answers it acknowledges stay marked as new here.
     unseenRecipients_.set(UnseenReplySnapshot::unseenRecipientIds(unseenRecipients(), recipients()));
-    auto acknowledging = runConsoleCall(pool_, [api = api_, s = *s, messageId] { api->ackResponses(s, messageId); });
+    auto acknowledging = call([api = api_, s = *s, messageId] { api->ackResponses(s, messageId); });
     co_await acknowledging;
     if (self)
         ackChanged();
@@ -950,7 +951,7 @@ QCoro::Task<> MyChannelStore::loadRecipients(std::optional<std::string> filter)
         co_return;
     const ConsoleScreen shown = screen();
     const std::uint64_t generation = responseGeneration_;
-    auto listing = runConsoleCall(pool_, [api = api_, s = *s, messageId = shown.messageId, filter] {
+    auto listing = call([api = api_, s = *s, messageId = shown.messageId, filter] {
         return ConsolePaging::allRecipients(*api, s, messageId, filter);
     });
     auto list = co_await listing;
@@ -961,7 +962,10 @@ QCoro::Task<> MyChannelStore::loadRecipients(std::optional<std::string> filter)
         recipientsTruncated_.set(list.value->truncated);
         recipientsError_.set(std::nullopt);
     } else {
-        recipientsError_.set(ConsoleTexts::errorText(list.error));
+        // The rows of the filter before would stand under the new chip as if they were its own.
+        recipients_.set({});
+        recipientsTruncated_.set(false);
+        recipientsError_.set(ConsoleTexts::errorText(list.error, list.unreadable));
     }
 }
 
@@ -979,7 +983,7 @@ QCoro::Task<std::optional<std::string>> MyChannelStore::fetchRecipientsCSV(std::
     const auto s = session();
     if (!s)
         co_return std::nullopt;
-    auto downloading = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->downloadRecipientsCSV(s, messageId); });
+    auto downloading = call([api = api_, s = *s, messageId] { return api->downloadRecipientsCSV(s, messageId); });
     auto csv = co_await downloading;
     co_return valueOf(std::move(csv));
 }
@@ -991,7 +995,7 @@ QCoro::Task<> MyChannelStore::loadThreadSummaries(std::string messageId)
     if (!s)
         co_return;
     const std::uint64_t channel = channelGeneration_;
-    auto listing = runConsoleCall(pool_, [api = api_, s = *s, messageId] { return api->listThreads(s, messageId); });
+    auto listing = call([api = api_, s = *s, messageId] { return api->listThreads(s, messageId); });
     auto list = co_await listing;
     if (!self || channel != channelGeneration_)
         co_return;
@@ -1005,7 +1009,7 @@ QCoro::Task<> MyChannelStore::loadThreadSummaries(std::string messageId)
             threadSummaries_.set({});
             threadSummariesMessageId_ = messageId;
         }
-        threadSummariesError_.set(ConsoleTexts::errorText(list.error));
+        threadSummariesError_.set(ConsoleTexts::errorText(list.error, list.unreadable));
     }
 }
 
@@ -1032,7 +1036,7 @@ QCoro::Task<> MyChannelStore::loadThread(std::string messageId, std::string subs
     threadLoading_.set(true);
     threadLoadFailed_.set(false);
     threadTurns_.set({});
-    auto fetching = runConsoleCall(pool_, [api = api_, s = *s, messageId, subscriptionId] {
+    auto fetching = call([api = api_, s = *s, messageId, subscriptionId] {
         return api->fetchThread(s, messageId, subscriptionId);
     });
     auto page = co_await fetching;
@@ -1043,7 +1047,7 @@ QCoro::Task<> MyChannelStore::loadThread(std::string messageId, std::string subs
     if (page.ok()) {
         if (onScreen) {
             threadTurns_.set(std::move(page.value->turns));
-            auto marking = runConsoleCall(pool_, [api = api_, s = *s, messageId, subscriptionId] {
+            auto marking = call([api = api_, s = *s, messageId, subscriptionId] {
                 api->markThreadSeen(s, messageId, subscriptionId);
             });
             co_await marking;
@@ -1052,10 +1056,7 @@ QCoro::Task<> MyChannelStore::loadThread(std::string messageId, std::string subs
             ackChanged();
         }
     } else if (page.hasStatus(401)) {
-        auto signingOut = signOut();
-        co_await signingOut;
-        if (!self)
-            co_return;
+        // Signed out already, when the answer came (sessionGone).
     } else if (onScreen && newest) {
         threadLoadFailed_.set(true);
     }
@@ -1080,12 +1081,12 @@ QCoro::Task<std::optional<std::string>> MyChannelStore::sendFollowUp(std::string
     message.body = std::move(body);
     message.choices = std::move(choices);
     message.parentMessageId = shown.messageId;
-    auto sending = runConsoleCall(pool_, [api = api_, s = *s, id = *id, message = std::move(message)] {
+    auto sending = call([api = api_, s = *s, id = *id, message = std::move(message)] {
         return api->sendMessage(s, id, message);
     });
     auto answer = co_await sending;
     if (!answer.ok())
-        co_return ConsoleTexts::sendErrorText(answer.error);
+        co_return ConsoleTexts::errorText(answer.error, answer.unreadable);
     if (!self)
         co_return std::nullopt;
     auto reloading = loadThread(shown.messageId, shown.subscriptionId);
@@ -1171,7 +1172,7 @@ QCoro::Task<bool> MyChannelStore::fetchAskDetails(std::string session, std::vect
     for (const ConsoleHistoryItem& item : items) {
         if (item.kind != "ask" || (!withFollowUps && item.parentMessageId) || askDetails().count(item.messageId))
             continue;
-        auto fetching = runConsoleCall(pool_, [api = api_, session, id = item.messageId] {
+        auto fetching = call([api = api_, session, id = item.messageId] {
             return api->fetchMessageDetail(session, id);
         });
         auto detail = co_await fetching;
@@ -1190,7 +1191,7 @@ QCoro::Task<> MyChannelStore::refreshDashboard(std::string s)
     if (!id || screen().kind != ConsoleScreen::Kind::dashboard)
         co_return;
     const auto current = [&] { return self && screen().kind == ConsoleScreen::Kind::dashboard && appId() == id; };
-    auto fetching = runConsoleCall(pool_, [api = api_, s, id = *id] {
+    auto fetching = call([api = api_, s, id = *id] {
         return api->fetchHistory(s, id, std::nullopt, recentHistoryLimit);
     });
     auto page = co_await fetching;
@@ -1212,7 +1213,7 @@ QCoro::Task<> MyChannelStore::refreshDashboard(std::string s)
     // Every refresh: a question whose deadline passed is no longer featured.
     activeAskId_.set(MyChannelLogic::activeAskId(history(), askDetails(), now()));
     if (const auto open = activeAskId()) {
-        auto counting = runConsoleCall(pool_, [api = api_, s, mid = *open] { return api->fetchResponseStats(s, mid); });
+        auto counting = call([api = api_, s, mid = *open] { return api->fetchResponseStats(s, mid); });
         auto stats = co_await counting;
         if (!current())
             co_return;
@@ -1235,8 +1236,8 @@ QCoro::Task<> MyChannelStore::refreshResponse(std::string s, std::string message
     const auto current = [&] { return self && generation == responseGeneration_ && screen().isResponse(messageId); };
     // An idle screen costs two requests: the statistics and the threads. The message and its
     // recipients (possibly thousands) are fetched again only when those moved.
-    auto counting = runConsoleCall(pool_, [api = api_, s, messageId] { return api->fetchResponseStats(s, messageId); });
-    auto threading = runConsoleCall(pool_, [api = api_, s, messageId] { return api->listThreads(s, messageId); });
+    auto counting = call([api = api_, s, messageId] { return api->fetchResponseStats(s, messageId); });
+    auto threading = call([api = api_, s, messageId] { return api->listThreads(s, messageId); });
     auto stats = co_await counting;
     auto threads = co_await threading;
     if (!current())
@@ -1251,14 +1252,14 @@ QCoro::Task<> MyChannelStore::refreshResponse(std::string s, std::string message
         co_return;
     if (statsMoved)
         responseStats_.set(std::move(*stats.value));
-    auto detailing = runConsoleCall(pool_, [api = api_, s, messageId] { return api->fetchMessageDetail(s, messageId); });
+    auto detailing = call([api = api_, s, messageId] { return api->fetchMessageDetail(s, messageId); });
     auto detail = co_await detailing;
     if (!current())
         co_return;
     if (AutoRefresh::hasChanged(responseDetail(), detail.value))
         responseDetail_.set(std::move(*detail.value));
     const std::optional<std::string> filter = recipientFilter();
-    auto listing = runConsoleCall(pool_, [api = api_, s, messageId, filter] {
+    auto listing = call([api = api_, s, messageId, filter] {
         return ConsolePaging::allRecipients(*api, s, messageId, filter);
     });
     auto list = co_await listing;
@@ -1278,7 +1279,7 @@ QCoro::Task<> MyChannelStore::refreshResponse(std::string s, std::string message
     recipientsError_.set(std::nullopt);
     unseenRecipients_.set(UnseenReplySnapshot::unseenRecipientIds(unseenRecipients(), list.value->items));
     // Acknowledged only now that the answers are on screen.
-    auto acknowledging = runConsoleCall(pool_, [api = api_, s, messageId] { api->ackResponses(s, messageId); });
+    auto acknowledging = call([api = api_, s, messageId] { api->ackResponses(s, messageId); });
     co_await acknowledging;
     if (self)
         ackChanged();
@@ -1289,7 +1290,7 @@ QCoro::Task<> MyChannelStore::refreshThread(std::string s, std::string messageId
     QPointer<MyChannelStore> self(this);
     if (!screen().isThread(messageId, subscriptionId))
         co_return;
-    auto fetching = runConsoleCall(pool_, [api = api_, s, messageId, subscriptionId] {
+    auto fetching = call([api = api_, s, messageId, subscriptionId] {
         return api->fetchThread(s, messageId, subscriptionId);
     });
     auto page = co_await fetching;
@@ -1298,7 +1299,7 @@ QCoro::Task<> MyChannelStore::refreshThread(std::string s, std::string messageId
     if (!ThreadRefresh::checkTurnsChanged(threadTurns(), page.value->turns))
         co_return;
     threadTurns_.set(std::move(page.value->turns));
-    auto marking = runConsoleCall(pool_, [api = api_, s, messageId, subscriptionId] {
+    auto marking = call([api = api_, s, messageId, subscriptionId] {
         api->markThreadSeen(s, messageId, subscriptionId);
     });
     co_await marking;
@@ -1312,7 +1313,7 @@ QCoro::Task<> MyChannelStore::refreshMembers(std::string s)
     const auto id = appId();
     if (!id || screen().kind != ConsoleScreen::Kind::members)
         co_return;
-    auto listing = runConsoleCall(pool_, [api = api_, s, id = *id] { return ConsolePaging::allMembers(*api, s, id); });
+    auto listing = call([api = api_, s, id = *id] { return ConsolePaging::allMembers(*api, s, id); });
     auto members = co_await listing;
     if (!self || screen().kind != ConsoleScreen::Kind::members || appId() != id)
         co_return;

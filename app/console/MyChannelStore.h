@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/Observed.h"
+#include "app/console/ConsoleCall.h"
 #include "app/console/HistoryPager.h"
 #include "core/console/AutoRefresh.h"
 #include "core/console/ConsoleScreen.h"
@@ -12,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
@@ -49,7 +51,7 @@ class KeyValueStore;
 // - Service texts (names, previews, answers, messages) are plain text: show them with
 //   Qt::PlainText.
 // - The session comes from the account store; without one an operation does nothing (or returns
-//   "로그인이 필요합니다."). Only a channel or thread load answered 401 signs out.
+//   "로그인이 필요합니다."). The first call answered 401 signs out at once (the session expired).
 //
 // Every answer is checked against what is on screen when it arrives: a load for a channel that is
 // no longer shown, a response or thread page for a screen that was left, an upload for an
@@ -142,9 +144,9 @@ public:
     void setRemindOpen(bool open) { remindOpen_.set(open); }
     const std::optional<std::string>& remindMessageId() const { return remindMessageId_.get(); }
     const std::optional<ConsoleMessageDetail>& remindDetail() const { return remindDetail_.get(); }
+    // The members the reminder goes to (and whose number the sheet shows): those who have not
+    // answered and can still be reached.
     const std::vector<std::string>& remindTargets() const { return remindTargets_.get(); }
-    // Everyone who has not answered, members since removed (no subscription) included.
-    std::int64_t remindSilentCount() const { return remindSilentCount_.get(); }
     bool remindLoading() const { return remindLoading_.get(); }
     bool remindLoadFailed() const { return remindLoadFailed_.get(); }
 
@@ -225,6 +227,8 @@ public:
     // Loads the response screen of a message (detail, statistics, recipients), marks which
     // answers are new, then acknowledges them.
     QCoro::Task<> loadResponse(std::string messageId);
+    // Sets the filter at once and lists its recipients; a failure empties the list and sets
+    // recipientsError.
     QCoro::Task<> loadRecipients(std::optional<std::string> filter);
     std::optional<std::string> responseReadSummary() const;
     QCoro::Task<std::optional<std::string>> fetchRecipientsCSV(std::string messageId);
@@ -286,7 +290,6 @@ Q_SIGNALS:
     void remindMessageIdChanged();
     void remindDetailChanged();
     void remindTargetsChanged();
-    void remindSilentCountChanged();
     void remindLoadingChanged();
     void remindLoadFailedChanged();
     void threadTurnsChanged();
@@ -304,12 +307,17 @@ private:
     void switchChannel(const std::string& appId);
     void channelGoneReset(const std::string& appId);
     void ackChanged();
-    QCoro::Task<> signOut();
+    // Runs one console call on the pool (runConsoleCall). An answer that finds the session gone
+    // (401) signs out at once, before the caller goes on.
+    template <class F>
+    QCoro::Task<ConsoleOutcomeOf<F>> call(F work);
+    void sessionGone();
     QCoro::Task<> remindLoad(std::string messageId, std::uint64_t generation);
     QCoro::Task<> reloadInBackground(std::string appId);
     struct MembersWalk {
         bool ok = false;
         std::optional<APIError> error;
+        bool unreadable = false;
     };
     QCoro::Task<MembersWalk> streamMembers(std::string session, std::string appId, std::uint64_t generation,
                                            bool progressive, std::shared_ptr<bool> abandoned);
@@ -323,14 +331,15 @@ private:
     QCoro::Task<MembersWalk> streamRecipients(std::string session, std::string messageId,
                                               std::optional<std::string> filter, std::uint64_t generation,
                                               std::shared_ptr<RecipientGate> gate);
-    QCoro::Task<> endFailedLoad(std::optional<APIError> failure, std::string appId, std::uint64_t generation);
-    // One operation on the shown channel's members or release requests: runs `call` with the
+    QCoro::Task<> endFailedLoad(std::optional<APIError> failure, bool unreadable, std::string appId,
+                                std::uint64_t generation);
+    // One operation on the shown channel's members or release requests: runs `operation` with the
     // session on the pool and shows the service's refusal. True when it went through and the store
     // is still there; with `sameChannel`, also only while the channel is the one it started on (no
     // refusal is shown for a channel left meanwhile).
-    QCoro::Task<bool> operate(std::function<void(APIClient&, const std::string& session)> call, bool sameChannel);
+    QCoro::Task<bool> operate(std::function<void(APIClient&, const std::string& session)> operation, bool sameChannel);
     // Sends the JPEG to the channel `appId` on the pool: its address, or the text to show. Touches
-    // nothing of the store once the answer is in.
+    // nothing of the store once the answer is in (but signs out when the session is gone).
     QCoro::Task<Uploaded> uploadTo(std::string session, std::string appId, std::string jpeg);
     ConsoleSendBody composedBody(std::string kind, std::optional<std::string> title, std::string body,
                                  std::optional<std::vector<std::string>> choices, std::optional<Timestamp> deadline) const;
@@ -417,7 +426,6 @@ private:
     Observed<std::optional<std::string>> remindMessageId_{this, &MyChannelStore::remindMessageIdChanged};
     Observed<std::optional<ConsoleMessageDetail>> remindDetail_{this, &MyChannelStore::remindDetailChanged};
     Observed<std::vector<std::string>> remindTargets_{this, &MyChannelStore::remindTargetsChanged};
-    Observed<std::int64_t> remindSilentCount_{this, &MyChannelStore::remindSilentCountChanged};
     Observed<bool> remindLoading_{this, &MyChannelStore::remindLoadingChanged};
     Observed<bool> remindLoadFailed_{this, &MyChannelStore::remindLoadFailedChanged};
     Observed<std::vector<ConsoleThreadTurn>> threadTurns_{this, &MyChannelStore::threadTurnsChanged};
@@ -426,5 +434,16 @@ private:
     Observed<bool> threadLoading_{this, &MyChannelStore::threadLoadingChanged};
     Observed<bool> threadLoadFailed_{this, &MyChannelStore::threadLoadFailedChanged};
 };
+
+template <class F>
+QCoro::Task<ConsoleOutcomeOf<F>> MyChannelStore::call(F work)
+{
+    QPointer<MyChannelStore> self(this);
+    auto running = runConsoleCall(pool_, std::move(work));
+    ConsoleOutcomeOf<F> outcome = co_await running;
+    if (self && outcome.hasStatus(401))
+        self->sessionGone();
+    co_return outcome;
+}
 
 } // namespace pelimo

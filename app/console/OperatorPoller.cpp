@@ -90,6 +90,8 @@ QCoro::Task<> OperatorPoller::runPoll(std::string session)
     const bool current = generation == generation_ && sessionProvider_ && sessionProvider_() == session;
     if (current && answer.ok())
         apply(*answer.value);
+    if (current && answer.hasStatus(401) && onSessionGone_)
+        onSessionGone_();
     if (pollAgain_)
         scheduleFolded();
     Q_EMIT pollFinished();

@@ -46,6 +46,8 @@ public:
 
     void setOnCounts(CountsHandler handler) { onCounts_ = std::move(handler); }
     void setOnAlerts(AlertsHandler handler) { onAlerts_ = std::move(handler); }
+    // Told when a poll finds the session gone (401).
+    void setOnSessionGone(std::function<void()> handler) { onSessionGone_ = std::move(handler); }
     // The main window is active; with it, alerts for the channel on screen are left out.
     void setWindowVisible(bool visible) { windowVisible_ = visible; }
     bool windowVisible() const { return windowVisible_; }
@@ -82,6 +84,7 @@ private:
     QElapsedTimer sinceStart_;
     CountsHandler onCounts_;
     AlertsHandler onAlerts_;
+    std::function<void()> onSessionGone_;
     std::map<std::string, std::int64_t> previous_;
     bool primed_ = false;
     bool windowVisible_ = true;

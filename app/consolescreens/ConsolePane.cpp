@@ -45,6 +45,7 @@ ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLo
     toolbarLayout_->setSpacing(6);
     title_ = ConsoleParts::plainLabel(QStringLiteral("내 채널"), 14, QFont::Bold, this);
     title_->setObjectName(QStringLiteral("consoleTitle"));
+    setWindowTitle(title_->text());
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
     InboxPainting::makeSeparator(divider);
@@ -53,7 +54,7 @@ ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLo
     dashboard_ = new DashboardView(actions_, thumbnails_, stack_);
     members_ = new MembersView(actions_, avatars, stack_);
     history_ = new HistoryView(actions_, thumbnails_, stack_);
-    settings_ = new SettingsView(actions_, avatars, stack_);
+    settings_ = new SettingsView(actions_, stack_);
     response_ = new QWidget(stack_);
     thread_ = new QWidget(stack_);
     for (QWidget* screen : {static_cast<QWidget*>(dashboard_), static_cast<QWidget*>(members_),
@@ -119,6 +120,8 @@ void ConsolePane::setState(const ConsoleViewState& state)
                                     && (previous.responseDetail->title != state_.responseDetail->title
                                         || previous.responseDetail->body != state_.responseDetail->body));
     title_->setText(state_.channel ? shownText(state_.channel->name) : QStringLiteral("내 채널"));
+    // The main window's title while the console is on show.
+    setWindowTitle(title_->text());
     if (toolbarChanged)
         rebuildToolbar();
 
@@ -141,6 +144,8 @@ void ConsolePane::setState(const ConsoleViewState& state)
     showScreen();
     if (screenChanged && state_.screen.kind == ConsoleScreen::Kind::history)
         history_->loadOnShow();
+    if (screenChanged && state_.screen.kind == ConsoleScreen::Kind::settings)
+        settings_->refill();
 }
 
 void ConsolePane::showScreen()

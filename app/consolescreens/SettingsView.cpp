@@ -1,8 +1,8 @@
 #include "app/consolescreens/SettingsView.h"
 
+#include "app/avatars/AvatarPickerSection.h"
 #include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
-#include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
 
@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -51,10 +50,9 @@ QFrame* section(const QString& header, QVBoxLayout* column, QWidget* parent, QFo
 
 } // namespace
 
-SettingsView::SettingsView(ConsoleActions* actions, AvatarImages* avatars, QWidget* parent)
+SettingsView::SettingsView(ConsoleActions* actions, QWidget* parent)
     : QWidget(parent)
     , actions_(actions)
-    , avatars_(avatars)
 {
     setObjectName(QStringLiteral("settingsView"));
     auto* scroll = new QScrollArea(this);
@@ -70,20 +68,11 @@ SettingsView::SettingsView(ConsoleActions* actions, AvatarImages* avatars, QWidg
     column->setSpacing(6);
     QFormLayout* form = nullptr;
 
-    // 1. Icon: a preview and the icon text (an image address or data), with "기본으로".
+    // 1. Icon: a symbol on a background, or an uploaded picture; saved with the other fields.
     section(QStringLiteral("채널 아바타"), column, body, form);
-    auto* iconRow = new QHBoxLayout;
-    avatar_ = new QLabel(body);
-    avatar_->setFixedSize(44, 44);
-    icon_ = new QLineEdit(body);
-    icon_->setObjectName(QStringLiteral("settingsIcon"));
-    icon_->setPlaceholderText(QStringLiteral("아이콘 이미지 주소 (비우면 기본 아이콘)"));
-    auto* reset = new QPushButton(QStringLiteral("기본으로"), body);
-    reset->setObjectName(QStringLiteral("settingsIconReset"));
-    iconRow->addWidget(avatar_);
-    iconRow->addWidget(icon_, 1);
-    iconRow->addWidget(reset);
-    form->addRow(iconRow);
+    picker_ = new AvatarPickerSection(QString(), std::nullopt, body);
+    picker_->setObjectName(QStringLiteral("settingsAvatar"));
+    form->addRow(picker_);
 
     // 2. Basic information.
     section(QStringLiteral("기본 정보"), column, body, form);
@@ -191,15 +180,9 @@ SettingsView::SettingsView(ConsoleActions* actions, AvatarImages* avatars, QWidg
         setCopied(true);
         QTimer::singleShot(1500, this, [setCopied] { setCopied(false); });
     });
-    connect(reset, &QPushButton::clicked, this, [this] {
-        icon_->clear();
-        iconValue_.reset();
-        updateControls();
-    });
-    connect(icon_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        iconValue_ = text.trimmed().isEmpty() ? std::nullopt : std::optional<std::string>(text.trimmed().toStdString());
-        updateControls();
-    });
+    connect(picker_, &AvatarPickerSection::iconChanged, this, &SettingsView::updateControls);
+    // The preview's letter tile follows the name as it is typed.
+    connect(name_, &QLineEdit::textChanged, picker_, &AvatarPickerSection::setChannelName);
     for (auto* field : {name_, description_, welcomeTitle_, prompt_})
         connect(field, &QLineEdit::textChanged, this, &SettingsView::updateControls);
     connect(welcomeBody_, &QPlainTextEdit::textChanged, this, &SettingsView::updateControls);
@@ -213,7 +196,8 @@ ConsoleScreenRules::SettingsForm SettingsView::form() const
 {
     ConsoleScreenRules::SettingsForm form;
     form.name = name_->text().toStdString();
-    form.icon = iconValue_;
+    if (picker_->icon())
+        form.icon = picker_->icon()->toStdString();
     form.description = description_->text().toStdString();
     form.welcomeTitle = welcomeTitle_->text().toStdString();
     form.welcomeBody = welcomeBody_->toPlainText().toStdString();
@@ -225,12 +209,7 @@ ConsoleScreenRules::SettingsForm SettingsView::form() const
 void SettingsView::setForm(const ConsoleScreenRules::SettingsForm& form)
 {
     name_->setText(qString(form.name));
-    iconValue_ = form.icon;
-    // A data image is not shown as text; the preview shows it.
-    icon_->setText(form.icon && form.icon->rfind("data:", 0) != 0 ? qString(*form.icon) : QString());
-    icon_->setPlaceholderText(form.icon && form.icon->rfind("data:", 0) == 0
-                                  ? QStringLiteral("업로드한 이미지")
-                                  : QStringLiteral("아이콘 이미지 주소 (비우면 기본 아이콘)"));
+    picker_->setIcon(form.icon ? std::optional<QString>(qString(*form.icon)) : std::nullopt);
     description_->setText(qString(form.description));
     welcomeTitle_->setText(qString(form.welcomeTitle));
     welcomeBody_->setPlainText(qString(form.welcomeBody));
@@ -245,26 +224,39 @@ void SettingsView::setForm(const ConsoleScreenRules::SettingsForm& form)
     updateControls();
 }
 
+namespace {
+
+// Whether two records would fill the form alike and show the same code.
+bool sameRecord(const ConsoleAppDetail& a, const ConsoleAppDetail& b)
+{
+    return a.id == b.id && a.subscribeCode == b.subscribeCode
+        && ConsoleScreenRules::settingsForm(a) == ConsoleScreenRules::settingsForm(b);
+}
+
+} // namespace
+
 void SettingsView::fill(const ConsoleAppDetail& channel)
 {
-    filled_ = ConsoleScreenRules::settingsForm(channel);
-    setForm(filled_);
+    setForm(ConsoleScreenRules::settingsForm(channel));
 }
 
 void SettingsView::setChannel(const std::optional<ConsoleAppDetail>& channel)
 {
-    const bool firstFill = !channel_.has_value() || (channel && channel->id != channel_->id);
-    const bool untouched = form() == filled_;
+    const bool changed = channel.has_value() != channel_.has_value() || (channel && !sameRecord(*channel, *channel_));
     channel_ = channel;
     codeRow_->setVisible(channel_.has_value());
     if (channel_) {
         code_->setText(qString(channel_->subscribeCode));
-        if (firstFill || untouched)
+        if (changed)
             fill(*channel_);
-        else
-            filled_ = ConsoleScreenRules::settingsForm(*channel_); // edits kept; the record moves on
     }
     updateControls();
+}
+
+void SettingsView::refill()
+{
+    if (channel_)
+        fill(*channel_);
 }
 
 void SettingsView::setErrorMessage(const std::optional<std::string>& text)
@@ -277,14 +269,6 @@ void SettingsView::updateControls()
 {
     promptRow_->setVisible(mode_->currentData().toString() != QLatin1String("off"));
     save_->setEnabled(!saving_ && ConsoleScreenRules::canSaveSettings(form()));
-    QPixmap pixmap(QSize(44, 44) * devicePixelRatioF());
-    pixmap.setDevicePixelRatio(devicePixelRatioF());
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    InboxPainting::paintAvatar(painter, QRectF(0, 0, 44, 44), name_->text().toStdString(), iconValue_, false, avatars_);
-    painter.end();
-    avatar_->setPixmap(pixmap);
 }
 
 void SettingsView::copyCode()

@@ -16,18 +16,21 @@ class QPushButton;
 
 namespace pelimo {
 
-class AvatarImages;
+class AvatarPickerSection;
 
 // The channel's settings: icon, name, description, welcome message, member-identifier rule and the
 // subscription code. Saving sends only what differs from the channel record.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    SettingsView(ConsoleActions* actions, AvatarImages* avatars, QWidget* parent = nullptr);
+    explicit SettingsView(ConsoleActions* actions, QWidget* parent = nullptr);
 
-    // The record the form edits. A new record refills the form only while nothing typed is
-    // unsaved, so a reload running in the background never throws edits away.
+    // The record the form edits. A record that differs from the one held refills the form: what
+    // the service holds is what the form shows.
     void setChannel(const std::optional<ConsoleAppDetail>& channel);
+    // The form comes into view: it is filled from the record again, so edits left unsaved on
+    // another visit are not taken for the channel's settings.
+    void refill();
     // A failure text of the store's other operations (shown until a save starts).
     void setErrorMessage(const std::optional<std::string>& text);
 
@@ -42,7 +45,7 @@ public:
     QPlainTextEdit* welcomeBodyField() const { return welcomeBody_; }
     QComboBox* modeField() const { return mode_; }
     QLineEdit* promptField() const { return prompt_; }
-    QLineEdit* iconField() const { return icon_; }
+    AvatarPickerSection* avatarPicker() const { return picker_; }
     QLabel* savedLabel() const { return saved_; }
     QLabel* errorLabel() const { return error_; }
     QPushButton* saveButton() const { return save_; }
@@ -53,15 +56,11 @@ private:
     void fill(const ConsoleAppDetail& channel);
 
     ConsoleActions* actions_;
-    AvatarImages* avatars_;
     std::optional<ConsoleAppDetail> channel_;
-    ConsoleScreenRules::SettingsForm filled_; // what the form held after its last fill
-    std::optional<std::string> iconValue_;
     bool saving_ = false;
     int savedGeneration_ = 0;
 
-    QLabel* avatar_;
-    QLineEdit* icon_;
+    AvatarPickerSection* picker_;
     QLineEdit* name_;
     QLineEdit* description_;
     QLineEdit* welcomeTitle_;

@@ -130,7 +130,7 @@ StoreRemindBackend::StoreRemindBackend(MyChannelStore* store, QObject* parent)
     , store_(store)
 {
     for (auto change : {&MyChannelStore::remindLoadingChanged, &MyChannelStore::remindLoadFailedChanged,
-                        &MyChannelStore::remindTargetsChanged, &MyChannelStore::remindSilentCountChanged,
+                        &MyChannelStore::remindTargetsChanged,
                         &MyChannelStore::remindDetailChanged, &MyChannelStore::remindMessageIdChanged})
         connect(store, change, this, &RemindBackend::remindChanged);
 }
@@ -149,7 +149,8 @@ std::int64_t StoreRemindBackend::remindTargetCount() const
 {
     if (!store_)
         return 0;
-    return std::max<std::int64_t>(store_->remindSilentCount(), std::int64_t(store_->remindTargets().size()));
+    // Those the reminder goes to: a removed member is silent too but can no longer be reached.
+    return std::int64_t(store_->remindTargets().size());
 }
 
 const std::optional<ConsoleMessageDetail>& StoreRemindBackend::remindDetail() const
@@ -223,6 +224,11 @@ const std::vector<ConsoleRecipient>& StoreResponseBackend::recipients() const
 {
     static const std::vector<ConsoleRecipient> none;
     return store_ ? store_->recipients() : none;
+}
+
+bool StoreResponseBackend::recipientsLoadFailed() const
+{
+    return store_ && store_->recipientsError().has_value();
 }
 
 const std::optional<std::string>& StoreResponseBackend::recipientFilter() const

@@ -61,6 +61,7 @@ public:
     const std::optional<ResponseStats>& responseStats() const override;
     bool responseLoadFailed() const override;
     const std::vector<ConsoleRecipient>& recipients() const override;
+    bool recipientsLoadFailed() const override;
     const std::optional<std::string>& recipientFilter() const override;
     const std::set<std::string>& unseenRecipients() const override;
     std::optional<ConsoleThreadSummary> findThreadSummary(const std::string& subscriptionId) const override;

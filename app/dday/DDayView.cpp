@@ -98,6 +98,8 @@ DDayView::DDayView(DDayStoreModel* store, AppModel* model, QWidget* parent)
     , model_(model)
 {
     setObjectName(QStringLiteral("ddayView"));
+    // The main window's title while this screen is on show.
+    setWindowTitle(localizedText("디데이"));
 
     // Header: title and subtitle, search, "+".
     auto* header = new QWidget(this);
@@ -394,7 +396,6 @@ void DDayView::confirmDelete(const DDay& dday)
 void DDayView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    window()->setWindowTitle(localizedText("디데이"));
     // Dates and labels are relative to today; the list was built when it last changed.
     rebuild();
     focusPending();

@@ -42,6 +42,8 @@ InboxWindowContent::InboxWindowContent(Services services, QWidget* parent)
     feed_ = new MessageFeedView(services_.controller, services_.overview, services_.avatars, services_.cards, detail_);
     detail_->addWidget(notice_);
     detail_->addWidget(feed_);
+    followTitle(notice_);
+    followTitle(feed_);
     for (auto kind : {SidebarItem::Kind::myChannel, SidebarItem::Kind::dday, SidebarItem::Kind::todo}) {
         // Until its screen is plugged in, such a selection shows the placeholder for no selection.
         auto* placeholder = new DetailNoticeView(detail_);
@@ -108,6 +110,7 @@ void InboxWindowContent::install(SidebarItem::Kind kind, QWidget* screen)
     }
     slot = screen;
     detail_->addWidget(screen);
+    followTitle(screen);
 }
 
 QWidget* InboxWindowContent::screenFor(SidebarItem::Kind kind)
@@ -119,6 +122,20 @@ QWidget* InboxWindowContent::screenFor(SidebarItem::Kind kind)
             install(kind, screen);
     }
     return screens_.at(kind);
+}
+
+void InboxWindowContent::followTitle(QWidget* screen)
+{
+    connect(screen, &QWidget::windowTitleChanged, this, [this, screen] {
+        if (detail_->currentWidget() == screen)
+            showTitle();
+    });
+}
+
+void InboxWindowContent::showTitle()
+{
+    const QString title = detail_->currentWidget() ? detail_->currentWidget()->windowTitle() : QString();
+    window()->setWindowTitle(title.isEmpty() ? QStringLiteral("Pelimo") : title);
 }
 
 QWidget* InboxWindowContent::currentDetail() const
@@ -133,13 +150,12 @@ void InboxWindowContent::route()
         // A notice shows only while nothing is selected.
         notice_->show(detailPlaceholder(services_.controller->detailNotice()));
         detail_->setCurrentWidget(notice_);
-        return;
-    }
-    if (selection->kind == SidebarItem::Kind::app) {
+    } else if (selection->kind == SidebarItem::Kind::app) {
         detail_->setCurrentWidget(feed_);
-        return;
+    } else {
+        detail_->setCurrentWidget(screenFor(selection->kind));
     }
-    detail_->setCurrentWidget(screenFor(selection->kind));
+    showTitle();
 }
 
 bool InboxWindowContent::handleOpenUrl(const QUrl& url)

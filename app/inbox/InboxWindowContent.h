@@ -96,6 +96,9 @@ private:
     void route();
     void install(SidebarItem::Kind kind, QWidget* screen);
     QWidget* screenFor(SidebarItem::Kind kind);
+    // The window's title is that of the detail screen on show ("Pelimo" when it has none).
+    void showTitle();
+    void followTitle(QWidget* screen);
     void applyTheme();
     void reportActive();
 

@@ -164,8 +164,8 @@ void MessageFeedView::refreshHeader()
                                  : QString();
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
-    if (isVisible() && window() != this)
-        window()->setWindowTitle(title_->text().isEmpty() ? QStringLiteral("Pelimo") : title_->text());
+    // The main window takes it while this screen is on show.
+    setWindowTitle(title_->text());
 }
 
 void MessageFeedView::showEvent(QShowEvent* event)

@@ -27,6 +27,9 @@ public:
     // Set when the last load of the screen failed; the screen offers a retry.
     virtual bool responseLoadFailed() const = 0;
     virtual const std::vector<ConsoleRecipient>& recipients() const = 0;
+    // Set when the last load of the recipients (a filter chip, a retry) failed; the list is then
+    // empty and the screen offers a retry.
+    virtual bool recipientsLoadFailed() const = 0;
     virtual const std::optional<std::string>& recipientFilter() const = 0;
     virtual const std::set<std::string>& unseenRecipients() const = 0;
     virtual std::optional<ConsoleThreadSummary> findThreadSummary(const std::string& subscriptionId) const = 0;
@@ -38,7 +41,7 @@ public:
     virtual QCoro::Task<> loadResponse(std::string messageId) = 0;
     virtual QCoro::Task<> loadThreadSummaries(std::string messageId) = 0;
     // Sets the filter at once; an answer for a filter that is no longer current is dropped, and a
-    // failed load keeps the list that was shown.
+    // failed load empties the list (no rows of another filter stay under the new chip).
     virtual QCoro::Task<> loadRecipients(std::optional<std::string> filter) = 0;
     virtual void openRemind(const std::string& messageId) = 0;
     virtual void openThread(const std::string& messageId, const std::string& subscriptionId) = 0;

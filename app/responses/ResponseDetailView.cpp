@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -277,6 +278,23 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     empty_ = sizedLabel({}, people, 12, false, true);
     empty_->setText(QStringLiteral("해당하는 수신자가 없습니다"));
     people->column()->addWidget(empty_);
+    // A filter whose list could not be loaded says so, with a retry of the same filter.
+    listFailed_ = new QWidget(people);
+    listFailed_->setObjectName(QStringLiteral("recipientsFailed"));
+    auto* failedRow = new QHBoxLayout(listFailed_);
+    failedRow->setContentsMargins(0, 0, 0, 0);
+    auto* failedText = sizedLabel({}, listFailed_, 12, false, true);
+    failedText->setText(QStringLiteral("명단을 불러오지 못했습니다"));
+    retryList_ = new QPushButton(QStringLiteral("다시 시도"), listFailed_);
+    retryList_->setObjectName(QStringLiteral("recipientsRetry"));
+    failedRow->addWidget(failedText);
+    failedRow->addWidget(retryList_);
+    failedRow->addStretch();
+    people->column()->addWidget(listFailed_);
+    connect(retryList_, &QPushButton::clicked, this, [this] {
+        if (deps_.backend)
+            applyFilter(deps_.backend->recipientFilter());
+    });
     list_ = new QListView(people);
     list_->setFrameShape(QFrame::NoFrame);
     // The list is as tall as its rows: the page scrolls, the list never scrolls inside it.
@@ -487,7 +505,9 @@ void ResponseDetailView::refresh()
         [b](const std::string& sub) { return b->findThreadSummary(sub); },
         [](Timestamp t) { return shortDate(t, false); });
     const int rows = model_->rowCount();
-    empty_->setVisible(rows == 0);
+    const bool listFailed = b->recipientsLoadFailed();
+    listFailed_->setVisible(listFailed);
+    empty_->setVisible(rows == 0 && !listFailed);
     list_->setVisible(rows > 0);
     list_->setFixedHeight(rows * RecipientDelegate::rowHeight + 2 * list_->frameWidth());
 }
@@ -517,6 +537,15 @@ void ResponseDetailView::copySummary()
     });
 }
 
+QString ResponseDetailView::csvFolder()
+{
+    // A folder that does not exist would open the dialog in the process's working folder.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
+        return downloads;
+    return QDir::homePath();
+}
+
 QCoro::Task<> ResponseDetailView::downloadCSV()
 {
     QPointer<ResponseDetailView> self(this);
@@ -540,11 +569,8 @@ QCoro::Task<> ResponseDetailView::downloadCSV()
     if (deps_.savePath) {
         path = deps_.savePath(suggested);
     } else {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty())
-            folder = QDir::homePath();
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("응답 명단 저장"), QDir(folder).filePath(suggested),
-                                            QStringLiteral("CSV (*.csv)"));
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("응답 명단 저장"),
+                                            QDir(csvFolder()).filePath(suggested), QStringLiteral("CSV (*.csv)"));
     }
     if (!self || path.isEmpty())
         co_return;

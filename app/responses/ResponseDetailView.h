@@ -62,12 +62,18 @@ public:
     QListView* recipientList() const { return list_; }
     RecipientListModel* recipientModel() const { return model_; }
     QLabel* emptyLabel() const { return empty_; }
+    // The line that says the recipients of the chosen filter could not be loaded, and its retry.
+    QWidget* recipientsFailedLine() const { return listFailed_; }
+    QPushButton* recipientsRetryButton() const { return retryList_; }
     QWidget* chipRow() const { return chips_; }
     QLabel* errorLine() const { return errorLine_; }
     bool loading() const { return loading_; }
 
     void copySummary();
     QCoro::Task<> downloadCSV();
+    // Where the CSV save dialog opens: the user's download folder, or the home folder when there
+    // is none.
+    static QString csvFolder();
     void applyFilter(std::optional<std::string> filter);
 
 Q_SIGNALS:
@@ -110,6 +116,8 @@ private:
     // recipients card
     QWidget* chips_;
     QLabel* empty_;
+    QWidget* listFailed_;
+    QPushButton* retryList_;
     QListView* list_;
     RecipientListModel* model_;
     RecipientDelegate* delegate_;

@@ -394,8 +394,15 @@ QWidget* ThreadView::buildRow(const ConsoleThreadTurn& turn, const std::optional
         auto* holder = new QWidget(turnsBox);
         auto* hr = new QHBoxLayout(holder);
         hr->setContentsMargins(0, 0, 0, 0);
+        hr->setSpacing(6);
         reply->setParent(holder);
-        hr->addWidget(reply);
+        hr->addWidget(reply, 0, Qt::AlignBottom);
+        // When the member answered, beside the answer as the send time is beside the operator's.
+        auto* when = plain(QString::fromStdString(DateFormatterCache::format(r.createdAt, "time", CardClock::calendar(),
+                                                                             CardClock::locale())),
+                           holder, 10, true);
+        when->setObjectName(QStringLiteral("threadReplyTime"));
+        hr->addWidget(when, 0, Qt::AlignBottom);
         hr->addStretch();
         rowLayout->addWidget(holder);
     }

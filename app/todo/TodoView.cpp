@@ -68,6 +68,8 @@ TodoView::TodoView(AppModel& model, TodoStore& store, QWidget* parent)
     , store_(store)
 {
     setObjectName(QStringLiteral("todoView"));
+    // The main window's title while this screen is on show.
+    setWindowTitle(QStringLiteral("할 일"));
 
     // ---- header: title and subtitle, the search field and the add button
     auto* header = new QWidget(this);

@@ -278,7 +278,9 @@ HttpResponse CurlTransport::send(const HttpRequest& request)
 HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& redirectUrl,
                                     std::chrono::milliseconds remaining) const
 {
-    if (!isAllowedUrl(request.url)) {
+    // An outside address (a linked image) carries no credential, so plain http is as good as
+    // https there; the service itself is spoken to over https, or over http on this computer.
+    if (request.outsideAddress ? !isWebUrl(request.url) : !isAllowedUrl(request.url)) {
         throw TransportError(TransportError::Kind::refusedScheme,
                              "only https, or http to this computer, is allowed");
     }
@@ -288,9 +290,9 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, std::string& red
         const bool trusted = parsed && options_.trustedLoopbackOrigin
             && equalsIgnoringAsciiCase(parsed->origin(), *options_.trustedLoopbackOrigin);
         if (!trusted) {
-            if (!parsed || parsed->scheme() != "https" || !isPublicHostName(parsed->host()))
+            if (!parsed || !isPublicHostName(parsed->host()))
                 throw TransportError(TransportError::Kind::refusedScheme,
-                                     "an outside address may only name a public host over https");
+                                     "an outside address may only name a public host");
             publicOnly = true;
         }
     }

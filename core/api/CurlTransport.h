@@ -13,14 +13,14 @@ namespace pelimo {
 // once. libcurl's cookie engine is never switched on; answers' Set-Cookie headers are only read.
 //
 // Safety rules enforced here, for every hop:
-// - only https (peer and host verified), or plain http to a loopback host; anything else fails
-//   with TransportError::Kind::refusedScheme;
+// - only https (peer and host verified), or plain http to a loopback host (or, for an outside
+//   address, to a public host); anything else fails with TransportError::Kind::refusedScheme;
 // - libcurl itself may speak only http and https;
 // - a request that carries Authorization or Cookie is never redirected: the 3xx answer is returned
 //   as it is. Requests without credentials follow up to maxRedirects hops, each hop checked again;
 // - a request's total time (HttpRequest::totalTimeout) covers every hop together;
-// - an outside address (HttpRequest::outsideAddress) reaches only public hosts over https, at
-//   every hop and at the socket, apart from the trusted loopback origin.
+// - an outside address (HttpRequest::outsideAddress) reaches only public hosts, over http or
+//   https, at every hop and at the socket, apart from the trusted loopback origin.
 //
 // cancelAll() wakes every exchange under way (connecting, waiting for an answer, reading a body),
 // which then ends within milliseconds as cancelled; every later send fails so at once.

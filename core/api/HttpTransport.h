@@ -30,9 +30,9 @@ struct HttpRequest {
     std::size_t maxResponseBytes = 0;
     // Whether credentials (Authorization, Cookie) may be sent at all; never across a redirect.
     bool allowCredentials = true;
-    // The address came from outside (a linked image): every hop must be https to a public host,
-    // checked again at the address actually connected to; plain http only to the service itself
-    // when the service runs on this computer. Another address fails with refusedScheme.
+    // The address came from outside (a linked image): every hop must be http or https to a public
+    // host, checked again at the address actually connected to; a loopback address only when it is
+    // the service itself running on this computer. Another address fails with refusedScheme.
     bool outsideAddress = false;
     // Whether a redirect is followed. Off for a body that holds a credential (a console log-in's
     // password): the redirect comes back as the answer instead of carrying it elsewhere.

@@ -243,4 +243,10 @@ bool isAllowedUrl(std::string_view url)
     return parsed->scheme() == "http" && isLoopbackHost(parsed->host());
 }
 
+bool isWebUrl(std::string_view url)
+{
+    const auto parsed = BaseUrl::parse(url);
+    return parsed && (parsed->scheme() == "https" || parsed->scheme() == "http");
+}
+
 } // namespace pelimo

@@ -95,4 +95,7 @@ bool isPublicHostName(std::string_view host);
 // nothing else. An address that does not parse is not allowed.
 bool isAllowedUrl(std::string_view url);
 
+// Whether an address parses as http or https (any letter case), wherever it points.
+bool isWebUrl(std::string_view url);
+
 } // namespace pelimo

@@ -41,7 +41,7 @@ Preparation prepare(const ImageCodec& codec, std::string_view bytes, std::string
 std::optional<std::string> normalizeLink(std::string_view text)
 {
     const std::string_view trimmed = trimWhitespaceAndNewlines(text);
-    if (!trimmed.starts_with("https://"))
+    if (!trimmed.starts_with("https://") && !trimmed.starts_with("http://"))
         return std::nullopt;
     if (!isAllowedImageAddress(trimmed))
         return std::nullopt;

@@ -89,13 +89,12 @@ private:
 // stays too large, or its pixel size cannot be read back. Safe to run off the GUI thread.
 Preparation prepare(const ImageCodec& codec, std::string_view bytes, std::string displayName);
 
-// The trimmed text when it begins with exactly "https://" (lower case) and is an image address
-// that may be loaded here; nothing otherwise. Plain "http://" links are refused: they could never
-// be shown.
+// The trimmed text when it begins with exactly "http://" or "https://" (lower case) and is an
+// image address that may be loaded (isAllowedImageAddress); nothing otherwise.
 std::optional<std::string> normalizeLink(std::string_view text);
 
 // The line shown under a refused link.
-inline constexpr std::string_view badLinkText = "https:// 로 시작하는 주소를 입력해 주십시오.";
+inline constexpr std::string_view badLinkText = "http:// 또는 https:// 로 시작하는 주소를 입력해 주십시오.";
 
 // The size shown for a JPEG: its bytes divided by 1024, rounded down, at least 1.
 std::int64_t kilobytes(std::size_t bytes);

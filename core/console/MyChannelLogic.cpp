@@ -62,10 +62,11 @@ std::int64_t weeklySent(const std::vector<UsageDay>& usage, Timestamp now, const
     if (!start.ok())
         return 0;
     const std::string startKey = dayKey({int(start.year()), int(unsigned(start.month())), int(unsigned(start.day()))});
-    const std::string endKey = dayKey(today);
+    // No upper bound: the service's day can run ahead of this machine's (another time zone, a
+    // clock behind), and what it counts for that day has been sent all the same.
     std::int64_t sum = 0;
     for (const UsageDay& day : usage) {
-        if (day.day >= startKey && day.day <= endKey)
+        if (day.day >= startKey)
             sum += nonNegative(day.messagesCount);
     }
     return sum;
@@ -178,14 +179,6 @@ std::vector<std::string> remindTargetIds(const std::vector<ConsoleRecipient>& re
             ids.push_back(*recipient.subscriptionId);
     }
     return ids;
-}
-
-std::int64_t silentRecipientCount(const std::vector<ConsoleRecipient>& recipients)
-{
-    std::set<std::pair<bool, std::string>> counted;
-    for (const ConsoleRecipient& recipient : recipients)
-        counted.emplace(recipient.subscriptionId.has_value(), recipient.id());
-    return std::int64_t(counted.size());
 }
 
 std::string shareLink(std::string_view subscribeCode)

@@ -25,8 +25,8 @@ inline constexpr std::string_view publicSite = "https://pelimo.app";
 // Newest first by createdAt; equal times keep their order.
 void sortHistory(std::vector<ConsoleHistoryItem>& history);
 
-// Messages sent today and on the 6 calendar days before, by the Gregorian day in `calendar`'s
-// zone. Days after today are not counted; negative counts count as 0.
+// Messages sent on the 6 calendar days before today and since, by the Gregorian day in `calendar`'s
+// zone. Days after today count too; negative counts count as 0.
 std::int64_t weeklySent(const std::vector<UsageDay>& usage, Timestamp now, const Calendar& calendar);
 
 // Read share of everything sent, in percent rounded half away from zero, at most 100; none when
@@ -58,9 +58,6 @@ std::pair<std::string, std::string> reminderText(const std::optional<std::string
 
 // Subscription ids of the recipients, in order, without absent ones and repeats.
 std::vector<std::string> remindTargetIds(const std::vector<ConsoleRecipient>& recipients);
-// Recipients counted once each by subscription, else by device: the members still silent,
-// those whose subscription is gone included.
-std::int64_t silentRecipientCount(const std::vector<ConsoleRecipient>& recipients);
 
 // The invitation link: the public site, "/s/" and the code as one encoded path segment.
 std::string shareLink(std::string_view subscribeCode);

@@ -20,8 +20,8 @@ struct ResolvedImageSource {
 };
 
 // The file the image cache holds for the message wins, even when the message carries no image
-// address; otherwise the message's address when it may be loaded (isAllowedImageAddress: https,
-// plain http to loopback, or inline data); otherwise nothing. Tests for the file anew on every
+// address; otherwise the message's address when it may be loaded (isAllowedImageAddress: http,
+// https or inline data); otherwise nothing. Tests for the file anew on every
 // call, so a card drawn after the prefetcher wrote the file shows the file.
 std::optional<ResolvedImageSource> resolveImageSource(std::string_view messageId,
                                                       const std::optional<std::string>& image,

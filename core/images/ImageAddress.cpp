@@ -77,7 +77,7 @@ bool isAllowedImageAddress(std::string_view address)
 {
     if (isDataAddress(address))
         return true;
-    return isAllowedUrl(address) && !hasUserInfo(address);
+    return isWebUrl(address) && !hasUserInfo(address);
 }
 
 std::optional<std::string> decodeDataAddress(std::string_view address)

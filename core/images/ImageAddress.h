@@ -13,9 +13,10 @@ inline constexpr std::size_t maxImageBytes = 20u * 1024 * 1024;
 // Whether an image address is inline: it begins with the "data:" scheme (any letter case).
 bool isDataAddress(std::string_view address);
 
-// Whether an image address may be loaded at all: an inline data address, or an https address
-// (plain http only to a loopback host) without user name or password in it. Every other scheme
-// (file, ftp, ...) and every address that does not parse is refused.
+// Whether an image address may be loaded at all: an inline data address, or an http or https
+// address without user name or password in it. Every other scheme (file, ftp, ...) and every
+// address that does not parse is refused. Which hosts answer is the transport's to check (a
+// loopback address only when it is the service's own).
 bool isAllowedImageAddress(std::string_view address);
 
 // The bytes of an inline data address: everything after its first "," decoded as standard

@@ -108,6 +108,10 @@ DetailPlaceholder detailPlaceholder(const std::optional<DetailNoticeKind>& notic
     switch (notice->kind) {
     case DetailNoticeKind::Kind::loggedOut:
         return {"person.crop.circle.badge.xmark", localized("로그아웃되었습니다."), pickOther};
+    case DetailNoticeKind::Kind::sessionExpired:
+        // Together the operator's one sentence: "로그인이 만료되었습니다. 다시 로그인해 주세요."
+        return {"person.crop.circle.badge.xmark", localized("로그인이 만료되었습니다."),
+                localized("다시 로그인해 주세요. 왼쪽 ‘내 채널’의 ‘로그인’에서 할 수 있습니다.")};
     case DetailNoticeKind::Kind::unsubscribed:
         return {"bell.slash", localized("구독이 취소되었습니다."), pickOther};
     case DetailNoticeKind::Kind::unsubscribeFailed:

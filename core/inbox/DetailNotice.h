@@ -8,13 +8,15 @@ namespace pelimo {
 
 // Why the main window's detail area is empty.
 struct DetailNoticeKind {
-    enum class Kind { removedFromChannel, loggedOut, unsubscribed, unsubscribeFailed, channelGone };
+    enum class Kind { removedFromChannel, loggedOut, sessionExpired, unsubscribed, unsubscribeFailed, channelGone };
 
     Kind kind = Kind::loggedOut;
     std::vector<std::string> names; // removedFromChannel only: the channels this device was removed from
 
     static DetailNoticeKind removedFromChannel(std::vector<std::string> names) { return {Kind::removedFromChannel, std::move(names)}; }
     static DetailNoticeKind loggedOut() { return {Kind::loggedOut, {}}; }
+    // Signed out because the console found the session gone.
+    static DetailNoticeKind sessionExpired() { return {Kind::sessionExpired, {}}; }
     static DetailNoticeKind unsubscribed() { return {Kind::unsubscribed, {}}; }
     static DetailNoticeKind unsubscribeFailed() { return {Kind::unsubscribeFailed, {}}; }
     static DetailNoticeKind channelGone() { return {Kind::channelGone, {}}; }

@@ -375,7 +375,7 @@ TEST_F(ComposerSheetTest, ReturnInASingleLineFieldNeverSends)
     // What an operator types in the link field, from no address to one that attaches: the field's
     // Return attaches it or says why not, and sends nothing.
     AttachmentRow* row = sheet->attachmentRow();
-    for (const QString& link : {QStringLiteral("사진 주소"), QStringLiteral("http://example.com/a.png"),
+    for (const QString& link : {QStringLiteral("사진 주소"), QStringLiteral("ftp://example.com/a.png"),
                                 QStringLiteral("https://example.com/a.png")}) {
         row->setLinkOpen(true);
         row->linkField()->setText(link);
@@ -476,22 +476,24 @@ TEST_F(ComposerSheetTest, EscapeClosesTheEmojiPopoverOnly)
     EXPECT_TRUE(sheet->isVisible());
 }
 
-TEST_F(ComposerSheetTest, RefusedLinkShowsTheHttpsLine)
+TEST_F(ComposerSheetTest, RefusedLinkShowsTheSchemeLineAndPlainHttpIsTaken)
 {
     sheet->show();
     AttachmentRow* row = sheet->attachmentRow();
     row->setLinkOpen(true);
-    row->linkField()->setText(QStringLiteral("http://example.com/a.png"));
+    row->linkField()->setText(QStringLiteral("ftp://example.com/a.png"));
     row->submitLink();
     EXPECT_TRUE(row->linkBad());
     EXPECT_TRUE(row->linkOpen());
-    EXPECT_EQ(row->linkField()->text(), QStringLiteral("http://example.com/a.png"));
+    EXPECT_TRUE(row->badLinkLine()->isVisible());
+    EXPECT_EQ(row->badLinkLine()->text(), QStringLiteral("http:// 또는 https:// 로 시작하는 주소를 입력해 주십시오."));
+    EXPECT_EQ(row->linkField()->text(), QStringLiteral("ftp://example.com/a.png"));
     screenshot(*sheet, "composer-bad-link.png");
-    row->linkField()->setText(QStringLiteral("https://example.com/a.png"));
+    row->linkField()->setText(QStringLiteral("http://example.com/a.png"));
     row->submitLink();
     EXPECT_FALSE(row->linkOpen());
     EXPECT_TRUE(row->linkField()->text().isEmpty());
-    EXPECT_EQ(backend->attachment(), AttachmentState::linked("https://example.com/a.png"));
+    EXPECT_EQ(backend->attachment(), AttachmentState::linked("http://example.com/a.png"));
 }
 
 TEST_F(ComposerSheetTest, AskWithChoicesAndScheduledSend)

@@ -1,3 +1,4 @@
+#include "core/console/ConsoleTexts.h"
 #include "tests/app/console/ConsoleFixture.h"
 
 #include <QSignalSpy>
@@ -37,6 +38,20 @@ TEST_F(AccountStoreTest, LogInFailuresShowTheirTextAndKeepTheSession)
     service.failNext("POST", "/v1/console/login", 1, standin::Response::error(500, "boom", "잠시 후 다시"));
     EXPECT_FALSE(wait(store->login("op@example.com", "password1")));
     EXPECT_EQ(store->errorMessage(), "잠시 후 다시");
+    // A redirect (never followed with a password) and an answer that cannot be read are said
+    // in the operator's words, not as "HTTP 307" or as no connection.
+    standin::Response redirect;
+    redirect.status = 307;
+    redirect.headers.emplace_back("Location", service.baseUrl() + "/elsewhere");
+    standin::Response html;
+    html.body = "<html>maintenance</html>";
+    html.contentType = "text/html";
+    for (const auto& [answer, text] : std::vector<std::pair<standin::Response, std::string>>{
+             {redirect, ConsoleTexts::redirected}, {html, ConsoleTexts::unreadableAnswer}}) {
+        service.failNext("POST", "/v1/console/login", 1, answer);
+        EXPECT_FALSE(wait(store->login("op@example.com", "password1")));
+        EXPECT_EQ(store->errorMessage(), text);
+    }
     // A success answer without the cookie is the client's own refusal.
     service.failNext("POST", "/v1/console/login", 1, standin::Response::json({{"id", "a"}, {"email", "e"}}));
     EXPECT_FALSE(wait(store->login("op@example.com", "password1")));

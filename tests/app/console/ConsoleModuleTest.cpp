@@ -1,13 +1,17 @@
+#include "app/console/AccountSheets.h"
 #include "app/console/MyChannelStore.h"
 #include "app/console/OperatorPoller.h"
 #include "app/feature/Navigator.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
+#include "app/subscriptions/AddCodeController.h"
+#include "core/console/ConsoleTexts.h"
 #include "core/inbox/DetailNotice.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/app/console/AttachedConsole.h"
 #include "tests/app/console/ConsoleFixture.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 
 namespace pelimo {
@@ -164,6 +168,56 @@ TEST_F(ConsoleModuleTest, SelectingAnOperatedChannelLoadsItAndAGoneChannelShowsT
     EXPECT_FALSE(model->feed()->selection());
     EXPECT_EQ(model->feed()->detailNotice(), DetailNoticeKind::channelGone());
     EXPECT_TRUE(waitFor([&] { return !service.requestsTo("GET", "/v1/console/applications").empty(); }));
+}
+
+// The console on show finds the session gone: signed out at once, the channel's console leaves
+// for the notice that says the log-in expired, and the log-in sheet says it again when opened.
+TEST_F(ConsoleModuleTest, AnExpiredSessionSignsOutAtOnceAndSaysSo)
+{
+    signIn();
+    MyChannelStore* store = console->registry.find<MyChannelStore>();
+    ASSERT_NE(store, nullptr);
+    model->feed()->setSelection(SidebarItem::myChannel(classroom.id));
+    model->feed()->handleSelectionChange();
+    ASSERT_TRUE(waitFor([&] { return store->channel() && !store->loading(); }));
+
+    service.expireSessions(account.id);
+    wait(store->refresh(AutoRefresh::RefreshScope::focus));
+    EXPECT_FALSE(hub->account()->loggedIn());
+    EXPECT_FALSE(model->overview()->loggedIn());
+    EXPECT_FALSE(model->feed()->selection());
+    EXPECT_EQ(model->feed()->detailNotice(), DetailNoticeKind::sessionExpired());
+    const DetailPlaceholder notice = detailPlaceholder(model->feed()->detailNotice());
+    EXPECT_EQ(notice.title + " " + notice.description.substr(0, notice.description.find(". ") + 1),
+              ConsoleTexts::sessionExpired);
+
+    LoginSheet sheet(hub->account());
+    EXPECT_EQ(sheet.messageLabel()->text(), QString::fromUtf8(ConsoleTexts::sessionExpired));
+}
+
+// A code added while an operated channel is on show (a subscription, a paired device) refreshes
+// that console too: a member who joined meanwhile shows without switching channels.
+TEST_F(ConsoleModuleTest, AddingACodeRefreshesTheOperatedChannelOnShow)
+{
+    signIn();
+    MyChannelStore* store = console->registry.find<MyChannelStore>();
+    ASSERT_NE(store, nullptr);
+    model->feed()->setSelection(SidebarItem::myChannel(classroom.id));
+    model->feed()->handleSelectionChange();
+    ASSERT_TRUE(waitFor([&] { return store->channel() && !store->loading(); }));
+    store->setScreen(ConsoleScreen::members());
+    const std::size_t before = store->subscribers().size();
+
+    const standin::Device joiner = service.addDevice("linux", std::string("새 구성원 기기"));
+    service.subscribe(joiner.id, classroom.id, std::string("새 구성원"));
+    wait(AddCodeController::of(*model).refreshSubscriptionsAndInbox());
+    EXPECT_EQ(store->subscribers().size(), before + 1);
+
+    // With something else on show the console is left alone.
+    model->feed()->setSelection(SidebarItem::app("some-channel"));
+    service.clearRequests();
+    wait(AddCodeController::of(*model).refreshSubscriptionsAndInbox());
+    EXPECT_TRUE(service.requestsTo("GET", "/v1/console/applications/" + classroom.id + "/subscribers").empty());
 }
 
 } // namespace

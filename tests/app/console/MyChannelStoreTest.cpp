@@ -1,5 +1,6 @@
 #include "app/console/ConsolePaging.h"
 #include "app/console/MyChannelStore.h"
+#include "core/console/ConsoleTexts.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/app/console/ConsoleFixture.h"
 
@@ -141,6 +142,65 @@ TEST_F(MyChannelStoreTest, AnExpiredSessionSignsOut)
     wait(store->load(club.id));
     EXPECT_EQ(store->appId(), club.id);
     EXPECT_TRUE(service.requests().empty());
+}
+
+// Whichever call first finds the session gone signs out at once and marks it an expiry: a
+// refresh of the screen on show, or a send, whose text says so rather than the service's words.
+TEST_F(MyChannelStoreTest, TheFirstCallThatFindsTheSessionGoneSignsOutAtOnce)
+{
+    for (const bool bySend : {false, true}) {
+        SCOPED_TRACE(bySend ? "a send" : "a refresh");
+        if (!owner->loggedIn())
+            ASSERT_TRUE(wait(owner->login("op@example.com", "password1")));
+        wait(store->load(classroom.id));
+        ASSERT_TRUE(store->channel());
+        int loggedOut = 0;
+        owner->setOnLoggedOut([&] { ++loggedOut; });
+        service.expireSessions(account.id);
+        if (bySend) {
+            EXPECT_EQ(wait(store->send("notify", std::nullopt, "안내", std::nullopt, std::nullopt)),
+                      std::string(ConsoleTexts::sessionExpired));
+        } else {
+            wait(store->refresh(AutoRefresh::RefreshScope::focus));
+        }
+        EXPECT_FALSE(owner->loggedIn());
+        EXPECT_FALSE(owner->session());
+        EXPECT_TRUE(owner->sessionExpired());
+        EXPECT_EQ(loggedOut, 1);
+        owner->setOnLoggedOut({});
+    }
+    // The next log-in is no longer an expiry.
+    ASSERT_TRUE(wait(owner->login("op@example.com", "password1")));
+    EXPECT_FALSE(owner->sessionExpired());
+}
+
+// A send says in Korean what the service's known codes mean, and that an answer it could not
+// read was not readable (rather than that the service could not be reached).
+TEST_F(MyChannelStoreTest, SendFailuresAreSaidInTheOperatorsWords)
+{
+    const standin::Channel empty = service.addChannel({.name = "빈 채널", .ownerAccountId = account.id});
+    wait(store->load(empty.id));
+    EXPECT_EQ(wait(store->send("notify", std::nullopt, "안내", std::nullopt, std::nullopt)),
+              std::string(ConsoleTexts::noRecipients));
+
+    wait(store->load(classroom.id));
+    const std::string sendPath = "/v1/console/applications/" + classroom.id + "/messages";
+    standin::Response html;
+    html.body = "<html><body>Bad gateway</body></html>";
+    html.contentType = "text/html";
+    standin::Response truncated;
+    truncated.body = "{\"message_id\":";
+    const std::vector<std::pair<standin::Response, std::string>> cases = {
+        {html, ConsoleTexts::unreadableAnswer},
+        {truncated, ConsoleTexts::unreadableAnswer},
+        {standin::Response::json(nlohmann::json::array({1, 2})), ConsoleTexts::unreadableAnswer},
+        {standin::Response::error(429, "quota_exceeded", "daily sending limit reached"), ConsoleTexts::quotaExceeded},
+        {standin::Response::error(502, "bad_gateway", "업스트림 오류"), "업스트림 오류"},
+    };
+    for (const auto& [answer, text] : cases) {
+        service.failNext("POST", sendPath, 1, answer);
+        EXPECT_EQ(wait(store->send("notify", std::nullopt, "안내", std::nullopt, std::nullopt)), text) << answer.body;
+    }
 }
 
 TEST_F(MyChannelStoreTest, OtherFailuresKeepWhatLoadedAndSayWhy)

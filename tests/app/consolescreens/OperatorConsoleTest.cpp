@@ -2,6 +2,7 @@
 // bound to the channel store, the composer and re-notify sheets it presents and the response and
 // thread screens it makes, all against the stand-in's console seed, driven through their controls.
 
+#include "app/avatars/AvatarPickerSection.h"
 #include "app/cards/ImageLoader.h"
 #include "app/composer/ComposerParts.h"
 #include "app/composer/ComposerSheet.h"
@@ -13,11 +14,13 @@
 #include "app/consolescreens/ConsoleScreens.h"
 #include "app/consolescreens/DashboardView.h"
 #include "app/consolescreens/MembersView.h"
+#include "app/consolescreens/SettingsView.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/responses/RecipientListModel.h"
 #include "app/responses/ResponseDetailView.h"
 #include "app/responses/ThreadView.h"
 #include "core/composer/ComposerRules.h"
+#include "core/console/ConsoleTexts.h"
 #include "core/identity/InMemoryTokenStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/app/consolescreens/OperatorConsoleFixture.h"
@@ -25,7 +28,10 @@
 #include "tests/support/StandInService.h"
 #include "tests/support/WaitFor.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -258,7 +264,8 @@ TEST_F(OperatorConsoleTest, ResponsesFilterDownloadAndRenotifyTheSilent)
     EXPECT_FALSE(csv.contains(",=")) << csv.constData();
     EXPECT_FALSE(csv.contains("\n=")) << csv.constData();
 
-    // Re-notify: the silent counted with the removed member, sent to those who can still get it.
+    // Re-notify: the number in the heading, on the button and in the toast is those it goes to;
+    // the removed member, silent too, is not counted.
     std::vector<std::string> reachable;
     for (const auto& r : silent)
         if (r.subscriptionId)
@@ -267,8 +274,10 @@ TEST_F(OperatorConsoleTest, ResponsesFilterDownloadAndRenotifyTheSilent)
     view->remindButton()->click();
     RemindSheet* sheet = nullptr;
     ASSERT_TRUE(waitFor([&] { return (sheet = remindSheet()) && sheet->prefilled() && sheet->actionButton()->isVisible(); }));
-    EXPECT_EQ(sheet->heading()->text(), QStringLiteral("미응답 %1명에게 다시 알리기").arg(silent.size()));
     ASSERT_FALSE(reachable.empty());
+    ASSERT_GT(silent.size(), reachable.size());
+    EXPECT_EQ(sheet->heading()->text(), QStringLiteral("미응답 %1명에게 다시 알리기").arg(reachable.size()));
+    EXPECT_EQ(sheet->actionButton()->text(), QStringLiteral("%1명에게 보내기").arg(reachable.size()));
     EXPECT_EQ(store->remindTargets().size(), reachable.size());
     EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("다시 알려드립니다"));
     shoot(sheet, "operator-remind");
@@ -295,6 +304,142 @@ TEST_F(OperatorConsoleTest, ResponsesFilterDownloadAndRenotifyTheSilent)
     // Back goes to the dashboard.
     toolbar("toolbarDashboard")->click();
     ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::dashboard() && pane->responseScreen() != view; }));
+}
+
+// A filter whose list fails to load shows no rows of the filter before under the new chip: the
+// list empties, the screen says the load failed, and "다시 시도" loads the same filter again.
+TEST_F(OperatorConsoleTest, AFailedFilterLoadEmptiesTheListAndOffersARetry)
+{
+    service.withState([&](standin::State& state) {
+        standin::Message* ask = state.message(*store->activeAskId());
+        ASSERT_NE(ask, nullptr);
+        ask->deliveries[0].reply.reset(); // someone for "미응답" to list
+    });
+    ResponseDetailView* view = openQuestion();
+    ASSERT_NE(view, nullptr);
+    const std::string askId = view->messageId();
+    ASSERT_GT(view->recipientModel()->rowCount(), 0);
+    EXPECT_FALSE(view->recipientsFailedLine()->isVisible());
+
+    service.failNext("GET", "/v1/console/messages/" + askId + "/recipients", 1,
+                     standin::Response::error(500, "internal", "boom"));
+    view->applyFilter(std::string("none"));
+    ASSERT_TRUE(waitFor([&] { return store->recipientsError().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->recipientFilter(), std::optional<std::string>("none"));
+    EXPECT_TRUE(store->recipients().empty());
+    ASSERT_TRUE(waitFor([&] { return view->recipientModel()->rowCount() == 0; }));
+    EXPECT_TRUE(view->recipientsFailedLine()->isVisible());
+    EXPECT_FALSE(view->emptyLabel()->isVisible());
+    shoot(pane, "operator-response-list-failed");
+
+    view->recipientsRetryButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !store->recipientsError() && view->recipientModel()->rowCount() > 0; }));
+    EXPECT_EQ(store->recipientFilter(), std::optional<std::string>("none"));
+    EXPECT_FALSE(view->recipientsFailedLine()->isVisible());
+}
+
+// A send that finds the session gone says the log-in expired (not the service's words), signs
+// out at once, and keeps what was written in the composer.
+TEST_F(OperatorConsoleTest, ASendOnAnExpiredSessionSaysSoAndKeepsTheDraft)
+{
+    ComposerSheet* sheet = openComposer();
+    ASSERT_NE(sheet, nullptr);
+    type(sheet->titleField(), QStringLiteral("소풍 안내"));
+    type(sheet->bodyEditor(), QStringLiteral("내일은 소풍입니다."));
+    service.withState([&](standin::State& state) { state.sessions.clear(); });
+    sheet->sendButton()->click();
+    ASSERT_TRUE(waitFor([&] { return sheet->errorLabel()->isVisible(); }));
+    EXPECT_EQ(sheet->errorLabel()->text(), QString::fromUtf8(ConsoleTexts::sessionExpired));
+    EXPECT_FALSE(hub->account()->loggedIn());
+    EXPECT_TRUE(hub->account()->sessionExpired());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("소풍 안내"));
+    EXPECT_EQ(sheet->bodyEditor()->toPlainText(), QStringLiteral("내일은 소풍입니다."));
+}
+
+// The channel's picture is made in the settings screen, under "채널 아바타": a symbol on a
+// background, an uploaded picture or "기본으로", each saved with the form through the channel
+// store; a file that is no picture says so and changes nothing.
+TEST_F(OperatorConsoleTest, TheChannelAvatarIsMadeInTheSettingsScreenAndSavedWithTheForm)
+{
+    const auto serviceIcon = [&] {
+        std::optional<std::string> icon;
+        service.withState([&](standin::State& state) { icon = state.channels[classroom].icon; });
+        return icon;
+    };
+    toolbar("toolbarSettings")->click();
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::settings(); }));
+    SettingsView* settings = pane->settings();
+    ASSERT_TRUE(waitFor([&] { return !settings->nameField()->text().isEmpty(); }));
+    AvatarPickerSection* picker = settings->avatarPicker();
+    ASSERT_TRUE(picker->isVisible());
+
+    // A symbol on the chosen background.
+    picker->findChild<QAbstractButton*>(QStringLiteral("swatch-blue"))->click();
+    picker->findChild<QAbstractButton*>(QStringLiteral("symbol-star"))->click();
+    ASSERT_TRUE(picker->icon());
+    const QString star = *picker->icon();
+    EXPECT_TRUE(star.startsWith(QStringLiteral("data:image/png;base64,")));
+    settings->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return serviceIcon() == star.toStdString(); }));
+    ASSERT_TRUE(waitFor([&] { return store->channel()->defaultIcon == star.toStdString(); }));
+
+    // A file that is no picture: the error line, the icon as it was.
+    const QString junk = folder.filePath(QStringLiteral("not-a-picture.png"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("this is text, not an image");
+    }
+    QCoro::waitFor(picker->uploadFile(junk));
+    auto* error = picker->findChild<QLabel*>(QStringLiteral("uploadError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("이미지를 읽을 수 없거나 너무 큽니다."));
+    EXPECT_EQ(picker->icon(), star);
+
+    // An uploaded picture replaces it.
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(QColor(0x4f, 0x8c, 0xff));
+    const QString photoPath = folder.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(photoPath));
+    QCoro::waitFor(picker->uploadFile(photoPath));
+    ASSERT_TRUE(picker->icon());
+    EXPECT_NE(*picker->icon(), star);
+    EXPECT_FALSE(error->isVisible());
+    const QString uploaded = *picker->icon();
+    settings->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return serviceIcon() == uploaded.toStdString(); }));
+    shoot(pane, "operator-settings-avatar");
+
+    // "기본으로": the default icon, sent as the empty text.
+    ASSERT_TRUE(waitFor([&] { return store->channel()->defaultIcon == uploaded.toStdString(); }));
+    picker->findChild<QPushButton*>(QStringLiteral("reset"))->click();
+    EXPECT_FALSE(picker->icon());
+    settings->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return serviceIcon() == std::string(); }));
+}
+
+// The form is filled from the channel's record each time it comes into view: a change typed and
+// left unsaved is not there on the next visit.
+TEST_F(OperatorConsoleTest, TheSettingsFormIsFilledAnewEachTimeItComesIntoView)
+{
+    toolbar("toolbarSettings")->click();
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::settings(); }));
+    SettingsView* settings = pane->settings();
+    ASSERT_TRUE(waitFor([&] { return !settings->nameField()->text().isEmpty(); }));
+    const QString name = settings->nameField()->text();
+    settings->nameField()->setText(QStringLiteral("저장하지 않은 이름"));
+    settings->descriptionField()->setText(QStringLiteral("저장하지 않은 설명"));
+
+    toolbar("toolbarMembers")->click();
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::members(); }));
+    toolbar("toolbarSettings")->click();
+    ASSERT_TRUE(waitFor([&] { return store->screen() == ConsoleScreen::settings(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings->nameField()->text(), name);
+    EXPECT_EQ(settings->descriptionField()->text().toStdString(), store->channel()->description.value_or(""));
 }
 
 TEST_F(OperatorConsoleTest, AMembersThreadTakesAFollowUpAndStepsThroughTheThreadsWaitingForTheOperator)

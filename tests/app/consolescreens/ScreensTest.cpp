@@ -296,10 +296,10 @@ TEST(HistoryViewTest, AFailedScheduledLoadIsSaidWithARetry)
     EXPECT_TRUE(view.emptyState()->isVisibleTo(&view));
 }
 
-TEST(SettingsViewTest, FillDiffSaveAndKeepUnsavedEdits)
+TEST(SettingsViewTest, FillDiffSaveAndRefillFromTheRecord)
 {
     FakeStore store;
-    SettingsView view(&store.actions, nullptr);
+    SettingsView view(&store.actions);
     view.setChannel(channel());
     EXPECT_EQ(view.nameField()->text(), QStringLiteral("햇살 유치원 <b>7반</b>"));
     EXPECT_EQ(view.modeField()->currentData().toString(), QStringLiteral("optional"));
@@ -311,13 +311,21 @@ TEST(SettingsViewTest, FillDiffSaveAndKeepUnsavedEdits)
     EXPECT_FALSE(view.savedLabel()->isHidden());
     EXPECT_EQ(store.count("save"), 0u);
 
-    // A reload of the record while something is typed keeps the typing.
+    // The same record again changes nothing typed; a different one fills the form anew.
     view.welcomeTitleField()->setText(QStringLiteral("환영합니다"));
+    view.setChannel(channel());
+    EXPECT_EQ(view.welcomeTitleField()->text(), QStringLiteral("환영합니다"));
     auto reloaded = channel();
     reloaded.description = "바뀐 설명";
     view.setChannel(reloaded);
-    EXPECT_EQ(view.welcomeTitleField()->text(), QStringLiteral("환영합니다"));
-    EXPECT_EQ(view.descriptionField()->text(), QStringLiteral("7반 알림"));
+    EXPECT_EQ(view.welcomeTitleField()->text(), QString());
+    EXPECT_EQ(view.descriptionField()->text(), QStringLiteral("바뀐 설명"));
+    // Coming into view fills it from the record too: edits left on an earlier visit are gone.
+    view.descriptionField()->setText(QStringLiteral("저장하지 않은 설명"));
+    view.refill();
+    EXPECT_EQ(view.descriptionField()->text(), QStringLiteral("바뀐 설명"));
+    view.descriptionField()->setText(QStringLiteral("7반 알림"));
+    view.welcomeTitleField()->setText(QStringLiteral("환영합니다"));
 
     // The title is sent although the body is empty; an old error goes when the save starts.
     view.setErrorMessage(std::string("지난 실패"));
@@ -384,9 +392,11 @@ TEST(ConsolePaneTest, ToolbarFollowsTheScreen)
     ConsolePane pane(&store.actions, nullptr, nullptr);
     pane.resize(900, 700);
     EXPECT_EQ(pane.titleLabel()->text(), QStringLiteral("내 채널"));
+    EXPECT_EQ(pane.windowTitle(), QStringLiteral("내 채널")); // the main window's while on show
     auto state = richState();
     pane.setState(state);
     EXPECT_EQ(pane.titleLabel()->text(), QStringLiteral("햇살 유치원 <b>7반</b>"));
+    EXPECT_EQ(pane.windowTitle(), QStringLiteral("햇살 유치원 <b>7반</b>"));
     EXPECT_EQ(pane.titleLabel()->textFormat(), Qt::PlainText);
     EXPECT_FALSE(pane.toolbarButton(QStringLiteral("toolbarDashboard")));
     shoot(&pane, QStringLiteral("console-pane-dashboard"));

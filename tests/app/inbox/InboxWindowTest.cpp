@@ -105,6 +105,40 @@ TEST_F(InboxWindow, NothingSelectedShowsTheInvitationAndThenTheNotice)
     EXPECT_EQ(screen->titleText(), "항목을 선택하십시오");
 }
 
+// The window's title is the title of what is on show: it changes with the detail screen and
+// follows the screen on show, never one left behind by a screen no longer shown.
+TEST_F(InboxWindow, TheWindowTitleFollowsTheScreenOnShow)
+{
+    const auto titled = [](const QString& title) {
+        auto* screen = new QWidget;
+        screen->setWindowTitle(title);
+        return screen;
+    };
+    QWidget* console = titled(QStringLiteral("내 채널"));
+    content->setScreen(SidebarItem::Kind::dday, titled(QStringLiteral("디데이")));
+    content->setScreen(SidebarItem::Kind::todo, titled(QStringLiteral("할 일")));
+    content->setScreen(SidebarItem::Kind::myChannel, console);
+    const auto title = [&] { return content->window()->windowTitle(); };
+
+    EXPECT_EQ(title(), QStringLiteral("Pelimo"));
+    controller->setSelection(SidebarItem::dday());
+    EXPECT_EQ(title(), QStringLiteral("디데이"));
+    controller->setSelection(SidebarItem::todo());
+    EXPECT_EQ(title(), QStringLiteral("할 일"));
+    controller->setSelection(SidebarItem::myChannel("c1"));
+    EXPECT_EQ(title(), QStringLiteral("내 채널"));
+    console->setWindowTitle(QStringLiteral("3학년 2반")); // the channel loaded
+    EXPECT_EQ(title(), QStringLiteral("3학년 2반"));
+    controller->setSelection(SidebarItem::todo());
+    console->setWindowTitle(QStringLiteral("축구회")); // off screen: not the window's business
+    EXPECT_EQ(title(), QStringLiteral("할 일"));
+    controller->setSelection(SidebarItem::app("school"));
+    EXPECT_EQ(title(), content->feed()->windowTitle().isEmpty() ? QStringLiteral("Pelimo") : content->feed()->windowTitle());
+    EXPECT_NE(title(), QStringLiteral("할 일"));
+    controller->setSelection(std::nullopt);
+    EXPECT_EQ(title(), QStringLiteral("Pelimo"));
+}
+
 TEST_F(InboxWindow, SelectingAChannelInTheSidebarShowsItsFeedGroupedByDay)
 {
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());

@@ -1,7 +1,9 @@
+#include "app/cards/CardClock.h"
 #include "app/composer/EmojiPickerButton.h"
 #include "app/responses/RecipientListModel.h"
 #include "app/responses/ResponseDetailView.h"
 #include "app/responses/ThreadView.h"
+#include "core/model/DateFormatterCache.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/app/responses/StandInResponseBackend.h"
 #include "tests/support/Screenshot.h"
@@ -201,6 +203,27 @@ TEST_F(ResponsesTest, CsvIsSavedWithFormulaCellsAsText)
     EXPECT_EQ(backend->toasts, std::vector<std::string>{"CSV 파일을 저장하지 못했습니다."});
 }
 
+// The save dialog opens in the download folder, or at home without one; never in whatever
+// folder the process happened to start in.
+TEST(ResponseCsvFolder, DownloadsOrHome)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    const QString withoutDownloads = ResponseDetailView::csvFolder();
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Downloads")));
+    const QString withDownloads = ResponseDetailView::csvFolder();
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(QDir(withoutDownloads).canonicalPath(), QDir(home.path()).canonicalPath());
+    EXPECT_EQ(QDir(withDownloads).canonicalPath(), QDir(home.filePath(QStringLiteral("Downloads"))).canonicalPath());
+}
+
 TEST_F(ResponsesTest, ThreadFollowUpTogglesAndSend)
 {
     backend->threadSubscription = seed.subscriptionIds[0];
@@ -251,6 +274,39 @@ TEST_F(ResponsesTest, ThreadFollowUpTogglesAndSend)
     EXPECT_TRUE(thread->wantsReplyToggle()->isChecked());
     ASSERT_TRUE(waitFor([&] { return thread->shownTurns() == 2; }));
     screenshot(*thread, "thread-view.png");
+}
+
+// The member's answer carries the time it came, beside its bubble on the same line.
+TEST_F(ResponsesTest, ThreadShowsWhenTheMemberAnsweredBesideTheAnswer)
+{
+    backend->threadSubscription = seed.subscriptionIds[0];
+    ThreadView::Deps deps;
+    deps.backend = backend.get();
+    deps.defaults = &defaults;
+    thread = std::make_unique<ThreadView>(std::move(deps));
+    thread->resize(640, 560);
+    thread->show();
+    thread->setThread(seed.messageId, seed.subscriptionIds[0]);
+    ASSERT_TRUE(waitFor([&] { return !backend->threadLoading() && thread->shownTurns() == 1; }));
+    const std::optional<ConsoleThreadReply>& reply = backend->threadTurns().front().reply;
+    ASSERT_TRUE(reply);
+    QCoreApplication::processEvents();
+
+    auto* time = thread->findChild<QLabel*>(QStringLiteral("threadReplyTime"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->isVisible());
+    EXPECT_EQ(time->text(), QString::fromStdString(DateFormatterCache::format(reply->createdAt, "time",
+                                                                              CardClock::calendar(), CardClock::locale())));
+    QLabel* answer = nullptr;
+    for (QLabel* label : time->parentWidget()->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("참석"))
+            answer = label;
+    ASSERT_NE(answer, nullptr);
+    const QRect bubble(answer->mapTo(thread.get(), QPoint(0, 0)), answer->size());
+    const QRect when(time->mapTo(thread.get(), QPoint(0, 0)), time->size());
+    EXPECT_GT(when.left(), bubble.right());
+    EXPECT_LT(when.top(), bubble.bottom() + 12);
+    EXPECT_GT(when.bottom(), bubble.top());
 }
 
 TEST_F(ResponsesTest, FollowUpQuotaShowsTheFixedText)

@@ -78,6 +78,7 @@ public:
     const std::optional<ResponseStats>& responseStats() const override { return stats_; }
     bool responseLoadFailed() const override { return failed_; }
     const std::vector<ConsoleRecipient>& recipients() const override { return recipients_; }
+    bool recipientsLoadFailed() const override { return recipientsFailed_; }
     const std::optional<std::string>& recipientFilter() const override { return filter_; }
     const std::set<std::string>& unseenRecipients() const override { return unseen_; }
     std::optional<ConsoleThreadSummary> findThreadSummary(const std::string& sub) const override
@@ -102,6 +103,7 @@ public:
         detail_.reset();
         stats_.reset();
         failed_ = false;
+        recipientsFailed_ = false;
         Q_EMIT responseChanged();
         auto api = api_;
         ConsoleMessageDetail d;
@@ -145,9 +147,11 @@ public:
             r = api->listRecipients(session, id, filter);
         });
         const Outcome outcome = co_await future;
-        if (filter != filter_ || outcome.error)
-            co_return; // a stale or failed answer keeps the list shown
-        recipients_ = r;
+        if (filter != filter_)
+            co_return; // a stale answer
+        // As the console store does it: a failed load leaves no rows of another filter.
+        recipientsFailed_ = outcome.error.has_value();
+        recipients_ = outcome.error ? std::vector<ConsoleRecipient>{} : r;
         Q_EMIT responseChanged();
     }
 
@@ -245,6 +249,7 @@ private:
     std::optional<ConsoleMessageDetail> detail_;
     std::optional<ResponseStats> stats_;
     bool failed_ = false;
+    bool recipientsFailed_ = false;
     std::vector<ConsoleRecipient> recipients_;
     std::optional<std::string> filter_;
     std::vector<ConsoleThreadSummary> summaries_;

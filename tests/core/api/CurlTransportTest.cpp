@@ -299,7 +299,9 @@ TEST_F(CurlTransportTest, OutsideAddressesReachOnlyPublicHostsOrTheTrustedServic
         {"https://localhost/image.png", &trusting, false},
         {"https://192.168.0.1/image.png", &trusting, false},
         {"https://[::1]/image.png", &trusting, false},
-        {"http://img.example.com/image.png", &trusting, false},
+        {"http://192.168.0.1/image.png", &trusting, false}, // plain http, but to a local network
+        {"http://localhost:1/image.png", &trusting, false},
+        {"file:///etc/passwd", &trusting, false},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.url);

@@ -136,8 +136,12 @@ TEST(ImageAttachmentTest, NormalizeLink)
         {"  https://example.com/a.png\n", "https://example.com/a.png"},
         {"https://example.com/a b.png", std::nullopt},
         {"https://example.com/path?x=1#y", "https://example.com/path?x=1#y"},
-        {"http://example.com/a.png", std::nullopt}, // never loadable here
+        {"http://example.com/a.png", "http://example.com/a.png"},
+        {" http://example.com/a.png ", "http://example.com/a.png"},
         {"HTTPS://example.com/a.png", std::nullopt},
+        {"HTTP://example.com/a.png", std::nullopt},
+        {"http://user:pw@example.com/a.png", std::nullopt},
+        {"file:///home/me/a.png", std::nullopt},
         {"ftp://example.com/a.png", std::nullopt},
         {"example.com/a.png", std::nullopt},
         {"https://user:pw@example.com/a.png", std::nullopt},

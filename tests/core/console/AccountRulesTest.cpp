@@ -8,35 +8,46 @@ namespace {
 
 TEST(ConsoleTexts, ErrorTables)
 {
+    const std::string expired = ConsoleTexts::sessionExpired;
+    const std::string redirected = ConsoleTexts::redirected;
     struct Case {
         std::optional<APIError> error;
-        const char* login;
-        const char* signup;
-        const char* send;
-        const char* plain;
+        bool unreadable;
+        std::string login;
+        std::string signup;
+        std::string plain;
     };
     const std::vector<Case> cases = {
-        {APIError(401, "invalid_credentials", "서버 문구"), "이메일 또는 비밀번호가 올바르지 않습니다.", "서버 문구", "서버 문구", "서버 문구"},
-        {APIError(400, "weak_password", "x"), "x", "비밀번호는 8자 이상이어야 합니다.", "x", "x"},
-        {APIError(400, "invalid_email", "x"), "x", "올바른 이메일 주소를 입력해 주세요.", "x", "x"},
-        {APIError(400, "other", "기타"), "기타", "기타", "기타", "기타"},
-        {APIError(409, "email_taken", "x"), "x", "이미 가입된 이메일입니다.", "x", "x"},
-        {APIError(500, "boom", "오류"), "오류", "오류", "오류", "오류"},
-        {APIError(429, "quota_exceeded", "ignored"), "ignored", "ignored",
-         "오늘 보낼 수 있는 알림을 다 썼습니다. 내일 다시 시도해 주세요.", "ignored"},
-        {APIError(400, "other", ""), "", "", "", ""},
-        {APIError(200, "no_session_cookie", "login response had no session cookie"),
+        {APIError(401, "invalid_credentials", "서버 문구"), false, "이메일 또는 비밀번호가 올바르지 않습니다.", "서버 문구", expired},
+        {APIError(401, "unauthorized", "authentication required"), false, "이메일 또는 비밀번호가 올바르지 않습니다.",
+         "authentication required", expired},
+        {APIError(400, "weak_password", "x"), false, "x", "비밀번호는 8자 이상이어야 합니다.", "x"},
+        {APIError(400, "invalid_email", "x"), false, "x", "올바른 이메일 주소를 입력해 주세요.", "x"},
+        {APIError(400, "other", "기타"), false, "기타", "기타", "기타"},
+        {APIError(409, "email_taken", "x"), false, "x", "이미 가입된 이메일입니다.", "x"},
+        {APIError(500, "boom", "오류"), false, "오류", "오류", "오류"},
+        {APIError(429, "quota_exceeded", "daily sending limit reached"), false, ConsoleTexts::quotaExceeded,
+         ConsoleTexts::quotaExceeded, ConsoleTexts::quotaExceeded},
+        {APIError(422, "no_recipients", "the channel has no members"), false, ConsoleTexts::noRecipients,
+         ConsoleTexts::noRecipients, ConsoleTexts::noRecipients},
+        {APIError(413, "image_too_large", "too large"), false, "이미지는 2MB 이하만 올릴 수 있습니다.",
+         "이미지는 2MB 이하만 올릴 수 있습니다.", "이미지는 2MB 이하만 올릴 수 있습니다."},
+        {APIError::fromStatus(307), false, redirected, redirected, redirected},
+        {APIError::fromStatus(302), false, redirected, redirected, redirected},
+        {APIError::fromStatus(502), false, "서버가 요청을 처리하지 못했습니다 (HTTP 502).",
+         "서버가 요청을 처리하지 못했습니다 (HTTP 502).", "서버가 요청을 처리하지 못했습니다 (HTTP 502)."},
+        {APIError(400, "other", ""), false, "", "", ""},
+        {APIError(200, "no_session_cookie", "login response had no session cookie"), false,
          "login response had no session cookie", "login response had no session cookie",
-         "login response had no session cookie", "login response had no session cookie"},
-        {std::nullopt, "서버에 연결할 수 없습니다.", "서버에 연결할 수 없습니다.", "서버에 연결할 수 없습니다.",
-         "서버에 연결할 수 없습니다."},
+         "login response had no session cookie"},
+        {std::nullopt, false, "서버에 연결할 수 없습니다.", "서버에 연결할 수 없습니다.", "서버에 연결할 수 없습니다."},
+        {std::nullopt, true, "서버 응답을 읽지 못했습니다.", "서버 응답을 읽지 못했습니다.", "서버 응답을 읽지 못했습니다."},
     };
     for (const Case& c : cases) {
-        const std::string name = c.error ? c.error->what() : "no answer";
-        EXPECT_EQ(ConsoleTexts::loginErrorText(c.error), c.login) << name;
-        EXPECT_EQ(ConsoleTexts::signupErrorText(c.error), c.signup) << name;
-        EXPECT_EQ(ConsoleTexts::sendErrorText(c.error), c.send) << name;
-        EXPECT_EQ(ConsoleTexts::errorText(c.error), c.plain) << name;
+        const std::string name = c.error ? c.error->what() : (c.unreadable ? "unreadable" : "no answer");
+        EXPECT_EQ(ConsoleTexts::loginErrorText(c.error, c.unreadable), c.login) << name;
+        EXPECT_EQ(ConsoleTexts::signupErrorText(c.error, c.unreadable), c.signup) << name;
+        EXPECT_EQ(ConsoleTexts::errorText(c.error, c.unreadable), c.plain) << name;
     }
 }
 

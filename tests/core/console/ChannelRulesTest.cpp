@@ -37,7 +37,7 @@ ConsoleMessageDetail detail(std::optional<Timestamp> expires)
     return d;
 }
 
-TEST(MyChannelLogic, WeeklySentCountsSevenGregorianDaysUpToToday)
+TEST(MyChannelLogic, WeeklySentCountsFromSixDaysBeforeTodayOn)
 {
     const Calendar seoul = *Calendar::forTimeZone("Asia/Seoul");
     // 2026-03-10 01:00 in Seoul is still 03-09 in UTC: the local day decides.
@@ -51,7 +51,8 @@ TEST(MyChannelLogic, WeeklySentCountsSevenGregorianDaysUpToToday)
         {{{"2026-03-10", 2, 0}}, 2},          // today
         {{{"2026-03-04", 3, 0}}, 3},          // 6 days before
         {{{"2026-03-03", 5, 0}}, 0},          // 7 days before
-        {{{"2026-03-11", 7, 0}}, 0},          // tomorrow is not sent yet
+        {{{"2026-03-11", 7, 0}}, 7},          // tomorrow (the service's day may run ahead)
+        {{{"2026-04-30", 4, 0}, {"2026-03-10", 1, 0}}, 5}, // any later day
         {{{"2026-03-05", -4, 0}, {"2026-03-06", 1, 0}}, 1},
     };
     for (const Case& c : cases)
@@ -176,11 +177,6 @@ TEST(MyChannelLogic, ReminderTargetsLinksAndTexts)
     const std::vector<std::string> expected{"x", "y"};
     EXPECT_EQ(MyChannelLogic::remindTargetIds({recipient("x"), recipient(std::nullopt), recipient("y"), recipient("x")}),
               expected);
-    // The device-only recipient (a member since removed) is still silent; repeats count once.
-    auto removed = recipient(std::nullopt);
-    removed.device = "removed:s9";
-    EXPECT_EQ(MyChannelLogic::silentRecipientCount({recipient("x"), removed, recipient("y"), recipient("x"), removed}), 3);
-    EXPECT_EQ(MyChannelLogic::silentRecipientCount({}), 0);
 
     EXPECT_EQ(MyChannelLogic::shareLink("CLASS32"), "https://pelimo.app/s/CLASS32");
     EXPECT_EQ(MyChannelLogic::shareLink("a/b?c"), "https://pelimo.app/s/a%2Fb%3Fc");

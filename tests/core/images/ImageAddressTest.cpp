@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(ImageAddress, OnlyHttpsLoopbackHttpAndInlineDataMayBeLoaded)
+TEST(ImageAddress, HttpHttpsAndInlineDataMayBeLoadedWithoutUserInfo)
 {
     struct Case {
         std::string address;
@@ -26,8 +26,9 @@ TEST(ImageAddress, OnlyHttpsLoopbackHttpAndInlineDataMayBeLoaded)
         {"http://127.0.0.1:8080/a.png", true},
         {"http://localhost/a.png", true},
         {"http://[::1]/a.png", true},
-        {"http://img.example.com/a.jpg", false},
-        {"http://127.0.0.1.evil.example/a.jpg", false},
+        {"http://img.example.com/a.jpg", true},
+        {"HTTP://img.example.com/a.jpg", true},
+        {"http://user:secret@img.example.com/a.jpg", false},
         {"https://user:secret@img.example.com/a.jpg", false},
         {"https://token@img.example.com/a.jpg", false},
         {"file:///etc/passwd", false},
@@ -151,7 +152,7 @@ TEST_F(ResolveImageSourceTest, CachedFileWinsThenLoadableAddressThenNothing)
         {"spaces only", "other", "   ", &cache, std::nullopt},
         {"empty", "other", "", &cache, std::nullopt},
         {"local file", "other", "file:///home/me/.ssh/id_rsa", &cache, std::nullopt},
-        {"plain http", "other", "http://x.example/a.jpg", &cache, std::nullopt},
+        {"plain http", "other", "http://x.example/a.jpg", &cache, ResolvedImageSource{Kind::remote, "http://x.example/a.jpg"}},
         {"hostile id", "../cached", std::nullopt, &cache, std::nullopt},
     };
     for (const Case &c : cases)
@@ -169,6 +170,7 @@ TEST(AttachedImage, TrimmedLoadableAddressOrNothing)
         {"", std::nullopt},
         {"   \n", std::nullopt},
         {"  https://x.example/a.jpg\n", "https://x.example/a.jpg"},
+        {"http://x.example/a.jpg", "http://x.example/a.jpg"},
         {"\u3000https://x.example/a.jpg\u2028", "https://x.example/a.jpg"},
         {"data:image/png;base64,AAAA", "data:image/png;base64,AAAA"},
         {"file:///etc/passwd", std::nullopt},

@@ -83,13 +83,14 @@ TEST_F(ImagePrefetcherTest, StoresThumbnailsAndSkipsWhatItCannotOrNeedNotFetch)
                                    {"https://x.example/ok.png", "IMG:ok"},
                                    {"https://x.example/html", "<html>not found</html>"},
                                    {"https://x.example/new-address", "IMG:new"},
+                                   {"http://x.example/plain.png", "IMG:plain"},
                                }));
     prefetcher.prefetch({
         withImage("no-image", std::nullopt),
         withImage("empty-image", ""),
         withImage("cached", "https://x.example/new-address"),
         withImage("wrong-scheme", "file:///etc/passwd"),
-        withImage("plain-http", "http://x.example/ok.png"),
+        withImage("plain-http", "http://x.example/plain.png"),
         withImage("relative", "ok.png"),
         withImage("undecodable", "https://x.example/html"),
         withImage("failed", "https://x.example/missing"),
@@ -98,11 +99,13 @@ TEST_F(ImagePrefetcherTest, StoresThumbnailsAndSkipsWhatItCannotOrNeedNotFetch)
     });
 
     // Only loadable addresses of uncached messages went out, in list order.
-    EXPECT_EQ(fetched, (std::vector<std::string>{"https://x.example/html", "https://x.example/missing",
-                                                 "https://x.example/ok.png", "data:image/png;base64,SU1HOmlubGluZQ=="}));
+    EXPECT_EQ(fetched, (std::vector<std::string>{"http://x.example/plain.png", "https://x.example/html",
+                                                 "https://x.example/missing", "https://x.example/ok.png",
+                                                 "data:image/png;base64,SU1HOmlubGluZQ=="}));
     EXPECT_EQ(readFile(cache.makeFilePath("ok")), "JPEG(ok)");
+    EXPECT_EQ(readFile(cache.makeFilePath("plain-http")), "JPEG(plain)");
     EXPECT_EQ(readFile(cache.makeFilePath("cached")), "already");
-    for (const char *skipped : {"no-image", "empty-image", "wrong-scheme", "plain-http", "relative", "undecodable", "failed"})
+    for (const char *skipped : {"no-image", "empty-image", "wrong-scheme", "relative", "undecodable", "failed"})
         EXPECT_FALSE(cache.containsFile(skipped)) << skipped;
     EXPECT_EQ(codec->lastMaxPixel, 1024);
     EXPECT_DOUBLE_EQ(codec->lastQuality, 0.7);

@@ -3,6 +3,7 @@
 // dark palette, in the detail area's narrowest width (the main window at its minimum width with the
 // sidebar at its widest) and in a wide one, and checked for laid-out faults as it is drawn.
 
+#include "app/avatars/AvatarPickerSection.h"
 #include "app/composer/ComposerParts.h"
 #include "app/composer/EmojiPickerButton.h"
 #include "app/composer/ImageIntake.h"
@@ -342,6 +343,13 @@ TEST_P(ConsoleScreenshots, DashboardMembersHistorySettingsAndInvitation)
     show("toolbarSettings", ConsoleScreen::settings());
     ASSERT_TRUE(waitFor([&] { return !pane->settings()->nameField()->text().isEmpty(); }));
     shootPane("settings");
+    // The avatar picker under "채널 아바타" with a symbol chosen on a background.
+    AvatarPickerSection* picker = pane->settings()->avatarPicker();
+    ASSERT_TRUE(picker->isVisible());
+    picker->findChild<QAbstractButton*>(QStringLiteral("swatch-green"))->click();
+    picker->findChild<QAbstractButton*>(QStringLiteral("symbol-rocket"))->click();
+    ASSERT_TRUE(picker->icon());
+    shootPane("settings-avatar");
     // The end of the form: the subscription code and the save row.
     auto* form = pane->settings()->findChild<QScrollArea*>();
     ASSERT_NE(form, nullptr);
@@ -454,6 +462,11 @@ TEST_P(ConsoleScreenshots, ResponsesRenotifyAndThread)
     ASSERT_TRUE(waitFor([&] { return (thread = threadView()) && thread->shownTurns() >= 2 && !store->threadLoading(); }));
     settle(300);
     shootPane("thread");
+    // The member's answers carry their time beside them.
+    int answerTimes = 0;
+    for (QLabel* time : thread->findChildren<QLabel*>(QStringLiteral("threadReplyTime")))
+        answerTimes += time->isVisibleTo(thread) && !time->text().isEmpty();
+    EXPECT_GE(answerTimes, 1);
     // The follow-up composer's emoji palette, at the foot of the window: on the screen.
     thread->emojiButton()->openPopover();
     ASSERT_TRUE(waitFor([&] { return thread->emojiButton()->popover()->isVisible(); }));
