@@ -150,8 +150,9 @@ TEST_F(MyChannelStoreTest, TheFirstCallThatFindsTheSessionGoneSignsOutAtOnce)
 {
     for (const bool bySend : {false, true}) {
         SCOPED_TRACE(bySend ? "a send" : "a refresh");
-        if (!owner->loggedIn())
+        if (!owner->loggedIn()) {
             ASSERT_TRUE(wait(owner->login("op@example.com", "password1")));
+        }
         wait(store->load(classroom.id));
         ASSERT_TRUE(store->channel());
         int loggedOut = 0;
@@ -439,7 +440,8 @@ TEST_F(MyChannelStoreTest, FailedListsKeepWhatTheyShowedAndSayWhy)
     wait(store->loadRecipients(std::string("none")));
     wait(store->loadThreadSummaries(ask.id));
     wait(store->loadScheduled());
-    EXPECT_EQ(store->recipients().size(), 1u);
+    // The recipients of another filter do not stay under the new one: the list empties.
+    EXPECT_TRUE(store->recipients().empty());
     EXPECT_EQ(store->recipientsError(), "잠시 후 다시 시도해 주세요");
     EXPECT_EQ(store->threadSummaries().size(), 1u);
     EXPECT_EQ(store->threadSummariesError(), "잠시 후 다시 시도해 주세요");

@@ -373,7 +373,7 @@ TEST_F(OperatorConsoleTest, TheChannelAvatarIsMadeInTheSettingsScreenAndSavedWit
     SettingsView* settings = pane->settings();
     ASSERT_TRUE(waitFor([&] { return !settings->nameField()->text().isEmpty(); }));
     AvatarPickerSection* picker = settings->avatarPicker();
-    ASSERT_TRUE(picker->isVisible());
+    ASSERT_TRUE(waitFor([&] { return picker->isVisible(); }));
 
     // A symbol on the chosen background.
     picker->findChild<QAbstractButton*>(QStringLiteral("swatch-blue"))->click();

@@ -84,6 +84,10 @@ TEST(ImageDownload, SendsAPlainCappedGetWithoutCredentials)
     EXPECT_FALSE(requests[0].allowCredentials);
     EXPECT_EQ(requests[0].maxResponseBytes, maxImageBytes);
     EXPECT_EQ(requests[0].idleTimeout, 10s);
+    // A plain http image goes out the same way, as an outside address.
+    EXPECT_EQ(fetchImageData(transport, "http://img.example.com/b.jpg", 10s), "bytes");
+    ASSERT_EQ(transport.requests().size(), 2u);
+    EXPECT_TRUE(transport.requests()[1].outsideAddress);
 }
 
 TEST(ImageDownload, FailuresGiveNothing)
@@ -101,7 +105,7 @@ TEST(ImageDownload, FailuresGiveNothing)
          [](const HttpRequest &) -> HttpResponse { throw TransportError(TransportError::Kind::tooLarge, "too large"); }, true},
         {"timed out", "https://x.example/a",
          [](const HttpRequest &) -> HttpResponse { throw TransportError(TransportError::Kind::timedOut, "slow"); }, true},
-        {"plain http", "http://x.example/a", [](const HttpRequest &) { return test::answer(200, "x"); }, false},
+        {"user info", "http://user:pw@x.example/a", [](const HttpRequest &) { return test::answer(200, "x"); }, false},
         {"file address", "file:///etc/passwd", [](const HttpRequest &) { return test::answer(200, "x"); }, false},
         {"bad data address", "data:image/png;base64,@@@@", [](const HttpRequest &) { return test::answer(200, "x"); }, false},
     };

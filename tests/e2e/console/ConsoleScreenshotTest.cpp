@@ -345,7 +345,7 @@ TEST_P(ConsoleScreenshots, DashboardMembersHistorySettingsAndInvitation)
     shootPane("settings");
     // The avatar picker under "채널 아바타" with a symbol chosen on a background.
     AvatarPickerSection* picker = pane->settings()->avatarPicker();
-    ASSERT_TRUE(picker->isVisible());
+    ASSERT_TRUE(waitFor([&] { return picker->isVisible(); }));
     picker->findChild<QAbstractButton*>(QStringLiteral("swatch-green"))->click();
     picker->findChild<QAbstractButton*>(QStringLiteral("symbol-rocket"))->click();
     ASSERT_TRUE(picker->icon());
