@@ -29,8 +29,8 @@ inline constexpr std::size_t maxDataTextLength = 64 * 1024;
 //  - absent or empty: none;
 //  - "data:image/" and at most maxDataTextLength characters: the standard Base64 after the first
 //    comma, strictly decoded; none without a comma or with invalid Base64;
-//  - "http://" or "https://": remote, when the address is one the image layer may load (https, or
-//    http to a loopback host, no credentials in it); none otherwise;
+//  - "http://" or "https://": remote, when the address is one the image layer may load (no
+//    credentials in it); none otherwise;
 //  - anything else (file:, ftp:, "HTTPS://", a longer data text): none.
 // Whether the bytes are an image is the decoder's business: an undecodable image shows the letter
 // tile like none.

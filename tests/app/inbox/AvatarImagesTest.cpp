@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -59,15 +60,21 @@ TEST(AvatarImages, WebImagesComeThroughTheFetchFunctionOnlyForAllowedAddresses)
     int ready = 0;
     QObject::connect(&images, &AvatarImages::imageReady, [&] { ++ready; });
 
-    for (const char* refused : {"file:///etc/passwd", "ftp://example.com/a.png", "http://example.com/a.png", "HTTPS://example.com/a.png"})
+    for (const char* refused : {"file:///etc/passwd", "ftp://example.com/a.png", "https://user:pw@example.com/a.png",
+                                "HTTPS://example.com/a.png"})
         EXPECT_TRUE(images.image(std::string(refused)).isNull());
 
-    const std::string url = "https://cdn.example.com/icon.png";
-    EXPECT_TRUE(images.image(url).isNull()); // the letter tile while it loads
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready == 1; }, 3000));
-    EXPECT_FALSE(images.image(url).isNull());
+    // Plain http is an image address like https; which hosts may answer is the transport's rule.
+    const std::vector<std::string> urls{"https://cdn.example.com/icon.png", "http://cdn.example.com/icon.png"};
+    for (const std::string& url : urls)
+        EXPECT_TRUE(images.image(url).isNull()); // the letter tile while it loads
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready == 2; }, 3000));
+    for (const std::string& url : urls)
+        EXPECT_FALSE(images.image(url).isNull()) << url;
     std::lock_guard guard(recording->lock);
-    EXPECT_EQ(recording->asked, std::vector<std::string>{url});
+    std::vector<std::string> asked = recording->asked;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{urls[1], urls[0]}));
 }
 
 TEST(AvatarImages, AnOversizedDownloadIsRefusedAndNotAskedAgain)

@@ -33,7 +33,7 @@ TEST(AvatarSource, ReadsTheIconTextStrictly)
         {"too_long_data", "data:image/png;base64," + std::string(Avatar::maxDataTextLength, 'A'), Kind::none},
         {"https", "https://cdn.example.com/a.png", Kind::remote},
         {"http_loopback", "http://127.0.0.1:8080/a.png", Kind::remote},
-        {"http_remote_host_refused", "http://example.com/a.png", Kind::none},
+        {"http_remote_host", "http://example.com/a.png", Kind::remote},
         {"credentials_refused", "https://user:pw@example.com/a.png", Kind::none},
         {"capital_scheme", "HTTPS://example.com/a.png", Kind::none},
         {"ftp", "ftp://example.com/a.png", Kind::none},
