@@ -384,6 +384,8 @@ TEST_F(OperatorConsoleTest, TheChannelAvatarIsMadeInTheSettingsScreenAndSavedWit
     settings->saveButton()->click();
     ASSERT_TRUE(waitFor([&] { return serviceIcon() == star.toStdString(); }));
     ASSERT_TRUE(waitFor([&] { return store->channel()->defaultIcon == star.toStdString(); }));
+    // The save ends after the channel list is read again; until then the button stays off.
+    ASSERT_TRUE(waitFor([&] { return settings->saveButton()->isEnabled(); }));
 
     // A file that is no picture: the error line, the icon as it was.
     const QString junk = folder.filePath(QStringLiteral("not-a-picture.png"));
@@ -415,6 +417,7 @@ TEST_F(OperatorConsoleTest, TheChannelAvatarIsMadeInTheSettingsScreenAndSavedWit
 
     // "기본으로": the default icon, sent as the empty text.
     ASSERT_TRUE(waitFor([&] { return store->channel()->defaultIcon == uploaded.toStdString(); }));
+    ASSERT_TRUE(waitFor([&] { return settings->saveButton()->isEnabled(); }));
     picker->findChild<QPushButton*>(QStringLiteral("reset"))->click();
     EXPECT_FALSE(picker->icon());
     settings->saveButton()->click();
