@@ -12,10 +12,10 @@
 #include "core/dday/DDayOccurrences.h"
 #include "core/dday/DDayReminders.h"
 #include "core/ddaystore/DDayStore.h"
-#include "core/notify/NotificationCenter.h"
 #include "core/notify/ReminderSchedule.h"
 #include "core/personal/CloudKeyValueStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/support/QuietCenter.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -119,17 +119,12 @@ void BM_PlannedReminders(benchmark::State& state) {
 BENCHMARK(BM_PlannedReminders)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A notification centre that keeps its requests in the desktop centre's schedule, without the desktop.
-class KeepingCenter final : public NotificationCenter {
+class KeepingCenter final : public pelimo::testing::QuietCenter {
 public:
   explicit KeepingCenter(Timestamp now) : now(now) {}
-  bool serviceAvailable() const override { return true; }
-  NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
-  void requestAuthorization() override {}
   void add(const NotificationRequest& request) override { schedule.add(request, now); }
   std::vector<NotificationRequest> pendingRequests() const override { return schedule.pending(); }
-  std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
   void removePendingRequests(const std::vector<std::string>& ids) override { schedule.remove(ids); }
-  void removeDeliveredNotifications(const std::vector<std::string>&) override {}
   Timestamp now;
   ReminderSchedule schedule;
 };

@@ -19,6 +19,7 @@
 #include "core/store/LocalStore.h"
 #include "core/store/PelDate.h"
 #include "core/sync/SyncEngine.h"
+#include "tests/support/QuietCenter.h"
 #include "tests/support/SilentService.h"
 #include "tests/support/StandInService.h"
 
@@ -38,9 +39,9 @@ namespace {
 
 using namespace pelimo;
 using bench::loadAverage;
-using bench::QuietCenter;
 using bench::refusingUrl;
 using bench::waitUntil;
+using pelimo::testing::QuietCenter;
 using pelimo::testing::SilentService;
 namespace fs = std::filesystem;
 

@@ -1,9 +1,7 @@
 #pragma once
 
-// What the benchmark programs share: a notification centre that shows nothing, an address where
-// nothing listens, waiting on the event loop, and the figures they print.
-
-#include "core/notify/NotificationCenter.h"
+// What the benchmark programs share: an address where nothing listens, waiting on the event loop,
+// and the figures they print. (The centre that shows nothing is the tests' QuietCenter.)
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,18 +18,6 @@
 #include <vector>
 
 namespace pelimo::bench {
-
-class QuietCenter final : public NotificationCenter {
-public:
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
-    void requestAuthorization() override {}
-    void add(const NotificationRequest&) override {}
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
-    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
-    void removePendingRequests(const std::vector<std::string>&) override {}
-    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
-};
 
 // An address on this computer where nothing listens: every request to it fails at once.
 inline std::string refusingUrl()

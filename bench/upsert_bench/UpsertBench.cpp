@@ -25,6 +25,7 @@
 #include "core/store/LocalStore.h"
 #include "core/store/SyncMeta.h"
 #include "core/sync/SyncEngine.h"
+#include "tests/support/QuietCenter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,9 +48,9 @@ namespace {
 
 using namespace pelimo;
 using bench::loadAverage;
-using bench::QuietCenter;
 using bench::refusingUrl;
 using bench::waitUntil;
+using pelimo::testing::QuietCenter;
 namespace fs = std::filesystem;
 
 constexpr int kChannels = 50;

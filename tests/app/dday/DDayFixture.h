@@ -8,10 +8,10 @@
 #include "core/api/CurlTransport.h"
 #include "core/ddaystore/DDayStore.h"
 #include "core/identity/InMemoryTokenStore.h"
-#include "core/notify/NotificationCenter.h"
 #include "core/notify/UNNotifier.h"
 #include "core/personal/CloudKeyValueStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/support/QuietCenter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,20 +25,15 @@
 
 namespace pelimo::test {
 
-class CountingCenter final : public NotificationCenter {
+class CountingCenter final : public testing::QuietCenter {
 public:
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
     void requestAuthorization() override { ++authorizationRequests; }
     void add(const NotificationRequest& request) override { pending[request.identifier] = request; }
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
-    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
     void removePendingRequests(const std::vector<std::string>& ids) override
     {
         for (const auto& id : ids)
             pending.erase(id);
     }
-    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
 
     int authorizationRequests = 0;
     std::map<std::string, NotificationRequest> pending;

@@ -7,8 +7,8 @@
 #include "app/model/AppModel.h"
 #include "core/api/CurlTransport.h"
 #include "core/identity/InMemoryTokenStore.h"
-#include "core/notify/NotificationCenter.h"
 #include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/support/QuietCenter.h"
 #include "tests/support/SilentService.h"
 #include "tests/support/StandInService.h"
 #include "tests/support/WaitFor.h"
@@ -26,11 +26,8 @@
 
 namespace pelimo::testing {
 
-class RecordingCenter final : public NotificationCenter {
+class RecordingCenter final : public QuietCenter {
 public:
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
-    void requestAuthorization() override {}
     void add(const NotificationRequest& request) override
     {
         added.push_back(request);
@@ -39,9 +36,7 @@ public:
         if (!request.trigger)
             delivered.push_back({request, {}});
     }
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
     std::vector<DeliveredNotification> deliveredNotifications() const override { return delivered; }
-    void removePendingRequests(const std::vector<std::string>&) override {}
     void removeDeliveredNotifications(const std::vector<std::string>& ids) override
     {
         std::erase_if(delivered, [&](const DeliveredNotification& d) {

@@ -6,8 +6,8 @@
 #include "app/model/AppModel.h"
 #include "app/services/AppServices.h"
 #include "app/todo/TodoStore.h"
-#include "core/notify/NotificationCenter.h"
 #include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/support/QuietCenter.h"
 
 #include <QTemporaryDir>
 
@@ -18,10 +18,8 @@
 
 namespace pelimo::testing {
 
-class TodoCenter : public NotificationCenter {
+class TodoCenter : public QuietCenter {
 public:
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
     void requestAuthorization() override { ++authorizationRequests; }
     void add(const NotificationRequest& request) override
     {
@@ -37,13 +35,11 @@ public:
             out.push_back(request);
         return out;
     }
-    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
     void removePendingRequests(const std::vector<std::string>& ids) override
     {
         for (const auto& id : ids)
             pending.erase(id);
     }
-    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
 
     std::map<std::string, NotificationRequest> pending;
     std::vector<NotificationRequest> shown;

@@ -2,6 +2,7 @@
 #include "core/ddaystore/DDayStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/core/dday/TestSupport.h"
+#include "tests/support/QuietCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,13 @@ using test::seoul;
 
 // Keeps what a desktop centre would: waiting requests by identifier, what is shown, and every
 // withdrawal of pending and of shown notifications.
-class Center final : public NotificationCenter {
+class Center final : public testing::QuietCenter {
 public:
     std::map<std::string, NotificationRequest> pending;
     std::vector<NotificationRequest> shown;
     std::vector<std::string> withdrawnPending;
     std::vector<std::string> withdrawnShown;
 
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
-    void requestAuthorization() override {}
     void add(const NotificationRequest& request) override
     {
         if (request.trigger)
@@ -34,8 +32,6 @@ public:
         else
             shown.push_back(request);
     }
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
-    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
     void removePendingRequests(const std::vector<std::string>& ids) override
     {
         withdrawnPending.insert(withdrawnPending.end(), ids.begin(), ids.end());

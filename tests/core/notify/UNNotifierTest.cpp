@@ -1,5 +1,6 @@
 #include "core/notify/UNNotifier.h"
 #include "tests/core/notify/TestTime.h"
+#include "tests/support/QuietCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,10 @@
 namespace pelimo::test {
 namespace {
 
+using testing::QuietCenter;
+
 // Records what the notifier asks of the desktop.
-class RecordingCenter final : public NotificationCenter {
+class RecordingCenter final : public QuietCenter {
 public:
     bool available = true;
     std::vector<NotificationRequest> added;
@@ -19,10 +22,8 @@ public:
     int authorizationRequests = 0;
 
     bool serviceAvailable() const override { return available; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
     void requestAuthorization() override { ++authorizationRequests; }
     void add(const NotificationRequest& request) override { added.push_back(request); }
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
     std::vector<DeliveredNotification> deliveredNotifications() const override { return delivered; }
     void removePendingRequests(const std::vector<std::string>& ids) override { removedPending.push_back(ids); }
     void removeDeliveredNotifications(const std::vector<std::string>& ids) override { removedDelivered.push_back(ids); }

@@ -1,6 +1,7 @@
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "core/todo/TodoListStore.h"
 #include "core/todo/TodoReminders.h"
+#include "tests/support/QuietCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,12 @@ const Calendar seoul = *Calendar::forTimeZone("Asia/Seoul");
 Timestamp at(int y, int m, int d, int h = 0, int min = 0) { return *seoul.wallTime(CivilDate{y, m, d}, h, min); }
 
 // Keeps what a desktop centre would: waiting requests by identifier and what is shown.
-class Center final : public NotificationCenter {
+class Center final : public testing::QuietCenter {
 public:
     std::map<std::string, NotificationRequest> pending;
     std::vector<NotificationRequest> shown;
     std::vector<std::vector<std::string>> removals;
 
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
-    void requestAuthorization() override {}
     void add(const NotificationRequest& request) override
     {
         if (request.trigger)
@@ -34,15 +32,12 @@ public:
         else
             shown.push_back(request);
     }
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
-    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
     void removePendingRequests(const std::vector<std::string>& ids) override
     {
         removals.push_back(ids);
         for (const auto& id : ids)
             pending.erase(id);
     }
-    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
 
     bool planned(const Todo& todo) const { return pending.contains(TodoCalc::reminderIdentifier(todo.id)); }
     bool withdrawn(const Todo& todo) const

@@ -12,6 +12,7 @@
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "core/todo/TodoListStore.h"
 #include "platform/settings/ListFileKeyValueStore.h"
+#include "tests/support/QuietCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ namespace pelimo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::QuietCenter;
 
 constexpr uid_t otherUser = 4242;
 
@@ -44,19 +46,6 @@ void put(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 }
-
-// Takes notifications and shows nothing.
-class QuietCenter final : public NotificationCenter {
-public:
-    bool serviceAvailable() const override { return true; }
-    NotifAuthStatus authorizationStatus() const override { return NotifAuthStatus::authorized; }
-    void requestAuthorization() override {}
-    void add(const NotificationRequest&) override {}
-    std::vector<NotificationRequest> pendingRequests() const override { return {}; }
-    std::vector<DeliveredNotification> deliveredNotifications() const override { return {}; }
-    void removePendingRequests(const std::vector<std::string>&) override {}
-    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
-};
 
 // A mount namespace of this process's own, once: the tmpfs mounts below are seen by nobody else
 // and go with the process.
