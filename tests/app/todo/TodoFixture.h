@@ -7,7 +7,7 @@
 #include "app/services/AppServices.h"
 #include "app/todo/TodoStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
-#include "tests/support/QuietCenter.h"
+#include "tests/support/ReminderCenter.h"
 
 #include <QTemporaryDir>
 
@@ -18,16 +18,11 @@
 
 namespace pelimo::testing {
 
-class TodoCenter : public QuietCenter {
+// Lists its waiting requests when asked, as the desktop's centre does, and counts the requests
+// for permission.
+class TodoCenter : public ReminderCenter {
 public:
     void requestAuthorization() override { ++authorizationRequests; }
-    void add(const NotificationRequest& request) override
-    {
-        if (request.trigger)
-            pending[request.identifier] = request;
-        else
-            shown.push_back(request);
-    }
     std::vector<NotificationRequest> pendingRequests() const override
     {
         std::vector<NotificationRequest> out;
@@ -35,14 +30,7 @@ public:
             out.push_back(request);
         return out;
     }
-    void removePendingRequests(const std::vector<std::string>& ids) override
-    {
-        for (const auto& id : ids)
-            pending.erase(id);
-    }
 
-    std::map<std::string, NotificationRequest> pending;
-    std::vector<NotificationRequest> shown;
     int authorizationRequests = 0;
 };
 

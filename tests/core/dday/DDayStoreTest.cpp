@@ -2,12 +2,9 @@
 #include "core/ddaystore/DDayStore.h"
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "tests/core/dday/TestSupport.h"
-#include "tests/support/QuietCenter.h"
+#include "tests/support/ReminderCenter.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <map>
 
 namespace pelimo {
 namespace {
@@ -15,47 +12,6 @@ namespace {
 using std::chrono::hours;
 using test::at;
 using test::seoul;
-
-// Keeps what a desktop centre would: waiting requests by identifier, what is shown, and every
-// withdrawal of pending and of shown notifications.
-class Center final : public testing::QuietCenter {
-public:
-    std::map<std::string, NotificationRequest> pending;
-    std::vector<NotificationRequest> shown;
-    std::vector<std::string> withdrawnPending;
-    std::vector<std::string> withdrawnShown;
-
-    void add(const NotificationRequest& request) override
-    {
-        if (request.trigger)
-            pending[request.identifier] = request;
-        else
-            shown.push_back(request);
-    }
-    void removePendingRequests(const std::vector<std::string>& ids) override
-    {
-        withdrawnPending.insert(withdrawnPending.end(), ids.begin(), ids.end());
-        for (const auto& id : ids)
-            pending.erase(id);
-    }
-    void removeDeliveredNotifications(const std::vector<std::string>& ids) override
-    {
-        withdrawnShown.insert(withdrawnShown.end(), ids.begin(), ids.end());
-    }
-
-    std::vector<std::string> pendingIds() const
-    {
-        std::vector<std::string> ids;
-        for (const auto& [id, request] : pending)
-            ids.push_back(id);
-        return ids;
-    }
-    bool wasWithdrawn(const std::string& id) const
-    {
-        return std::find(withdrawnPending.begin(), withdrawnPending.end(), id) != withdrawnPending.end() &&
-               std::find(withdrawnShown.begin(), withdrawnShown.end(), id) != withdrawnShown.end();
-    }
-};
 
 DDay dday(std::string_view id, std::string title, Timestamp date)
 {
@@ -88,7 +44,7 @@ protected:
     Timestamp now = at(seoul(), 2026, 3, 10, 12);
     InMemoryKeyValueStore defaults;
     NullCloudKeyValueStore cloud;
-    Center center;
+    testing::ReminderCenter center;
     UNNotifier notifier{center, TriggerCalendar::gregorian("Asia/Seoul")};
 };
 
@@ -189,8 +145,10 @@ TEST_F(DDayStoreTest, EveryReplanWithdrawsAllIdentifiersOfEveryDDayPendingAndSho
     center.withdrawnPending.clear();
     center.withdrawnShown.clear();
     store->upsert(dday(idB, "둘", at(seoul(), 2026, 4, 2)));
-    for (const auto& id : DDayCalc::reminderIdentifiers(test::uuid(idA), 3))
-        EXPECT_TRUE(center.wasWithdrawn(id)) << id;
+    for (const auto& id : DDayCalc::reminderIdentifiers(test::uuid(idA), 3)) {
+        EXPECT_TRUE(center.withdrewPending(id)) << id;
+        EXPECT_TRUE(center.withdrewShown(id)) << id;
+    }
     EXPECT_EQ(DDayCalc::reminderIdentifiers(test::uuid(idA), 3).size(), 24u);
 }
 

@@ -1,11 +1,10 @@
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "core/todo/TodoListStore.h"
 #include "core/todo/TodoReminders.h"
-#include "tests/support/QuietCenter.h"
+#include "tests/support/ReminderCenter.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 
 namespace pelimo {
@@ -18,35 +17,11 @@ const Calendar seoul = *Calendar::forTimeZone("Asia/Seoul");
 
 Timestamp at(int y, int m, int d, int h = 0, int min = 0) { return *seoul.wallTime(CivilDate{y, m, d}, h, min); }
 
-// Keeps what a desktop centre would: waiting requests by identifier and what is shown.
-class Center final : public testing::QuietCenter {
+// Whether a to-do's reminder is waiting, and whether it was withdrawn.
+class Center final : public testing::ReminderCenter {
 public:
-    std::map<std::string, NotificationRequest> pending;
-    std::vector<NotificationRequest> shown;
-    std::vector<std::vector<std::string>> removals;
-
-    void add(const NotificationRequest& request) override
-    {
-        if (request.trigger)
-            pending[request.identifier] = request;
-        else
-            shown.push_back(request);
-    }
-    void removePendingRequests(const std::vector<std::string>& ids) override
-    {
-        removals.push_back(ids);
-        for (const auto& id : ids)
-            pending.erase(id);
-    }
-
     bool planned(const Todo& todo) const { return pending.contains(TodoCalc::reminderIdentifier(todo.id)); }
-    bool withdrawn(const Todo& todo) const
-    {
-        const auto id = TodoCalc::reminderIdentifier(todo.id);
-        return std::any_of(removals.begin(), removals.end(), [&](const auto& ids) {
-            return std::find(ids.begin(), ids.end(), id) != ids.end();
-        });
-    }
+    bool withdrawn(const Todo& todo) const { return withdrewPending(TodoCalc::reminderIdentifier(todo.id)); }
 };
 
 // A cloud store that keeps what it is given (another device's copy can be put in).
