@@ -39,6 +39,17 @@ protected:
         QCoreApplication::processEvents();
         return view;
     }
+
+    // A D-Day on 1 May 2026 whose reminder comes a day ahead at 08:00.
+    void storeWithReminder(std::string title)
+    {
+        DDay withReminder;
+        withReminder.title = std::move(title);
+        withReminder.date = seoulTime(2026, 5, 1);
+        withReminder.reminderAt = seoulTime(2026, 5, 1, 8);
+        withReminder.reminderLeadDays = std::vector<int>{1};
+        ddays->upsert(withReminder);
+    }
 };
 
 TEST_F(DDayViewTest, EmptyStateOffersAddAndTheSheetAddsOnlyWithATitle)
@@ -244,12 +255,7 @@ TEST_F(DDayViewTest, EditorOfAnUnconvertibleLunarDateCannotSaveAndSaysWhy)
 
 TEST_F(DDayViewTest, ReminderPermissionIsAskedWhenTheToggleTurnsOnAndWhenEditingAReminder)
 {
-    DDay withReminder;
-    withReminder.title = "알림 있음";
-    withReminder.date = seoulTime(2026, 5, 1);
-    withReminder.reminderAt = seoulTime(2026, 5, 1, 8);
-    withReminder.reminderLeadDays = std::vector<int>{1};
-    ddays->upsert(withReminder);
+    storeWithReminder("알림 있음");
     auto view = show();
 
     const int before = center.authorizationRequests;
@@ -288,12 +294,7 @@ TEST_F(DDayViewTest, SwitchingToLunarWithAWeeklyRuleMakesItYearly)
 
 TEST_F(DDayViewTest, TheWheelScrollsTheSheetAndChangesNoDateOrChoice)
 {
-    DDay withReminder;
-    withReminder.title = "여권 만료";
-    withReminder.date = seoulTime(2026, 5, 1);
-    withReminder.reminderAt = seoulTime(2026, 5, 1, 8);
-    withReminder.reminderLeadDays = std::vector<int>{1};
-    ddays->upsert(withReminder);
+    storeWithReminder("여권 만료");
     auto view = show();
     view->presentEdit(ddays->items()[0]);
     DDayAddSheet* sheet = view->sheet();

@@ -7,7 +7,7 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/LoginItems.h"
 #include "core/settings/InMemoryKeyValueStore.h"
-#include "tests/app/model/ModelFixture.h"
+#include "tests/app/model/BootstrappedModel.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,9 +28,6 @@
 namespace pelimo {
 namespace {
 
-using testing::RecordingCenter;
-using testing::ServiceWithChannel;
-using testing::setupFor;
 using testing::waitFor;
 
 // The application's one visible message box, if any.
@@ -59,14 +55,11 @@ bool allPlainText(QWidget* widget)
     return true;
 }
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public testing::BootstrappedModel {
 protected:
     void SetUp() override
     {
-        model = std::make_unique<AppModel>(setupFor(stand.service, folder, center, tokens, defaults));
-        QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
-        model->bootstrap();
-        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(bootstrapModel());
         pairing = new DevicePairingStore(model->api(), model->pool(), DevicePairingTiming(), model.get());
     }
 
@@ -81,12 +74,6 @@ protected:
         return window;
     }
 
-    ServiceWithChannel stand;
-    QTemporaryDir folder;
-    RecordingCenter center;
-    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
-    InMemoryKeyValueStore defaults;
-    std::unique_ptr<AppModel> model;
     DevicePairingStore* pairing = nullptr;
 };
 

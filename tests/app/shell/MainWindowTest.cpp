@@ -14,12 +14,19 @@
 
 namespace {
 
-TEST(MainWindow, StartsShowsKoreanTextAndQuits)
+// Each test makes the application afresh, as a start of the process does.
+class MainWindow : public ::testing::Test {
+private:
+    int argc_ = 1;
+    char name_[7] = "pelimo";
+    char* argv_[2] = {name_, nullptr};
+
+protected:
+    QApplication app{argc_, argv_};
+};
+
+TEST_F(MainWindow, StartsShowsKoreanTextAndQuits)
 {
-    int argc = 1;
-    char name[] = "pelimo";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
     pelimo::configureApplication(app);
 
     pelimo::MainWindow window;
@@ -37,14 +44,8 @@ TEST(MainWindow, StartsShowsKoreanTextAndQuits)
     EXPECT_EQ(app.exec(), 0);
 }
 
-} // namespace
-
-TEST(MainWindow, CtrlWClosesTheWindowAndCtrlQQuits)
+TEST_F(MainWindow, CtrlWClosesTheWindowAndCtrlQQuits)
 {
-    int argc = 1;
-    char name[] = "pelimo";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
     pelimo::MainWindow window;
     QAction* close = window.findChild<QAction*>(QStringLiteral("closeWindow"));
     QAction* quit = window.findChild<QAction*>(QStringLiteral("quit"));
@@ -60,12 +61,8 @@ TEST(MainWindow, CtrlWClosesTheWindowAndCtrlQQuits)
 
 // The window fits the screen whatever its content asks for, and comes back where it was left: the
 // place is kept when it is hidden and restored at the next start only where it still fits.
-TEST(MainWindow, FitsTheScreenAndComesBackWhereItWasLeft)
+TEST_F(MainWindow, FitsTheScreenAndComesBackWhereItWasLeft)
 {
-    int argc = 1;
-    char name[] = "pelimo";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
     pelimo::configureApplication(app);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     pelimo::InMemoryKeyValueStore store;
@@ -109,3 +106,5 @@ TEST(MainWindow, FitsTheScreenAndComesBackWhereItWasLeft)
         EXPECT_NE(window.geometry().topLeft(), QPoint(5000, 4000)) << saved;
     }
 }
+
+} // namespace

@@ -150,18 +150,39 @@ TEST(DeviceReauth, ARefusalStormReregistersOnceAnHour)
     }
 }
 
-class DeviceReauthWithService : public DeviceFixture {};
+class DeviceReauthWithService : public DeviceFixture {
+protected:
+    // A device the service registered, made with its token, and the re-authenticator over it.
+    void registerDevice()
+    {
+        registered = service.addDevice();
+        makeDevice(registered.token);
+        reauth = DeviceReauth::forDevice(device);
+    }
+
+    // The client hands every refusal to the re-authenticator, as the application wires them.
+    void reauthenticateOnRefusal()
+    {
+        api->setOnUnauthorized([reauth = reauth](const std::optional<std::string>& refused) {
+            return reauth->handleUnauthorized(refused);
+        });
+    }
+
+    // The service forgets the device's token.
+    void revokeToken()
+    {
+        service.withState([&](standin::State& state) { state.devices.at(registered.id).token = "tok_revoked"; });
+    }
+
+    standin::Device registered;
+    std::shared_ptr<DeviceReauth> reauth;
+};
 
 TEST_F(DeviceReauthWithService, FiveRefusedRequestsCauseOneRegistrationAndOneRetryEach)
 {
-    const standin::Device registered = service.addDevice();
-    makeDevice(registered.token);
-    const auto reauth = DeviceReauth::forDevice(device);
-    api->setOnUnauthorized([reauth](const std::optional<std::string>& refused) {
-        return reauth->handleUnauthorized(refused);
-    });
-    // The service forgets the token.
-    service.withState([&](standin::State& state) { state.devices.at(registered.id).token = "tok_revoked"; });
+    registerDevice();
+    reauthenticateOnRefusal();
+    revokeToken();
     service.delayNext("POST", "/v1/devices", 1, 300ms);
 
     std::vector<std::future<UnreadCounts>> calls;
@@ -180,9 +201,7 @@ TEST_F(DeviceReauthWithService, FiveRefusedRequestsCauseOneRegistrationAndOneRet
 
 TEST_F(DeviceReauthWithService, UnreadableStoreMeansTheRefusalStands)
 {
-    const standin::Device registered = service.addDevice();
-    makeDevice(registered.token);
-    const auto reauth = DeviceReauth::forDevice(device);
+    registerDevice();
     tokens->unavailable = true;
     EXPECT_FALSE(reauth->handleUnauthorized(registered.token));
     EXPECT_EQ(registrations(), 0u);
@@ -190,13 +209,9 @@ TEST_F(DeviceReauthWithService, UnreadableStoreMeansTheRefusalStands)
 
 TEST_F(DeviceReauthWithService, FailedRegistrationFailsTheRequestWithItsOwn401)
 {
-    const standin::Device registered = service.addDevice();
-    makeDevice(registered.token);
-    const auto reauth = DeviceReauth::forDevice(device);
-    api->setOnUnauthorized([reauth](const std::optional<std::string>& refused) {
-        return reauth->handleUnauthorized(refused);
-    });
-    service.withState([&](standin::State& state) { state.devices.at(registered.id).token = "tok_revoked"; });
+    registerDevice();
+    reauthenticateOnRefusal();
+    revokeToken();
     service.failNext("POST", "/v1/devices", 1, standin::Response::error(500, "internal", "down"));
     try {
         api->fetchUnreadCounts();
@@ -209,12 +224,8 @@ TEST_F(DeviceReauthWithService, FailedRegistrationFailsTheRequestWithItsOwn401)
 
 TEST_F(DeviceReauthWithService, ARefusalStormRegistersOnceAndTheDeviceWorksAfterIt)
 {
-    const standin::Device registered = service.addDevice();
-    makeDevice(registered.token);
-    const auto reauth = DeviceReauth::forDevice(device);
-    api->setOnUnauthorized([reauth](const std::optional<std::string>& refused) {
-        return reauth->handleUnauthorized(refused);
-    });
+    registerDevice();
+    reauthenticateOnRefusal();
     // The service refuses every token for a while, the new one included.
     service.failNext("GET", "/v1/inbox/unread-counts", 1000, standin::Response::error(401, "unauthorized", "token refused"));
     for (int call = 0; call < 10; ++call)

@@ -3,7 +3,7 @@
 #include "core/images/ImageDownload.h"
 
 #include "FakeTransport.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/images/ImageCache.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

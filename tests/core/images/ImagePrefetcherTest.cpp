@@ -1,7 +1,7 @@
 #include "core/images/ImagePrefetcher.h"
 
 #include "FakeTransport.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace pelimo {
 namespace {
 
@@ -52,75 +51,51 @@ protected:
     // A day `days` from today, at the start of the day.
     Timestamp day(int days) const { return test::seoul().startOfDay(now) + hours(24 * days); }
 
+    // A D-Day made now on `date`, drawn with `symbol` (none: the default one).
+    DDay sample(std::string title, Timestamp date, std::optional<std::string> symbol = std::nullopt) const
+    {
+        DDay dday;
+        dday.title = std::move(title);
+        dday.date = date;
+        dday.symbol = std::move(symbol);
+        dday.createdAt = now;
+        return dday;
+    }
+
     void addSamples()
     {
-        DDay today;
-        today.title = "엄마 생신";
-        today.date = day(0);
-        today.symbol = "birthday.cake.fill";
-        today.createdAt = now;
-        ddays->upsert(today);
+        ddays->upsert(sample("엄마 생신", day(0), "birthday.cake.fill"));
 
-        DDay trip;
-        trip.title = "제주도 여행";
-        trip.date = day(3);
-        trip.symbol = "airplane";
+        DDay trip = sample("제주도 여행", day(3), "airplane");
         trip.reminderAt = *test::seoul().wallTime(test::seoul().date(day(3)), 9, 0);
         trip.reminderLeadDays = std::vector<int>{0, 1, 7};
-        trip.createdAt = now;
         ddays->upsert(trip);
 
-        DDay exam;
-        exam.title = "수학 단원평가";
-        exam.date = day(12);
-        exam.symbol = "graduationcap.fill";
+        DDay exam = sample("수학 단원평가", day(12), "graduationcap.fill");
         exam.sourceAppName = "한빛초등학교";
         exam.sourceAppId = "school";
-        exam.createdAt = now;
         ddays->upsert(exam);
 
-        DDay seollal;
-        seollal.title = "설날";
+        DDay seollal = sample("설날", day(-2000), "gift.fill");
         seollal.calendarKind = DDayCalendarKind::lunar;
         seollal.repeatRule = DDayRepeatRule::yearly;
         seollal.lunarYear = 2020;
         seollal.lunarMonth = 1;
         seollal.lunarDay = 1;
         seollal.isLeapMonth = false;
-        seollal.date = day(-2000);
-        seollal.symbol = "gift.fill";
-        seollal.createdAt = now;
         ddays->upsert(seollal);
 
-        DDay weekly;
-        weekly.title = "피아노 레슨";
-        weekly.date = day(5);
+        DDay weekly = sample("피아노 레슨", day(5), "star.fill");
         weekly.repeatRule = DDayRepeatRule::weekly;
-        weekly.symbol = "star.fill";
-        weekly.createdAt = now;
         ddays->upsert(weekly);
 
-        DDay card;
-        card.title = "카드 결제일";
-        card.date = day(0);
+        DDay card = sample("카드 결제일", day(0), "creditcard.fill");
         card.repeatRule = DDayRepeatRule::monthly;
         card.monthlyLastDay = true;
-        card.symbol = "creditcard.fill";
-        card.createdAt = now;
         ddays->upsert(card);
 
-        DDay passport;
-        passport.title = "여권 만료";
-        passport.date = day(-40);
-        passport.createdAt = now;
-        ddays->upsert(passport);
-
-        DDay moved;
-        moved.title = "이사";
-        moved.date = day(-1000);
-        moved.symbol = "house.fill";
-        moved.createdAt = now;
-        ddays->upsert(moved);
+        ddays->upsert(sample("여권 만료", day(-40)));
+        ddays->upsert(sample("이사", day(-1000), "house.fill"));
     }
 };
 

@@ -8,7 +8,7 @@
 #include "app/subscriptions/AddCodeDialog.h"
 #include "app/shell/LoginItems.h"
 #include "app/style/Theme.h"
-#include "tests/app/model/ModelFixture.h"
+#include "tests/app/model/BootstrappedModel.h"
 #include "tests/app/pairing/PairingFixture.h"
 #include "tests/support/Screenshot.h"
 
@@ -19,7 +19,6 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,9 +26,6 @@
 namespace pelimo {
 namespace {
 
-using testing::RecordingCenter;
-using testing::ServiceWithChannel;
-using testing::setupFor;
 using testing::waitFor;
 
 QString outputDir()
@@ -59,7 +55,7 @@ void save(QWidget* widget, const char* name)
     Theme::apply(ThemeMode::light);
 }
 
-class SettingsScreens : public ::testing::Test {
+class SettingsScreens : public testing::BootstrappedModel {
 protected:
     void SetUp() override
     {
@@ -68,10 +64,7 @@ protected:
         science.description = "별과 행성을 보는 모임";
         science.externalIdMode = "optional";
         stand.service.addChannel(science);
-        model = std::make_unique<AppModel>(setupFor(stand.service, folder, center, tokens, defaults));
-        QSignalSpy finished(model.get(), &AppModel::bootstrapFinished);
-        model->bootstrap();
-        ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(bootstrapModel());
         stand.service.withState([&](standin::State& state) {
             for (auto& [id, device] : state.devices)
                 if (device.name == "교무실 PC")
@@ -94,12 +87,6 @@ protected:
         return sheet;
     }
 
-    ServiceWithChannel stand;
-    QTemporaryDir folder;
-    RecordingCenter center;
-    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
-    InMemoryKeyValueStore defaults;
-    std::unique_ptr<AppModel> model;
     standin::Device self;
     standin::Device other;
     std::shared_ptr<APIClient> otherApi;

@@ -2,6 +2,7 @@
 #include "platform/secrets/KeyringWatch.h"
 #include "platform/secrets/SecretServiceTokenStore.h"
 #include "tests/platform/secrets/TokenStoreContract.h"
+#include "tests/support/TempDir.h"
 
 #include <libsecret/secret.h>
 
@@ -25,20 +26,6 @@ namespace pelimo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pelimo-keyring-data-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 SecretService* service()
 {
@@ -205,6 +192,7 @@ std::string defaultCollectionPath()
     return path;
 }
 
+// Locks the collection that holds the tokens, as the screen locker or a keyring manager does.
 void lockDefaultCollection()
 {
     GList* objects = nullptr;
@@ -264,7 +252,7 @@ bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 class Keyring : public ::testing::Test {
 protected:
     SecretServiceTokenStore storeFor(const std::string& account) { return {account, data.path()}; }
-    TempFolder data;
+    TempDir data;
 };
 
 TEST_F(Keyring, RoundTripsWithoutAFile)
@@ -328,14 +316,7 @@ TEST_F(Keyring, LockedCollection)
 {
     auto store = storeFor("device_token");
     ASSERT_TRUE(store.save("before-lock"));
-
-    GList* objects = nullptr;
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(service(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
-    ASSERT_NE(collection, nullptr);
-    objects = g_list_append(objects, collection);
-    ASSERT_EQ(secret_service_lock_sync(service(), objects, nullptr, nullptr, nullptr), 1);
-    g_list_free_full(objects, g_object_unref);
+    ASSERT_NO_FATAL_FAILURE(lockDefaultCollection());
 
     // The token may be in there: unknown, not absent.
     EXPECT_EQ(store.load(), TokenLoad::unavailable());

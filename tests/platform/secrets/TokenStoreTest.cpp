@@ -3,6 +3,7 @@
 #include "core/identity/InMemoryTokenStore.h"
 #include "platform/secrets/SecretServiceTokenStore.h"
 #include "tests/platform/secrets/TokenStoreContract.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,20 +58,6 @@ private:
     std::shared_ptr<ScriptedService> m_service;
 };
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pelimo-secrets-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -99,7 +86,7 @@ protected:
     }
     fs::path filePath() const { return folder.path() / "device_token.token"; }
 
-    TempFolder folder;
+    TempDir folder;
     std::shared_ptr<ScriptedService> service = std::make_shared<ScriptedService>();
     bool identityRecorded = false;
     std::chrono::steady_clock::time_point clock{std::chrono::hours(1000)};
@@ -309,9 +296,9 @@ TEST(InMemoryTokenStore, StartsWithTheGivenToken)
     EXPECT_EQ(store.load(), TokenLoad::found("from-environment"));
 }
 
-std::shared_ptr<TempFolder> sharedFolder()
+std::shared_ptr<TempDir> sharedFolder()
 {
-    static auto folder = std::make_shared<TempFolder>();
+    static auto folder = std::make_shared<TempDir>();
     return folder;
 }
 

@@ -13,7 +13,7 @@ class TempDir
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelimo-images-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "pelimo-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         m_path = pattern;
