@@ -27,6 +27,7 @@ namespace pelimo {
 
 template <class T>
 struct ConsoleOutcome {
+    using Value = T;
     std::optional<T> value;
     std::optional<APIError> error; // set when the service refused; both empty: no usable answer
     bool unreadable = false;       // no usable answer, but one came: not JSON, or not of the expected shape

@@ -5,6 +5,7 @@
 #include "app/console/HistoryPager.h"
 #include "core/console/AutoRefresh.h"
 #include "core/console/ConsoleScreen.h"
+#include "core/console/ConsoleTexts.h"
 #include "core/api/APIError.h"
 #include "core/composer/ImageAttachment.h"
 #include "core/model/ConsoleAccount.h"
@@ -302,25 +303,75 @@ Q_SIGNALS:
     void onAckChangedChanged();
 
 private:
+    // ---- The store's own state (MyChannelStore.cpp) -------------------------------------------
     std::optional<std::string> session() const;
+    // The session and the channel on show that an operation runs for; none when signed out or
+    // when no channel is shown.
+    struct Signed {
+        std::string session;
+        std::string appId;
+    };
+    std::optional<Signed> signedIn() const;
     Timestamp now() const { return clock_(); }
     void switchChannel(const std::string& appId);
     void channelGoneReset(const std::string& appId);
     void ackChanged();
+    void sessionGone();
     // Runs one console call on the pool (runConsoleCall). An answer that finds the session gone
     // (401) signs out at once, before the caller goes on.
     template <class F>
     QCoro::Task<ConsoleOutcomeOf<F>> call(F work);
-    void sessionGone();
-    QCoro::Task<> remindLoad(std::string messageId, std::uint64_t generation);
-    QCoro::Task<> reloadInBackground(std::string appId);
+    // What came of one operation: the service's answer, or why not in the operator's words.
+    template <class T>
+    struct Answer {
+        std::optional<T> value;
+        std::optional<std::string> refusal;
+        explicit operator bool() const { return value.has_value(); }
+    };
+    // Runs one console call (call) and words a refusal or a failed exchange for the operator
+    // (ConsoleTexts::errorText).
+    template <class F>
+    QCoro::Task<Answer<typename ConsoleOutcomeOf<F>::Value>> attempt(F work);
+    // How a paged list's walk ended.
     struct MembersWalk {
         bool ok = false;
         std::optional<APIError> error;
         bool unreadable = false;
     };
+
+    // ---- Channel load and dashboard (MyChannelLoad.cpp) ---------------------------------------
+    QCoro::Task<> endFailedLoad(std::optional<APIError> failure, bool unreadable, std::string appId,
+                                std::uint64_t generation);
+    QCoro::Task<> reloadInBackground(std::string appId);
+    // Fetches the details of the questions among `items` not cached yet, one at a time (follow-up
+    // questions only `withFollowUps`); false once `current` says the caller was overtaken, after
+    // which nothing more may be written.
+    QCoro::Task<bool> fetchAskDetails(std::string session, std::vector<ConsoleHistoryItem> items, bool withFollowUps,
+                                      std::function<bool()> current);
+    QCoro::Task<> refreshDashboard(std::string session);
+
+    // ---- Members and release requests (MyChannelMembers.cpp) ----------------------------------
     QCoro::Task<MembersWalk> streamMembers(std::string session, std::string appId, std::uint64_t generation,
                                            bool progressive, std::shared_ptr<bool> abandoned);
+    QCoro::Task<> refreshMembers(std::string session);
+    // One operation on the shown channel's members or release requests: runs `operation` with the
+    // session on the pool and shows the service's refusal. True when it went through and the store
+    // is still there; with `sameChannel`, also only while the channel is the one it started on (no
+    // refusal is shown for a channel left meanwhile).
+    QCoro::Task<bool> operate(std::function<void(APIClient&, const std::string& session)> operation, bool sameChannel);
+
+    // ---- Settings, schedule, history (MyChannelOperations.cpp) --------------------------------
+    QCoro::Task<> refreshHistory(std::string session);
+
+    // ---- Sending and re-notifying (MyChannelSending.cpp) --------------------------------------
+    // Sends the JPEG to the channel `appId` on the pool: its address, or the text to show. Touches
+    // nothing of the store once the answer is in (but signs out when the session is gone).
+    QCoro::Task<Uploaded> uploadTo(std::string session, std::string appId, std::string jpeg);
+    ConsoleSendBody composedBody(std::string kind, std::optional<std::string> title, std::string body,
+                                 std::optional<std::vector<std::string>> choices, std::optional<Timestamp> deadline) const;
+    QCoro::Task<> remindLoad(std::string messageId, std::uint64_t generation);
+
+    // ---- Response screen (MyChannelResponses.cpp) ---------------------------------------------
     // The recipients of a response load: held back until the message and its statistics are on
     // screen (`open`), then shown page by page.
     struct RecipientGate {
@@ -331,28 +382,12 @@ private:
     QCoro::Task<MembersWalk> streamRecipients(std::string session, std::string messageId,
                                               std::optional<std::string> filter, std::uint64_t generation,
                                               std::shared_ptr<RecipientGate> gate);
-    QCoro::Task<> endFailedLoad(std::optional<APIError> failure, bool unreadable, std::string appId,
-                                std::uint64_t generation);
-    // One operation on the shown channel's members or release requests: runs `operation` with the
-    // session on the pool and shows the service's refusal. True when it went through and the store
-    // is still there; with `sameChannel`, also only while the channel is the one it started on (no
-    // refusal is shown for a channel left meanwhile).
-    QCoro::Task<bool> operate(std::function<void(APIClient&, const std::string& session)> operation, bool sameChannel);
-    // Sends the JPEG to the channel `appId` on the pool: its address, or the text to show. Touches
-    // nothing of the store once the answer is in (but signs out when the session is gone).
-    QCoro::Task<Uploaded> uploadTo(std::string session, std::string appId, std::string jpeg);
-    ConsoleSendBody composedBody(std::string kind, std::optional<std::string> title, std::string body,
-                                 std::optional<std::vector<std::string>> choices, std::optional<Timestamp> deadline) const;
-    // Fetches the details of the questions among `items` not cached yet, one at a time (follow-up
-    // questions only `withFollowUps`); false once `current` says the caller was overtaken, after
-    // which nothing more may be written.
-    QCoro::Task<bool> fetchAskDetails(std::string session, std::vector<ConsoleHistoryItem> items, bool withFollowUps,
-                                      std::function<bool()> current);
-    QCoro::Task<> refreshDashboard(std::string session);
     QCoro::Task<> refreshResponse(std::string session, std::string messageId);
+
+    // ---- Thread screen (MyChannelThreads.cpp) -------------------------------------------------
     QCoro::Task<> refreshThread(std::string session, std::string messageId, std::string subscriptionId);
-    QCoro::Task<> refreshMembers(std::string session);
-    QCoro::Task<> refreshHistory(std::string session);
+
+    // ---- Refresh loop (MyChannelRefresh.cpp) --------------------------------------------------
     void autoRefreshTick();
 
     std::shared_ptr<APIClient> api_;
@@ -444,6 +479,19 @@ QCoro::Task<ConsoleOutcomeOf<F>> MyChannelStore::call(F work)
     if (self && outcome.hasStatus(401))
         self->sessionGone();
     co_return outcome;
+}
+
+template <class F>
+QCoro::Task<MyChannelStore::Answer<typename ConsoleOutcomeOf<F>::Value>> MyChannelStore::attempt(F work)
+{
+    auto calling = call(std::move(work));
+    ConsoleOutcomeOf<F> outcome = co_await calling;
+    Answer<typename ConsoleOutcomeOf<F>::Value> answer;
+    if (outcome.ok())
+        answer.value = std::move(outcome.value);
+    else
+        answer.refusal = ConsoleTexts::errorText(outcome.error, outcome.unreadable);
+    co_return answer;
 }
 
 } // namespace pelimo
