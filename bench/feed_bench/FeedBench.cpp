@@ -18,8 +18,7 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
-#include "app/style/Theme.h"
-#include "app/shell/Application.h"
+#include "bench/support/GuiBench.h"
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"
 
@@ -43,7 +42,6 @@
 #include <iostream>
 #include <numeric>
 
-#include <unicode/locid.h>
 
 namespace pelimo {
 namespace {
@@ -356,13 +354,7 @@ void measureIdleMemory()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
-    QApplication app(argc, argv);
-    pelimo::configureApplication(app);
-    pelimo::Theme::apply(pelimo::ThemeMode::light);
+    const auto app = pelimo::bench::guiApplication(argc, argv);
     if (argc == 3 && std::string_view(argv[1]) == "--idle-window")
         return pelimo::runIdleWindow(argv[2]);
 

@@ -65,25 +65,14 @@ public:
     {
         const QString config = folder + QStringLiteral("/session.conf");
         QDir().mkpath(folder + QStringLiteral("/services"));
+        // The same bus the isolated tests run on.
+        QFile shared(QStringLiteral(PELIMO_PRIVATE_BUS_CONFIG));
         QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!shared.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "start_bench: no private session bus (%s)\n", qPrintable(shared.fileName()));
             return;
-        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>%1/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                       .arg(folder)
-                       .toUtf8());
+        }
+        file.write(QString::fromUtf8(shared.readAll()).replace(QStringLiteral("@FOLDER@"), folder).toUtf8());
         file.close();
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});

@@ -9,17 +9,15 @@
 // the database, and the machine's load average.
 
 #include "app/inbox/InboxFeedController.h"
+#include "bench/support/BenchModel.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/SeededInbox.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/model/AppModel.h"
 #include "core/api/CurlTransport.h"
-#include "core/identity/InMemoryTokenStore.h"
-#include "core/settings/InMemoryKeyValueStore.h"
 #include "core/store/LocalStore.h"
 #include "core/store/PelDate.h"
 #include "core/sync/SyncEngine.h"
-#include "tests/support/QuietCenter.h"
 #include "tests/support/SilentService.h"
 #include "tests/support/StandInService.h"
 
@@ -41,7 +39,6 @@ using namespace pelimo;
 using bench::loadAverage;
 using bench::refusingUrl;
 using bench::waitUntil;
-using pelimo::testing::QuietCenter;
 using pelimo::testing::SilentService;
 namespace fs = std::filesystem;
 
@@ -105,9 +102,9 @@ int main(int argc, char** argv)
                 fs::copy_file(seeded, data / "pelimo-inbox.sqlite");
 
                 std::optional<SilentService> silent;
-                AppModel::Setup setup;
-                setup.environment = {{"PELIMO_API", service.baseUrl()}};
-                setup.transport = std::make_shared<CurlTransport>();
+                bench::QuietDesktop desktop;
+                AppModel::Setup setup = desktop.modelSetup(service.baseUrl(), data, device.token,
+                                                           service.baseUrl() + "/download/latest.json");
                 if (std::string(behaviour) == "200ms")
                     setup.transport = std::make_shared<SlowTransport>(std::chrono::milliseconds(200));
                 if (std::string(behaviour) == "stalled") {
@@ -116,25 +113,12 @@ int main(int argc, char** argv)
                 }
                 if (std::string(behaviour) == "refused")
                     setup.environment["PELIMO_API"] = refusingUrl();
-                setup.dataFolder = data;
-                setup.deviceTokens = std::make_shared<InMemoryTokenStore>(device.token);
-                setup.deviceName = "bench";
-                QuietCenter center;
-                setup.notificationCenter = &center;
-                setup.installClickHandler = [](AppModel::ClickHandler) {};
-                InMemoryKeyValueStore defaults;
-                setup.defaults = &defaults;
-                setup.updateFeedUrl = service.baseUrl() + "/download/latest.json";
 
                 QElapsedTimer clock;
                 clock.start();
                 auto model = std::make_unique<AppModel>(setup);
-                // What the window does when the selection changes.
-                QObject::connect(model->feed(), &InboxFeedController::selectionChanged, model->feed(),
-                                 [feed = model->feed()] { feed->handleSelectionChange(); });
                 bool finished = false;
-                QObject::connect(model.get(), &AppModel::bootstrapFinished, [&] { finished = true; });
-                model->windowAppeared();
+                bench::startAsTheWindowDoes(*model, finished);
                 waitUntil([&] { return !model->feed()->feedItems().empty(); }, 60000);
                 firsts.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
                 if (silent)

@@ -142,6 +142,33 @@ void removePage(LocalStore& store, const std::vector<InboxItem>& page)
     });
 }
 
+// The newest 100 messages of a channel, which the store already holds.
+std::vector<InboxItem> storedPage(int c)
+{
+    std::vector<InboxItem> page;
+    for (int i = 0; i < 100; ++i)
+        page.push_back(message(c, kPerChannel - 1 - i));
+    return page;
+}
+
+std::vector<InboxRow> rowsOf(const std::vector<InboxItem>& page)
+{
+    std::vector<InboxRow> rows;
+    for (const auto& it : page)
+        rows.push_back(InboxRow::fromItem(it, false, false));
+    return rows;
+}
+
+// The rows as plain INSERTs in one transaction: no lookup, no merge.
+void insertPlain(LocalStore& store, const std::vector<InboxRow>& rows)
+{
+    store.queue()->write([&](Connection& c) {
+        for (const auto& row : rows)
+            c.runBound(rows::insertSql<InboxRow>(), "inbox_items",
+                       [&](SQLite::Statement& stmt) { rows::bindColumns(stmt, row); });
+    });
+}
+
 // A page of 100 messages the store has not seen: lookup, then insert, one transaction.
 void BM_PageUpsertNew(benchmark::State& state)
 {
@@ -167,15 +194,9 @@ void BM_PlainInsertSameRows(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const auto page = newPage(round++);
-        std::vector<InboxRow> rows;
-        for (const auto& it : page)
-            rows.push_back(InboxRow::fromItem(it, false, false));
+        const auto rows = rowsOf(page);
         state.ResumeTiming();
-        store.queue()->write([&](Connection& c) {
-            for (const auto& row : rows)
-                c.runBound(rows::insertSql<InboxRow>(), "inbox_items",
-                           [&](SQLite::Statement& stmt) { rows::bindColumns(stmt, row); });
-        });
+        insertPlain(store, rows);
         state.PauseTiming();
         removePage(store, page);
         state.ResumeTiming();
@@ -206,9 +227,7 @@ void BM_PageUpsertVersusPlainInsert(benchmark::State& state)
     int round = 2'000'000;
     for (auto _ : state) {
         const auto page = newPage(round++);
-        std::vector<InboxRow> rows;
-        for (const auto& it : page)
-            rows.push_back(InboxRow::fromItem(it, false, false));
+        const auto rows = rowsOf(page);
 
         auto t0 = Clock::now();
         store.upsertItems(page);
@@ -216,11 +235,7 @@ void BM_PageUpsertVersusPlainInsert(benchmark::State& state)
         removePage(store, page);
 
         t0 = Clock::now();
-        store.queue()->write([&](Connection& c) {
-            for (const auto& row : rows)
-                c.runBound(rows::insertSql<InboxRow>(), "inbox_items",
-                           [&](SQLite::Statement& stmt) { rows::bindColumns(stmt, row); });
-        });
+        insertPlain(store, rows);
         insertTime += Clock::now() - t0;
         removePage(store, page);
     }
@@ -237,9 +252,7 @@ BENCHMARK(BM_PageUpsertVersusPlainInsert)->Unit(benchmark::kMillisecond)->Iterat
 void BM_PageUpsertChanged(benchmark::State& state)
 {
     LocalStore& store = sharedStore();
-    std::vector<InboxItem> page;
-    for (int i = 0; i < 100; ++i)
-        page.push_back(message(9, kPerChannel - 1 - i));
+    std::vector<InboxItem> page = storedPage(9);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -256,9 +269,7 @@ BENCHMARK(BM_PageUpsertChanged)->Unit(benchmark::kMillisecond);
 void BM_PageUpsertUnchanged(benchmark::State& state)
 {
     LocalStore& store = sharedStore();
-    std::vector<InboxItem> page;
-    for (int i = 0; i < 100; ++i)
-        page.push_back(message(11, kPerChannel - 1 - i));
+    const std::vector<InboxItem> page = storedPage(11);
     store.upsertItems(page);
     for (auto _ : state)
         store.upsertItems(page);

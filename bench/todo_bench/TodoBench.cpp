@@ -7,8 +7,7 @@
 
 #include "tests/app/todo/TodoFixture.h"
 
-#include "app/shell/Application.h"
-#include "app/style/Theme.h"
+#include "bench/support/GuiBench.h"
 #include "app/todo/TodoListView.h"
 #include "app/todo/TodoView.h"
 #include "core/todo/TodoListStore.h"
@@ -24,7 +23,6 @@
 
 #include <iostream>
 
-#include <unicode/locid.h>
 
 namespace pelimo {
 namespace {
@@ -191,13 +189,7 @@ BENCHMARK(BM_SearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("ko_KR"), status);
-    QApplication app(argc, argv);
-    pelimo::configureApplication(app);
-    pelimo::Theme::apply(pelimo::ThemeMode::light);
+    const auto app = pelimo::bench::guiApplication(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -14,18 +14,15 @@
 // median in milliseconds.
 
 #include "app/inbox/InboxFeedController.h"
+#include "bench/support/BenchModel.h"
 #include "bench/support/BenchSupport.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/model/AppModel.h"
-#include "core/api/CurlTransport.h"
-#include "core/identity/InMemoryTokenStore.h"
-#include "core/settings/InMemoryKeyValueStore.h"
 #include "core/store/Connection.h"
 #include "core/store/DatabaseQueue.h"
 #include "core/store/LocalStore.h"
 #include "core/store/SyncMeta.h"
 #include "core/sync/SyncEngine.h"
-#include "tests/support/QuietCenter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,7 +47,6 @@ using namespace pelimo;
 using bench::loadAverage;
 using bench::refusingUrl;
 using bench::waitUntil;
-using pelimo::testing::QuietCenter;
 namespace fs = std::filesystem;
 
 constexpr int kChannels = 50;
@@ -131,25 +127,10 @@ int main(int argc, char** argv)
     seedDatabase(data / "pelimo-inbox.sqlite");
 
     const std::string refused = refusingUrl();
-    AppModel::Setup setup;
-    setup.environment = {{"PELIMO_API", refused}};
-    setup.transport = std::make_shared<CurlTransport>();
-    setup.dataFolder = data;
-    setup.deviceTokens = std::make_shared<InMemoryTokenStore>(kToken);
-    setup.deviceName = "bench";
-    QuietCenter center;
-    setup.notificationCenter = &center;
-    setup.installClickHandler = [](AppModel::ClickHandler) {};
-    InMemoryKeyValueStore defaults;
-    setup.defaults = &defaults;
-    setup.updateFeedUrl = refused + "/latest.json";
-
-    auto model = std::make_unique<AppModel>(setup);
-    QObject::connect(model->feed(), &InboxFeedController::selectionChanged, model->feed(),
-                     [feed = model->feed()] { feed->handleSelectionChange(); });
+    bench::QuietDesktop desktop;
+    auto model = std::make_unique<AppModel>(desktop.modelSetup(refused, data, kToken, refused + "/latest.json"));
     bool finished = false;
-    QObject::connect(model.get(), &AppModel::bootstrapFinished, [&] { finished = true; });
-    model->windowAppeared();
+    bench::startAsTheWindowDoes(*model, finished);
     InboxFeedController* feed = model->feed();
     InboxOverview* overview = model->overview();
     if (!waitUntil([&] { return finished && !feed->feedItems().empty(); })) {

@@ -31,22 +31,7 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/no-session-bus"
 
 status=0
 if [ "$bus" -eq 1 ]; then
-    cat >"$root/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:tmpdir=$root</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$root/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+    sed "s|@FOLDER@|$root|g" "$(dirname "$0")/private-session-bus.conf" >"$root/session.conf"
     dbus-run-session --config-file="$root/session.conf" -- "$@" || status=$?
 else
     "$@" || status=$?
