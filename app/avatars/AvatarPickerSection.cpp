@@ -3,6 +3,7 @@
 #include "app/cards/CardStyle.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxPainting.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 
 #include <QAbstractButton>
@@ -73,6 +74,9 @@ protected:
             painter.setPen(QPen(Palette::accent(), 2));
             painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         }
+        // Around the circle, so that a focused swatch reads apart from the chosen one.
+        if (hasFocus())
+            FocusRing::paint(painter, QRectF(rect()), width() / 2.0);
     }
 
 private:
@@ -122,6 +126,8 @@ protected:
             painter.setPen(QPen(Palette::accent(), 2));
             painter.drawPath(shape);
         }
+        if (hasFocus())
+            FocusRing::paint(painter, QRectF(tile).adjusted(3, 3, -3, -3), 5, palette().color(QPalette::WindowText));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "app/common/AccessibleNames.h"
 
+#include "app/common/QtText.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace pelimo::AccessibleNames {
 
@@ -100,9 +103,21 @@ QString fallbackName(const QWidget* widget)
             return text;
         return widget->toolTip().simplified();
     }
-    if (auto* button = qobject_cast<const QAbstractButton*>(widget); button && button->text().trimmed().isEmpty())
-        return button->toolTip().simplified();
-    return {};
+    auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button || !button->text().trimmed().isEmpty())
+        return {};
+    if (QString tip = button->toolTip().simplified(); !tip.isEmpty())
+        return tip;
+    // The icons a line edit shows at its ends are buttons without text or tooltip: its clear
+    // button, which Qt adds itself, and the pictures the field was given (a magnifier), which are
+    // read as the field they stand in.
+    auto* icon = qobject_cast<const QToolButton*>(button);
+    auto* field = qobject_cast<const QLineEdit*>(widget->parentWidget());
+    if (!icon || !field)
+        return {};
+    if (!icon->defaultAction() || !field->actions().contains(icon->defaultAction()))
+        return localizedText("지우기");
+    return field->accessibleName().isEmpty() ? fallbackName(field) : field->accessibleName();
 }
 
 void nameUnnamedControls(QApplication& app)

@@ -74,6 +74,8 @@ DashboardView::DashboardView(ConsoleActions* actions, ThumbnailCache* thumbnails
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
+    // Not a Tab stop of its own: Tab goes through the controls and the page scrolls to each.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* canvas = new QWidget(scroll_);
     auto* canvasLayout = new QHBoxLayout(canvas);
     canvasLayout->setContentsMargins(0, 0, 0, 0);

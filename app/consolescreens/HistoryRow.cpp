@@ -4,12 +4,15 @@
 #include "app/cards/ImageLoader.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/inbox/InboxPainting.h"
+#include "app/style/FocusRing.h"
 #include "core/calendar/DateFormatting.h"
+#include "core/calendar/Localized.h"
 #include "core/console/HistoryPaging.h"
 #include "core/consolescreens/ConsoleScreenRules.h"
 #include "core/consolescreens/RelativeAge.h"
 #include "core/text/Whitespace.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,12 +67,52 @@ HistoryRow::HistoryRow(ConsoleHistoryItem item, std::int64_t unseen, Timestamp n
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(shownText(HistoryRowText::headline(item_.title, item_.bodyPreview)));
+    // The keyboard reaches it as it reaches a button: Tab, then Return or Space opens it.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(accessibleText());
     if (thumbnails_)
         connect(thumbnails_, &ThumbnailCache::ready, this, qOverload<>(&QWidget::update));
 }
 
 QSize HistoryRow::sizeHint() const { return {300, 46}; }
+
+QString HistoryRow::accessibleText() const
+{
+    // What the row shows, in reading order: headline, second line, figure, unseen replies, kind and age.
+    QStringList parts{shownText(HistoryRowText::headline(item_.title, item_.bodyPreview))};
+    if (const auto subline = HistoryRowText::subline(item_.title, item_.bodyPreview))
+        parts << shownText(*subline);
+    parts << QString::fromStdString(ConsoleScreenRules::rowFigure(item_).text);
+    if (unseen_ >= 1)
+        parts << qString(localizedFormat("새 응답 %lld건", unseen_));
+    parts << QString::fromStdString(ConsoleScreenRules::kindLabel(item_.kind)) << qString(relativeAge(item_.createdAt, now_, currentLocaleId()));
+    for (QString& part : parts)
+        part.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
+void HistoryRow::keyPressEvent(QKeyEvent* event)
+{
+    const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (activates && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HistoryRow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void HistoryRow::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
 
 void HistoryRow::enterEvent(QEnterEvent*)
 {
@@ -188,6 +231,8 @@ void HistoryRow::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(x, top + headMetrics.height() + 1, textWidth, subMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, subMetrics.elidedText(text, Qt::ElideRight, textWidth));
     }
+    if (hasFocus())
+        FocusRing::paint(painter, QRectF(rect()), 6);
 }
 
 } // namespace pelimo

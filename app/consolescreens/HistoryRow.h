@@ -36,7 +36,7 @@ private:
 };
 
 // One sent message in a list: thumbnail, headline and second line, the unseen badge, the figure
-// pill and the kind and age line. The whole row is the click target.
+// pill and the kind and age line. The whole row is the click target, and a Tab stop.
 class HistoryRow : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +45,8 @@ public:
 
     const ConsoleHistoryItem& item() const { return item_; }
     QSize sizeHint() const override;
+    // What a screen reader reads for the row: everything the row shows.
+    QString accessibleText() const;
 
 Q_SIGNALS:
     void clicked();
@@ -52,6 +54,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -45,6 +45,8 @@ HistoryView::HistoryView(ConsoleActions* actions, ThumbnailCache* thumbnails, QW
     scroll_ = new QScrollArea(page_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
+    // Not a Tab stop of its own: Tab goes through the controls and the page scrolls to each.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     list_ = new QWidget(scroll_);
     list_->setObjectName(QStringLiteral("historyList"));
     listLayout_ = new QVBoxLayout(list_);

@@ -2,6 +2,7 @@
 
 #include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 #include "app/consolescreens/ConsoleParts.h"
@@ -98,6 +99,23 @@ const MembersModel::RowTexts& MembersModel::textsAt(int row) const
     return *slot;
 }
 
+QString MembersModel::accessibleTextAt(int row) const
+{
+    // What the row shows: the choice mark while choosing, the name, the detail line and the state
+    // on the right (a release request, or whether notifications reach the member, which the dot
+    // shows by its colour).
+    const auto& member = memberAt(row);
+    const RowTexts& texts = textsAt(row);
+    QStringList parts;
+    if (selecting_)
+        parts << (selected_.contains(member.subscriptionId) ? localizedText("선택됨") : localizedText("선택 안 됨"));
+    parts << texts.name << QString(texts.detail).replace(QStringLiteral("  ·  "), QStringLiteral(", "));
+    parts << (releaseRequestAt(row) ? localizedText("해제 요청")
+                                    : QString::fromStdString(ConsoleScreenRules::pushTooltip(member.pushEnabled)));
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
 int MembersModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -109,8 +127,9 @@ QVariant MembersModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return textsAt(index.row()).name;
+    case Qt::AccessibleTextRole:
+        return accessibleTextAt(index.row());
     case SubscriptionIdRole:
         return QString::fromStdString(memberAt(index.row()).subscriptionId);
     default:
@@ -209,6 +228,8 @@ void MemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->setBrush(dot);
         painter->drawEllipse(dotRect(r));
     }
+    if (FocusRing::shownOn(option))
+        FocusRing::paint(*painter, QRectF(r).adjusted(2, 1, -2, -1), 6);
     painter->restore();
 }
 

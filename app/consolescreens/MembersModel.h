@@ -48,6 +48,8 @@ public:
         bool noName = false;
     };
     const RowTexts& textsAt(int row) const;
+    // What a screen reader reads for a row: everything the row shows.
+    QString accessibleTextAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -58,6 +58,8 @@ SettingsView::SettingsView(ConsoleActions* actions, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Not a Tab stop of its own: Tab goes through the controls and the page scrolls to each.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* canvas = new QWidget(scroll);
     auto* canvasLayout = new QHBoxLayout(canvas);
     auto* body = new QWidget(canvas);

@@ -3,6 +3,7 @@
 #include "app/common/QtText.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 #include "core/calendar/DateFormatting.h"
 #include "core/calendar/Localized.h"
@@ -183,8 +184,16 @@ QVariant DDayListModel::data(const QModelIndex& index, int role) const
     case KeyRole:
         return e.key;
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return e.kind == DDayListEntry::Kind::header ? e.header : qString(e.dday.title);
+    case Qt::AccessibleTextRole: {
+        if (e.kind == DDayListEntry::Kind::header)
+            return e.header;
+        // Everything the card or row shows, in reading order.
+        const DDayListEntry::Texts& t = texts(e);
+        QStringList parts{t.label, qString(e.dday.title), t.ordinal, t.dateText, t.lunar, t.repeat, t.reminder, t.source};
+        parts.removeAll(QString());
+        return parts.join(QStringLiteral(", "));
+    }
     default:
         return {};
     }
@@ -221,11 +230,11 @@ QRect DDayListDelegate::boxRect(const QRect& rowRect, int row)
     return rowRect.adjusted(margin, top, -margin, 0);
 }
 
-const DDayListEntry::Texts& DDayListDelegate::texts(const DDayListEntry& entry) const
+const DDayListEntry::Texts& DDayListModel::texts(const DDayListEntry& entry) const
 {
     if (entry.texts)
         return *entry.texts;
-    const Calendar& calendar = model_->calendar();
+    const Calendar& calendar = *calendar_;
     const std::string locale = currentLocaleId();
     DDayListEntry::Texts t;
     const DDay& d = entry.dday;
@@ -285,6 +294,8 @@ void DDayListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         paintRow(*painter, box, entry, option.palette);
         break;
     }
+    if (FocusRing::shownOn(option) && entry.kind != DDayListEntry::Kind::header)
+        FocusRing::paint(*painter, QRectF(box).adjusted(-1, -1, 1, 1), entry.kind == DDayListEntry::Kind::card ? 17 : 15);
     painter->restore();
 }
 
@@ -300,7 +311,7 @@ void DDayListDelegate::paintHeader(QPainter& painter, const QRect& box, const DD
 void DDayListDelegate::paintCard(QPainter& painter, const QRect& box, const DDayListEntry& entry,
                                  const QPalette& palette) const
 {
-    const DDayListEntry::Texts& t = texts(entry);
+    const DDayListEntry::Texts& t = model_->texts(entry);
     const QRectF shape = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(shape, 16, 16);
@@ -349,7 +360,7 @@ void DDayListDelegate::paintCard(QPainter& painter, const QRect& box, const DDay
 void DDayListDelegate::paintRow(QPainter& painter, const QRect& box, const DDayListEntry& entry,
                                 const QPalette& palette) const
 {
-    const DDayListEntry::Texts& t = texts(entry);
+    const DDayListEntry::Texts& t = model_->texts(entry);
     const bool isToday = today(entry);
     const QColor secondary = InboxPainting::secondary(palette);
     if (entry.past)

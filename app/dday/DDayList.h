@@ -56,6 +56,8 @@ public:
 
     const DDayListEntry& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
     int rowOfKey(const QString& key) const;
+    // The entry's texts, made the first time they are asked for.
+    const DDayListEntry::Texts& texts(const DDayListEntry& entry) const;
     QStringList keys() const;
 
     const Calendar& calendar() const { return *calendar_; }
@@ -88,7 +90,6 @@ public:
     static QRect boxRect(const QRect& rowRect, int row);
 
 private:
-    const DDayListEntry::Texts& texts(const DDayListEntry& entry) const;
     void paintCard(QPainter& painter, const QRect& box, const DDayListEntry& entry, const QPalette& palette) const;
     void paintRow(QPainter& painter, const QRect& box, const DDayListEntry& entry, const QPalette& palette) const;
     void paintHeader(QPainter& painter, const QRect& box, const DDayListEntry& entry, const QPalette& palette) const;

@@ -6,24 +6,28 @@
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxPainting.h"
-#include "app/style/SymbolIcons.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
+#include "app/style/SymbolIcons.h"
 #include "app/style/Theme.h"
 #include "core/calendar/DateFormatting.h"
 #include "core/calendar/Localized.h"
 #include "core/inbox/CountBadge.h"
 #include "core/inbox/MenubarRules.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -44,7 +48,21 @@ public:
     using QListView::QListView;
     std::function<void(const QModelIndex&)> onKeyboardMove;
 
+    // A focused list has a current row, which draws the focus ring: Qt gives one on the first
+    // focus only, and a rebuild of the rows takes it away.
+    void showFocusRow()
+    {
+        if (hasFocus() && !currentIndex().isValid() && model() && model()->rowCount() > 0)
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    }
+
 protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QListView::focusInEvent(event);
+        showFocusRow();
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         const QPersistentModelIndex before = currentIndex();
@@ -70,6 +88,74 @@ SidebarList* makeList(QWidget* parent, QAbstractItemModel* model, QAbstractItemD
     return list;
 }
 
+// A header control ("+", 로그인, 로그아웃): a real button laid over the list's header row, so
+// that Tab reaches it, Return and Space press it and a screen reader reads it by its text or help.
+// It takes the focus from the keyboard only, so a click leaves the focus where it was.
+class HeaderButton : public QAbstractButton {
+public:
+    HeaderButton(SidebarHeaderAction action, QWidget* parent)
+        : QAbstractButton(parent)
+        , action_(action)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        switch (action) {
+        case SidebarHeaderAction::addCode:
+            setObjectName(QStringLiteral("addCodeButton"));
+            setToolTip(localizedText("코드로 채널 추가"));
+            setAccessibleName(toolTip());
+            break;
+        case SidebarHeaderAction::createChannel:
+            setObjectName(QStringLiteral("createChannelButton"));
+            setToolTip(localizedText("채널 만들기"));
+            setAccessibleName(toolTip());
+            break;
+        case SidebarHeaderAction::login:
+            setObjectName(QStringLiteral("loginButton"));
+            setText(localizedText("로그인"));
+            break;
+        case SidebarHeaderAction::logout:
+            setObjectName(QStringLiteral("logoutButton"));
+            setText(localizedText("로그아웃"));
+            break;
+        }
+        hide();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Return presses it as it presses any button of a form; Space is the button's own key.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+            animateClick();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown())
+            painter.setOpacity(0.6);
+        const QRectF area = rect();
+        if (action_ == SidebarHeaderAction::addCode || action_ == SidebarHeaderAction::createChannel) {
+            const QRectF glyph(area.center().x() - 7, area.center().y() - 7, 14, 14);
+            SymbolIcons::paint(painter, glyph, "plus", Palette::accent());
+        } else {
+            painter.setFont(InboxPainting::font(11.5));
+            painter.setPen(action_ == SidebarHeaderAction::login ? Palette::accent() : InboxPainting::secondary(palette()));
+            painter.drawText(area, Qt::AlignCenter, text());
+        }
+        if (hasFocus())
+            FocusRing::paint(painter, area, 5);
+    }
+
+private:
+    SidebarHeaderAction action_;
+};
+
 } // namespace
 
 // ---- Model --------------------------------------------------------------------------------------
@@ -92,9 +178,42 @@ QVariant SidebarRowsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const SidebarRow& row = rows_[std::size_t(index.row())];
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return row.kind == SidebarRow::Kind::smart ? qString(row.smart.title) : shownText(row.name);
+    if (role == Qt::AccessibleTextRole)
+        return accessibleText(row);
     return {};
+}
+
+QString SidebarRowsModel::accessibleText(const SidebarRow& row)
+{
+    // What the row shows, in the order it shows it; the count in full where the badge says "99+".
+    QStringList parts;
+    switch (row.kind) {
+    case SidebarRow::Kind::smart: {
+        parts << qString(row.smart.title) << qString(row.smart.subtitle);
+        const SmartRowTrailing& trailing = row.smart.trailing;
+        if (trailing.kind == SmartRowTrailing::Kind::dcount && trailing.label)
+            parts << qString(*trailing.label);
+        else if (trailing.kind == SmartRowTrailing::Kind::today)
+            parts << qString(localizedFormat("오늘 %lld", trailing.number));
+        // A plain count repeats the subtitle's number ("남은 할 일 3"): said once.
+        break;
+    }
+    case SidebarRow::Kind::header:
+        parts << shownText(row.name);
+        break;
+    case SidebarRow::Kind::channel:
+        parts << shownText(row.name);
+        if (row.subtitle)
+            parts << shownText(*row.subtitle).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (CountBadge::isShown(row.count))
+            parts << qString(row.section == SidebarRow::Section::mine ? localizedFormat("새 응답 %lld건", row.count)
+                                                                      : localizedFormat("읽지 않은 알림 %lld개", row.count));
+        break;
+    }
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
 }
 
 Qt::ItemFlags SidebarRowsModel::flags(const QModelIndex& index) const
@@ -103,6 +222,14 @@ Qt::ItemFlags SidebarRowsModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     const SidebarRow& row = rows_[std::size_t(index.row())];
     return row.item ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemIsEnabled;
+}
+
+int SidebarRowsModel::headerRowOf(SidebarRow::Section section) const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].kind == SidebarRow::Kind::header && rows_[i].section == section)
+            return int(i);
+    return -1;
 }
 
 int SidebarRowsModel::rowOf(const SidebarItem& item) const
@@ -121,21 +248,21 @@ std::vector<std::pair<SidebarHeaderAction, QRect>> sidebarHeaderControls(const S
     if (row.kind != SidebarRow::Kind::header)
         return controls;
     const QFontMetrics metrics(InboxPainting::font(11.5));
-    int right = rect.right() - rowInset - 4;
+    int right = rect.right() - rowInset;
     const int middle = rect.center().y();
     const auto offered = [&](SidebarHeaderAction action) { return row.offeredActions.contains(int(action)); };
     auto textButton = [&](SidebarHeaderAction action, const QString& text) {
         if (!offered(action))
             return;
-        const int width = metrics.horizontalAdvance(text) + 4;
-        controls.push_back({action, QRect(right - width, middle - 9, width, 18)});
-        right -= width + 8;
+        const int width = metrics.horizontalAdvance(text) + 12;
+        controls.push_back({action, QRect(right - width, middle - 11, width, 22)});
+        right -= width + 2;
     };
     auto plusButton = [&](SidebarHeaderAction action) {
         if (!offered(action))
             return;
-        controls.push_back({action, QRect(right - 18, middle - 9, 18, 18)});
-        right -= 18 + 8;
+        controls.push_back({action, QRect(right - 22, middle - 11, 22, 22)});
+        right -= 22 + 2;
     };
     if (row.section == SidebarRow::Section::subscribed) {
         plusButton(SidebarHeaderAction::addCode);
@@ -268,24 +395,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(InboxPainting::secondary(palette));
         painter->drawText(QRect(left - 4, rect.top(), rect.width() / 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           qString(row.name));
-        for (const auto& [action, area] : sidebarHeaderControls(row, rect)) {
-            switch (action) {
-            case SidebarHeaderAction::addCode:
-            case SidebarHeaderAction::createChannel:
-                SymbolIcons::paint(*painter, QRectF(area).adjusted(2, 2, -2, -2), "plus", Palette::accent());
-                break;
-            case SidebarHeaderAction::logout:
-                painter->setFont(InboxPainting::font(11.5));
-                painter->setPen(InboxPainting::secondary(palette));
-                painter->drawText(area, Qt::AlignCenter, localizedText("로그아웃"));
-                break;
-            case SidebarHeaderAction::login:
-                painter->setFont(InboxPainting::font(11.5));
-                painter->setPen(Palette::accent());
-                painter->drawText(area, Qt::AlignCenter, localizedText("로그인"));
-                break;
-            }
-        }
+        // Its controls are buttons of their own, laid over the row (SidebarView::placeHeaderButtons).
         break;
     }
     case SidebarRow::Kind::channel: {
@@ -314,6 +424,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         break;
     }
     }
+    if (FocusRing::shownOn(option))
+        FocusRing::paint(*painter, QRectF(rect).adjusted(rowInset - 2, 1, -(rowInset - 2), -1), 8);
     painter->restore();
 }
 
@@ -391,7 +503,62 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
     });
     if (avatars)
         connect(avatars, &AvatarImages::imageReady, channels_->viewport(), qOverload<>(&QWidget::update));
+
+    // The header controls, in the order the eye reads them: 내 채널's "+" and 로그아웃 (or
+    // 로그인), then 구독 채널's "+"; Tab comes to them after the channel search and goes on to the rows.
+    QWidget* previous = search_;
+    QWidget::setTabOrder(smart_, search_);
+    for (SidebarHeaderAction action : {SidebarHeaderAction::createChannel, SidebarHeaderAction::logout,
+                                       SidebarHeaderAction::login, SidebarHeaderAction::addCode}) {
+        auto* button = new HeaderButton(action, channels_->viewport());
+        button->installEventFilter(this);
+        connect(button, &QAbstractButton::clicked, this, [this, action] {
+            switch (action) {
+            case SidebarHeaderAction::addCode:
+                Q_EMIT addCodeRequested();
+                break;
+            case SidebarHeaderAction::createChannel:
+                Q_EMIT createChannelRequested();
+                break;
+            case SidebarHeaderAction::login:
+                Q_EMIT loginRequested();
+                break;
+            case SidebarHeaderAction::logout:
+                Q_EMIT logoutRequested();
+                break;
+            }
+        });
+        headerButtons_.emplace_back(action, button);
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    QWidget::setTabOrder(previous, channels_);
+    connect(channels_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SidebarView::placeHeaderButtons);
     refresh();
+}
+
+QAbstractButton* SidebarView::headerButton(SidebarHeaderAction action) const
+{
+    for (const auto& [kind, button] : headerButtons_)
+        if (kind == action)
+            return button;
+    return nullptr;
+}
+
+void SidebarView::placeHeaderButtons()
+{
+    std::set<SidebarHeaderAction> shown;
+    const auto& rows = channelModel_->rows();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (const auto& [action, area] : sidebarHeaderControls(rows[row], channels_->visualRect(channelModel_->index(int(row))))) {
+            if (QAbstractButton* button = headerButton(action)) {
+                button->setGeometry(area);
+                shown.insert(action);
+            }
+        }
+    }
+    for (const auto& [action, button] : headerButtons_)
+        button->setVisible(shown.contains(action));
 }
 
 void SidebarView::setOfferedActions(std::set<SidebarHeaderAction> actions)
@@ -452,6 +619,7 @@ void SidebarView::refresh()
     }
     channelModel_->setRows(std::move(rows));
     showSelection();
+    placeHeaderButtons();
 }
 
 void SidebarView::showSelection()
@@ -463,6 +631,7 @@ void SidebarView::showSelection()
             list->clearSelection();
         else
             list->setCurrentIndex(model->index(row));
+        static_cast<SidebarList*>(list)->showFocusRow();
     }
 }
 
@@ -479,6 +648,21 @@ void SidebarView::choose(const QModelIndex& index)
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == channels_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        QMetaObject::invokeMethod(this, &SidebarView::placeHeaderButtons, Qt::QueuedConnection);
+    if (event->type() == QEvent::FocusIn) {
+        // A header control reached by Tab while its row is scrolled away brings the row into sight.
+        for (const auto& [action, button] : headerButtons_) {
+            if (watched != button)
+                continue;
+            const int row = channelModel_->headerRowOf(action == SidebarHeaderAction::addCode ? SidebarRow::Section::subscribed
+                                                                                              : SidebarRow::Section::mine);
+            if (row >= 0) {
+                channels_->scrollTo(channelModel_->index(row));
+                placeHeaderButtons();
+            }
+        }
+    }
     if (watched == channels_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint position = mouse->position().toPoint();
@@ -486,25 +670,6 @@ bool SidebarView::eventFilter(QObject* watched, QEvent* event)
         if (index.isValid()) {
             const SidebarRow& row = channelModel_->rows()[std::size_t(index.row())];
             const QRect rect = channels_->visualRect(index);
-            for (const auto& [action, area] : sidebarHeaderControls(row, rect)) {
-                if (!area.contains(position))
-                    continue;
-                switch (action) {
-                case SidebarHeaderAction::addCode:
-                    Q_EMIT addCodeRequested();
-                    break;
-                case SidebarHeaderAction::createChannel:
-                    Q_EMIT createChannelRequested();
-                    break;
-                case SidebarHeaderAction::login:
-                    Q_EMIT loginRequested();
-                    break;
-                case SidebarHeaderAction::logout:
-                    Q_EMIT logoutRequested();
-                    break;
-                }
-                return true;
-            }
             if (row.section == SidebarRow::Section::mine && sidebarBadgeRect(row, rect).contains(position)) {
                 if (const auto message = MenubarRules::operatorLatestMessageId(overview_->operatorChannels(), row.item->id))
                     Q_EMIT operatorResponseRequested(qString(row.item->id), qString(*message));

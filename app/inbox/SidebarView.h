@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QLineEdit;
 class QListView;
 
@@ -52,12 +53,15 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowOf(const SidebarItem& item) const;
+    int headerRowOf(SidebarRow::Section section) const;
+    // What a screen reader reads for the row: everything the row shows.
+    static QString accessibleText(const SidebarRow& row);
 
 private:
     std::vector<SidebarRow> rows_;
 };
 
-// The header's offered controls, in the header row's rectangle.
+// Where the header's offered controls sit in the header row's rectangle.
 std::vector<std::pair<SidebarHeaderAction, QRect>> sidebarHeaderControls(const SidebarRow& row, const QRect& rect);
 // The unseen-reply badge of an operated channel row (a button).
 QRect sidebarBadgeRect(const SidebarRow& row, const QRect& rect);
@@ -86,6 +90,8 @@ public:
     QListView* channelList() const { return channels_; }
     QLineEdit* searchField() const { return search_; }
     SidebarRowsModel* channelModel() const { return channelModel_; }
+    // The button of a header control; hidden while its request is not offered or its row not shown.
+    QAbstractButton* headerButton(SidebarHeaderAction action) const;
 
     void refresh();
 
@@ -105,8 +111,10 @@ protected:
 
 private:
     void showSelection();
+    void placeHeaderButtons();
     void choose(const QModelIndex& index);
     std::set<SidebarHeaderAction> offeredActions_;
+    std::vector<std::pair<SidebarHeaderAction, QAbstractButton*>> headerButtons_;
 
     InboxFeedController* controller_;
     InboxOverview* overview_;

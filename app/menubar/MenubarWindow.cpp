@@ -6,6 +6,7 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 #include "app/style/Theme.h"
 #include "core/calendar/DateFormatting.h"
@@ -56,6 +57,8 @@ protected:
         if (underMouse())
             painter.fillRect(rect(), InboxPainting::quaternary(palette()));
         painter_(painter, rect(), palette());
+        if (hasFocus())
+            FocusRing::paint(painter, QRectF(rect()).adjusted(2, 1, -2, -1), 6);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/common/QtText.h"
 #include "app/composer/ComposerParts.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 
@@ -103,6 +104,18 @@ QVariant RecipientListModel::data(const QModelIndex& index, int role) const
     case MineRole: return r.mine;
     case ButtonRole: return r.button;
     case SubscriptionRole: return r.subscription;
+    case Qt::AccessibleTextRole: {
+        // What the row shows: the name, a new reply, the state line, the thread's badge and button.
+        QString line = r.line;
+        if (line.startsWith(QStringLiteral("\u21A9 ")))
+            line = line.mid(2);
+        QStringList parts{r.name};
+        if (r.unseen)
+            parts << localizedText("새 응답");
+        parts << line << r.badge << r.button;
+        parts.removeAll(QString());
+        return parts.join(QStringLiteral(", "));
+    }
     default: return {};
     }
 }
@@ -223,6 +236,8 @@ void RecipientDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                 p->fontMetrics().elidedText(index.data(RecipientListModel::NameRole).toString(), Qt::ElideRight,
                                                   nameRect.width()));
+    if (FocusRing::shownOn(option))
+        FocusRing::paint(*p, QRectF(r).adjusted(0, 1, 0, -1), 6);
     p->restore();
 }
 

@@ -133,6 +133,8 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
         deps_.now = [] { return CardClock::now(); };
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: Tab goes through the controls and the page scrolls to each.
+    setFocusPolicy(Qt::NoFocus);
 
     pages_ = new QStackedWidget;
     // 0: loading or failed
@@ -312,6 +314,12 @@ ResponseDetailView::ResponseDetailView(Deps deps, QWidget* parent)
     column->addStretch();
     connect(delegate_, &RecipientDelegate::threadClicked, this, [this](const QString& sub) {
         if (deps_.backend && !sub.isEmpty())
+            deps_.backend->openThread(messageId_, sub.toStdString());
+    });
+    // Return on a row with a conversation opens it, as a click on its button does.
+    connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const QString sub = index.data(RecipientListModel::SubscriptionRole).toString();
+        if (deps_.backend && !sub.isEmpty() && !index.data(RecipientListModel::ButtonRole).toString().isEmpty())
             deps_.backend->openThread(messageId_, sub.toStdString());
     });
 

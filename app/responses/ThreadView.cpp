@@ -137,6 +137,8 @@ ThreadView::ThreadView(Deps deps, QWidget* parent)
     scroll_ = new QScrollArea;
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: Tab goes through the controls and the page scrolls to each.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     turnsBox_ = new QWidget;
     turnsLayout_ = new QVBoxLayout(turnsBox_);
     turnsLayout_->setContentsMargins(20, 16, 20, 16);

@@ -139,6 +139,8 @@ public:
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Not a Tab stop of its own: Tab goes through the form's fields and the form scrolls to each.
+        setFocusPolicy(Qt::NoFocus);
     }
 
     void take(QWidget* form)

@@ -3,6 +3,7 @@
 #include "app/common/AccessibleNames.h"
 #include "app/common/FormGuards.h"
 #include "app/common/ScreenFit.h"
+#include "app/style/FocusRing.h"
 
 #include "app/shell/AppIcon.h"
 #include "app/shell/PelimoVersion.h"
@@ -94,6 +95,8 @@ void configureApplication(QApplication& app)
     app.setFont(font);
     // The wheel and Return rules of every form.
     FormGuards::install(app);
+    // Flat buttons show the keyboard focus as the controls the app draws itself do.
+    FocusRing::drawOnFlatButtons(app);
     // Fields and icon-only buttons are read by the label, placeholder or tooltip they show.
     AccessibleNames::nameUnnamedControls(app);
     // The system's font list is read the first time any text is laid out, a pause of its own on

@@ -3,6 +3,7 @@
 #include "tests/app/consolescreens/ScreensFixture.h"
 #include "tests/support/FormProbes.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -101,6 +102,39 @@ TEST(MembersViewTest, RowTextsFollowTheOneNameRule)
     EXPECT_TRUE(model.textsAt(2).detail.startsWith(QStringLiteral("아이디 미입력")));
     EXPECT_EQ(model.textsAt(3).name, QStringLiteral("<b>박하준</b>")); // drawn as text, never as markup
     EXPECT_FALSE(model.textsAt(4).detail.contains(QLatin1Char('\n')));
+}
+
+// A screen reader reads a member's row as it shows: the name, the identifier, the joining date, the
+// note, and the state on the right (a release request, or whether notifications reach them); while
+// choosing, whether the member is chosen.
+TEST(MembersViewTest, ARowIsReadAsItShows)
+{
+    Harness h;
+    h.view.setMembers(sampleMembers(), false);
+    h.view.setReleaseRequests({ReleaseRequest{"r1", "Seojun", "android", {}}});
+    h.view.show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(h.view.list());
+    ASSERT_NE(list, nullptr);
+    const auto rowText = [&](int row) { return list->child(row)->text(QAccessible::Name); };
+    const struct {
+        int row;
+        QStringList said;
+    } cases[] = {
+        {0, {QStringLiteral("김민지 어머니"), QStringLiteral("minji"), QStringLiteral("회비 담당"), QStringLiteral("알림 켜짐")}},
+        {1, {QStringLiteral("Seojun"), QStringLiteral("해제 요청")}},
+        {2, {QStringLiteral("이름 없는 구성원"), QStringLiteral("아이디 미입력")}},
+        {4, {QStringLiteral("Lee Space"), QStringLiteral("줄 바꿈 메모")}},
+    };
+    for (const auto& c : cases)
+        for (const QString& part : c.said)
+            EXPECT_TRUE(rowText(c.row).contains(part)) << c.row << ": " << rowText(c.row).toStdString() << " lacks "
+                                                       << part.toStdString();
+    EXPECT_FALSE(rowText(1).contains(QStringLiteral("알림 꺼짐"))) << "the badge stands where the dot would be";
+
+    h.view.selectButton()->click();
+    h.view.toggle(sampleMembers()[0]);
+    EXPECT_TRUE(rowText(0).startsWith(QStringLiteral("선택됨"))) << rowText(0).toStdString();
+    EXPECT_TRUE(rowText(1).startsWith(QStringLiteral("선택 안 됨"))) << rowText(1).toStdString();
 }
 
 TEST(MembersViewTest, SelectionModeSelectAllAndSend)

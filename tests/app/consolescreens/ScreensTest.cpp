@@ -2,12 +2,14 @@
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/DashboardView.h"
 #include "app/consolescreens/HistoryPagerBar.h"
+#include "app/consolescreens/HistoryRow.h"
 #include "app/consolescreens/HistoryView.h"
 #include "app/consolescreens/MembersView.h"
 #include "app/consolescreens/SettingsView.h"
 #include "tests/app/consolescreens/ScreensFixture.h"
 #include "tests/support/FormProbes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace pelimo {
 namespace {
@@ -225,6 +228,47 @@ TEST(DashboardViewTest, FiguresTodoHeroAndRecentMessages)
     QCoreApplication::processEvents();
     for (auto* w : view.column()->findChildren<QWidget*>(QStringLiteral("dashboardHero")))
         EXPECT_TRUE(w->isHidden());
+}
+
+// A recent message is read with the figures its row shows, is a Tab stop that shows its focus,
+// and opens by Return or Space as by a click.
+TEST(DashboardViewTest, ARecentMessageIsReadWithItsFiguresAndOpenedFromTheKeyboard)
+{
+    FakeStore store;
+    DashboardView view(&store.actions, nullptr);
+    view.setState(richState(), now());
+    view.resize(820, 760);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QList<HistoryRow*> rows = view.column()->findChildren<HistoryRow*>();
+    ASSERT_EQ(rows.size(), 3);
+    std::sort(rows.begin(), rows.end(), [](HistoryRow* a, HistoryRow* b) { return a->y() < b->y(); });
+
+    const struct {
+        QStringList said;
+    } cases[] = {
+        {{QStringLiteral("소풍 참석하시나요?"), QStringLiteral("금요일 소풍"), QStringLiteral("응답 2/3"),
+          QStringLiteral("새 응답 120건"), QStringLiteral("의견")}},
+        {{QStringLiteral("<b>내일</b>은 휴원입니다"), QStringLiteral("읽음 3/3"), QStringLiteral("공지")}},
+        {{QStringLiteral("공지"), QStringLiteral("본문"), QStringLiteral("읽음 0/0")}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QAccessible::queryAccessibleInterface(rows[i])->text(QAccessible::Name);
+        for (const QString& part : cases[i].said)
+            EXPECT_TRUE(name.contains(part)) << i << ": " << name.toStdString() << " lacks " << part.toStdString();
+    }
+
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const QImage unfocused = rows[0]->grab().toImage();
+    rows[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(rows[0]->hasFocus());
+    EXPECT_NE(rows[0]->grab().toImage(), unfocused) << "the focused row looks like the others";
+    QTest::keyClick(rows[0], Qt::Key_Return);
+    EXPECT_EQ(store.calls.back(), "response:m-ask");
+    rows[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows[1], Qt::Key_Space);
+    EXPECT_EQ(store.calls.back(), "response:m-2");
 }
 
 TEST(HistoryViewTest, ShowLoadsScheduledAndFirstPageOnlyWhenEmpty)

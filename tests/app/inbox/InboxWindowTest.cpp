@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QAction>
 #include <QLineEdit>
+#include <QAccessible>
 #include <QMenu>
 #include <QPushButton>
 #include <QListView>
@@ -352,6 +353,26 @@ TEST_F(InboxWindow, SidebarShowsUnreadBadgesAndFiltersChannels)
     EXPECT_GE(model->rowOf(SidebarItem::app("science")), 0);
     // The summary rows are never filtered.
     EXPECT_EQ(content->sidebar()->smartList()->model()->rowCount(), 2);
+}
+
+// A screen reader reads a sidebar row as it shows: a channel by its name, its description and the
+// unread count on its badge (in full where the badge says "99+"); the to-do row by its title and
+// what is left.
+TEST_F(InboxWindow, ASidebarRowIsReadAsItShows)
+{
+    seed(many("school", "m", 120));
+    ASSERT_TRUE(waitFor([&] { return overview->unreadCount("school") == 120; }));
+    SidebarView* sidebar = content->sidebar();
+    QAccessibleInterface* channels = QAccessible::queryAccessibleInterface(sidebar->channelList());
+    ASSERT_NE(channels, nullptr);
+    const auto text = [](QAccessibleInterface* list, int row) { return list->child(row)->text(QAccessible::Name); };
+    const int school = sidebar->channelModel()->rowOf(SidebarItem::app("school"));
+    const int science = sidebar->channelModel()->rowOf(SidebarItem::app("science"));
+    EXPECT_EQ(text(channels, school), QStringLiteral("한빛초등학교, 가정통신문과 알림, 읽지 않은 알림 120개"));
+    EXPECT_FALSE(text(channels, science).contains(QStringLiteral("읽지 않은"))) << text(channels, science).toStdString();
+    EXPECT_EQ(text(channels, sidebar->channelModel()->headerRowOf(SidebarRow::Section::subscribed)), QStringLiteral("구독 채널"));
+    QAccessibleInterface* smart = QAccessible::queryAccessibleInterface(sidebar->smartList());
+    EXPECT_EQ(text(smart, 1), QStringLiteral("할 일, 모두 완료"));
 }
 
 TEST_F(InboxWindow, OnlyTheUserSelectsFromTheSidebar)

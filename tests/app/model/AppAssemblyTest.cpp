@@ -28,6 +28,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/sync/InboxPoller.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QListView>
@@ -184,15 +185,15 @@ TEST_F(AppAssemblyTest, EveryShownControlReachesItsHandler)
 
     // The sidebar's header controls: "+" of 구독 채널 and 로그인 (signed out).
     SidebarView* sidebar = content->sidebar();
-    QListView* list = sidebar->channelList();
     std::set<SidebarHeaderAction> shown;
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        const SidebarRow& header = sidebar->channelModel()->rows()[std::size_t(row)];
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        for (const auto& [action, area] : sidebarHeaderControls(header, rect)) {
-            shown.insert(action);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, area.center());
-        }
+    for (auto action : {SidebarHeaderAction::addCode, SidebarHeaderAction::login, SidebarHeaderAction::logout,
+                        SidebarHeaderAction::createChannel}) {
+        QAbstractButton* button = sidebar->headerButton(action);
+        ASSERT_NE(button, nullptr);
+        if (!button->isVisible())
+            continue;
+        shown.insert(action);
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     EXPECT_EQ(shown, (std::set<SidebarHeaderAction>{SidebarHeaderAction::addCode, SidebarHeaderAction::login}));
     EXPECT_EQ(reached[Navigator::Route::addCode], 1);
@@ -371,6 +372,9 @@ TEST_F(AppAssemblyTest, NoControlIsShownWithoutAHandler)
         const SidebarRow& header = sidebar->channelModel()->rows()[std::size_t(row)];
         EXPECT_TRUE(sidebarHeaderControls(header, list->visualRect(list->model()->index(row, 0))).empty());
     }
+    for (auto action : {SidebarHeaderAction::addCode, SidebarHeaderAction::login, SidebarHeaderAction::logout,
+                        SidebarHeaderAction::createChannel})
+        EXPECT_FALSE(sidebar->headerButton(action)->isVisible());
     auto* context = AppAssembly::modelOf(shell)->findChild<CardContext*>();
     ASSERT_NE(context, nullptr);
     EXPECT_FALSE(context->ddayDraftsOffered());

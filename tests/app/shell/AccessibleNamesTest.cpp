@@ -1,6 +1,7 @@
 #include "app/common/AccessibleNames.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -114,6 +115,34 @@ TEST(AccessibleNamesTest, FieldsAndIconOnlyButtonsAreReadByWhatTheyShow)
              return button;
          },
          QStringLiteral("닫기")},
+        {"a search field's clear button",
+         [](QWidget& w) {
+             auto* field = new QLineEdit(&w);
+             field->setPlaceholderText(QStringLiteral("채널 검색"));
+             field->addAction(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+             field->setClearButtonEnabled(true);
+             field->setText(QStringLiteral("학급"));
+             w.layout()->addWidget(field);
+             for (auto* icon : field->findChildren<QToolButton*>())
+                 if (!field->actions().contains(icon->defaultAction()))
+                     return static_cast<QWidget*>(icon);
+             return static_cast<QWidget*>(field);
+         },
+         QStringLiteral("지우기")},
+        {"a search field's magnifier, read as its field",
+         [](QWidget& w) {
+             auto* field = new QLineEdit(&w);
+             field->setPlaceholderText(QStringLiteral("채널 검색"));
+             QAction* magnifier = field->addAction(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                                   QLineEdit::LeadingPosition);
+             field->setClearButtonEnabled(true);
+             w.layout()->addWidget(field);
+             for (auto* icon : field->findChildren<QToolButton*>())
+                 if (icon->defaultAction() == magnifier)
+                     return static_cast<QWidget*>(icon);
+             return static_cast<QWidget*>(field);
+         },
+         QStringLiteral("채널 검색")},
         {"button with text keeps its text",
          [](QWidget& w) {
              auto* button = new QPushButton(QStringLiteral("추가"), &w);

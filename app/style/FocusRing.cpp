@@ -1,0 +1,79 @@
+#include "app/style/FocusRing.h"
+
+#include "app/style/Palette.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
+#include <QStyleOptionViewItem>
+
+namespace pelimo {
+
+namespace {
+
+constexpr qreal ringWidth = 2;
+
+// The desktop's style, with the ring on the buttons it draws frameless.
+class FlatButtonFocusStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton)
+            return;
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button && (button->features & QStyleOptionButton::Flat) && (button->state & State_HasFocus))
+            FocusRing::paint(*painter, QRectF(button->rect), 6);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ToolButton)
+            return;
+        const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (button && (button->state & State_AutoRaise) && (button->state & State_HasFocus))
+            FocusRing::paint(*painter, QRectF(button->rect), 6);
+    }
+};
+
+} // namespace
+
+void FocusRing::paint(QPainter& painter, const QRectF& rect, qreal radius)
+{
+    paint(painter, rect, radius, Palette::accent());
+}
+
+void FocusRing::paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour)
+{
+    const qreal inset = ringWidth / 2;
+    QPainterPath ring;
+    ring.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), qMax<qreal>(0, radius - inset),
+                        qMax<qreal>(0, radius - inset));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(1.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.strokePath(ring, QPen(colour, ringWidth));
+    painter.restore();
+}
+
+bool FocusRing::shownOn(const QStyleOptionViewItem& option)
+{
+    return option.state & QStyle::State_HasFocus;
+}
+
+void FocusRing::drawOnFlatButtons(QApplication& app)
+{
+    if (dynamic_cast<FlatButtonFocusStyle*>(app.style()))
+        return;
+    // The application takes the style over and deletes it with the next one.
+    QApplication::setStyle(new FlatButtonFocusStyle);
+}
+
+} // namespace pelimo

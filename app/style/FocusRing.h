@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QApplication;
+class QPainter;
+class QStyleOptionViewItem;
+
+namespace pelimo {
+
+// The keyboard focus ring of the controls the app draws itself, the same in light and dark: a
+// 2-pixel stroke just inside the control's shape, in the accent unless the control is filled with
+// the accent (then in the colour drawn on that fill).
+namespace FocusRing {
+
+void paint(QPainter& painter, const QRectF& rect, qreal radius);
+void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour);
+
+// Whether a painted list row is the focused list's current row: the row a key press acts on.
+bool shownOn(const QStyleOptionViewItem& option);
+
+// Makes the application's style draw the ring on the flat push buttons and the tool buttons that
+// rise on hover, which the desktop's styles draw with no frame and so with no sign of the focus.
+// Called once at start, before the first window is made.
+void drawOnFlatButtons(QApplication& app);
+
+} // namespace FocusRing
+
+} // namespace pelimo
