@@ -21,11 +21,11 @@
 #include "bench/support/GuiBench.h"
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"
+#include "tests/support/ImageData.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QElapsedTimer>
@@ -71,11 +71,7 @@ std::string inlineImage()
     QPainter painter(&image);
     painter.fillRect(QRect(8, 8, 20, 16), QColor(0x2a, 0xc3, 0x9a));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "data:image/png;base64," + bytes.toBase64().toStdString();
+    return testing::pngDataAddress(image);
 }
 
 // `count` messages for `channels` channels, about 100 a day going back from now, of every kind a

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
@@ -23,6 +24,24 @@ inline void screenshot(QWidget& widget, const char* name)
         return;
     QCoreApplication::processEvents();
     widget.grab().save(QDir(QString::fromUtf8(folder)).filePath(QString::fromUtf8(name)));
+}
+
+// The folder the screen tests write their pictures to: the one PELIMO_SCREENSHOT_DIR names, else
+// the test program's own.
+inline QString screenshotFolder()
+{
+    const QByteArray folder = qgetenv("PELIMO_SCREENSHOT_DIR");
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(folder);
+}
+
+// Whether anything was drawn: the picture is not one flat colour (looked at every 7 pixels).
+inline bool showsSomething(const QImage& shot)
+{
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            if (shot.pixel(x, y) != shot.pixel(0, 0))
+                return true;
+    return false;
 }
 
 inline std::string describeRect(const QRect& r)

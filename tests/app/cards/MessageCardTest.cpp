@@ -1,5 +1,6 @@
 #include "app/cards/MessageCardWidget.h"
 
+#include "tests/support/ImageData.h"
 #include "tests/support/WaitFor.h"
 #include "app/cards/CardContext.h"
 #include "app/cards/ChoicePill.h"
@@ -15,7 +16,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
@@ -488,11 +488,7 @@ std::string pngDataAddress()
 {
     QImage image(QSize(40, 20), QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "data:image/png;base64," + bytes.toBase64().toStdString();
+    return testing::pngDataAddress(image);
 }
 
 TEST(MessageImage, ShowsTheImageAndOpensTheViewerOnClick)

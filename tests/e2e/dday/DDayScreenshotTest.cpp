@@ -31,21 +31,6 @@ namespace {
 
 using std::chrono::hours;
 
-QString outputDir()
-{
-    const QByteArray dir = qgetenv("PELIMO_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
-}
-
-bool varied(const QImage& shot)
-{
-    for (int y = 0; y < shot.height(); y += 7)
-        for (int x = 0; x < shot.width(); x += 7)
-            if (shot.pixel(x, y) != shot.pixel(0, 0))
-                return true;
-    return false;
-}
-
 class DDayScreenshot : public ::testing::Test, public test::DDayFixture {
 protected:
     // A day `days` from today, at the start of the day.
@@ -131,7 +116,7 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
     QTest::qWait(200);
     ASSERT_EQ(content->currentDetail(), view);
 
-    const QString dir = outputDir();
+    const QString dir = testing::screenshotFolder();
     QDir().mkpath(dir);
     // At scale 2 (QT_SCALE_FACTOR=2) the pictures carry "@2x" in their names.
     const QString scale = window.devicePixelRatioF() > 1.5 ? QStringLiteral("@2x") : QString();
@@ -139,7 +124,7 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
     testing::expectWindowsOnScreen("dday screen");
     const QImage screen = window.grab().toImage();
     ASSERT_TRUE(screen.save(file(QStringLiteral("/dday-screen"))));
-    EXPECT_TRUE(varied(screen));
+    EXPECT_TRUE(testing::showsSomething(screen));
 
     // A reminder click scrolls to its D-Day and outlines it.
     model->setPendingDDayItemId(ddays->items()[7].id.text());
@@ -163,7 +148,7 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
         // Its fixed size, cut to a smaller screen.
         EXPECT_EQ(shot.size() / shot.devicePixelRatio(),
                   QSize(DDayAddSheet::width, DDayAddSheet::height).boundedTo(sheet->screen()->availableGeometry().size()));
-        EXPECT_TRUE(varied(shot));
+        EXPECT_TRUE(testing::showsSomething(shot));
         ASSERT_TRUE(shot.save(file(name)));
         testing::expectSheetUsable(sheet, name.toStdString());
         Theme::apply(ThemeMode::dark);

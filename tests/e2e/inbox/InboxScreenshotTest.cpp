@@ -16,10 +16,10 @@
 #include "app/inbox/AvatarImages.h"
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"
+#include "tests/support/ImageData.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QLinearGradient>
 #include <QLabel>
@@ -54,11 +54,7 @@ std::string dataIcon()
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRect(18, 18, 28, 28));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "data:image/png;base64," + bytes.toBase64().toStdString();
+    return testing::pngDataAddress(image);
 }
 
 InboxItem message(const std::string& channel, const std::string& name, const std::string& id, Timestamp at,
@@ -87,11 +83,7 @@ std::string dataImage(int width, int height)
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRect(width / 3, height / 4, height / 2, height / 2));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "data:image/png;base64," + bytes.toBase64().toStdString();
+    return testing::pngDataAddress(image);
 }
 
 // Every card on screen is laid out whole: its visible parts inside it, side by side parts not on
@@ -133,12 +125,6 @@ void expectCardsWhole(FeedCardHost* host, const char* shot)
             }
         }
     }
-}
-
-QString outputDir()
-{
-    const QByteArray dir = qgetenv("PELIMO_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
 }
 
 TEST(InboxScreenshot, WritesTheWindowWithSampleData)
@@ -224,7 +210,7 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.feedItems().size() == 11 && !controller.pendingScroll(); }, 5000));
     QTest::qWait(600); // the scroll and the outline's fade-in
 
-    const QString dir = outputDir();
+    const QString dir = testing::screenshotFolder();
     QDir().mkpath(dir);
     // At scale 2 (QT_SCALE_FACTOR=2) the pictures carry "@2x" in their names.
     const QString scale = window.devicePixelRatioF() > 1.5 ? QStringLiteral("@2x") : QString();
@@ -306,12 +292,7 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
     }
     ASSERT_TRUE(bells.save(dir + QStringLiteral("/tray-bell%1.png").arg(scale)));
 
-    // Something was drawn: the picture is not one flat colour.
-    bool varied = false;
-    for (int y = 0; y < shot.height() && !varied; y += 7)
-        for (int x = 0; x < shot.width() && !varied; x += 7)
-            varied = shot.pixel(x, y) != shot.pixel(0, 0);
-    EXPECT_TRUE(varied);
+    EXPECT_TRUE(testing::showsSomething(shot));
 }
 
 } // namespace

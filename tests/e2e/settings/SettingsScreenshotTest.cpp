@@ -30,8 +30,7 @@ using testing::waitFor;
 
 QString outputDir()
 {
-    const QByteArray dir = qgetenv("PELIMO_SCREENSHOT_DIR");
-    const QString path = dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
+    const QString path = testing::screenshotFolder();
     QDir().mkpath(path);
     return path;
 }

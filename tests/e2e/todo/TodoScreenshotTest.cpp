@@ -28,29 +28,19 @@ namespace {
 using namespace std::chrono;
 using testing::TodoApp;
 
-QString outputDir()
-{
-    const QByteArray dir = qgetenv("PELIMO_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
-}
-
 Timestamp nowMs() { return time_point_cast<milliseconds>(system_clock::now()); }
 
 // Writes the picture ("@2x" in its name at scale 2), with every window on the screen.
 void save(QWidget& widget, QString name)
 {
-    const QString dir = outputDir();
+    const QString dir = testing::screenshotFolder();
     QDir().mkpath(dir);
     const QImage shot = widget.grab().toImage();
     if (widget.devicePixelRatioF() > 1.5)
         name.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
     ASSERT_TRUE(shot.save(dir + QLatin1Char('/') + name));
     testing::expectWindowsOnScreen(name.toStdString());
-    bool varied = false;
-    for (int y = 0; y < shot.height() && !varied; y += 7)
-        for (int x = 0; x < shot.width() && !varied; x += 7)
-            varied = shot.pixel(x, y) != shot.pixel(0, 0);
-    EXPECT_TRUE(varied) << name.toStdString();
+    EXPECT_TRUE(testing::showsSomething(shot)) << name.toStdString();
 }
 
 std::vector<Todo> sample()
