@@ -36,17 +36,8 @@ CONF
 dunst -config "$scratch/config/dunstrc" >"$scratch/dunst.log" 2>&1 &
 pids+=($!)
 
-i=0
-until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null | grep -q 'boolean true'; do
-    i=$((i + 1))
-    if [ "$i" -ge 300 ]; then
-        echo "dunst did not start:" >&2
-        cat "$scratch/dunst.log" "$scratch/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+"$(dirname "$0")/../../support/wait-for-bus-name.sh" org.freedesktop.Notifications 30 dunst \
+    "$scratch/dunst.log" "$scratch/xvfb.log"
 
 status=0
 "$@" || status=$?

@@ -22,17 +22,8 @@ trap cleanup EXIT INT TERM
 
 # Wait (up to 10 s) until the daemon owns the Secret Service name, so the test never starts one
 # of its own through D-Bus activation.
-i=0
-until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; do
-    i=$((i + 1))
-    if [ "$i" -ge 100 ]; then
-        echo "gnome-keyring-daemon did not start:" >&2
-        cat "$scratch/keyring.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+"$(dirname "$0")/../../support/wait-for-bus-name.sh" org.freedesktop.secrets 10 gnome-keyring-daemon \
+    "$scratch/keyring.log"
 
 status=0
 "$@" || status=$?
