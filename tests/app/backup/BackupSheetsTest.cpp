@@ -14,6 +14,7 @@
 #include "core/device/DeviceStore.h"
 #include "core/todo/TodoListStore.h"
 #include "tests/support/FormProbes.h"
+#include "tests/support/PelimoApplication.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -83,10 +84,7 @@ protected:
         return sheet;
     }
 
-    int argc = 1;
-    char name[7] = "pelimo";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
+    testing::PelimoApplication app;
     QTemporaryDir data;
     QTemporaryDir files;
     ServiceWithChannel stand;

@@ -23,6 +23,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/subscriptions/AddCodeDialog.h"
 #include "app/todo/TodoView.h"
+#include "tests/support/PelimoApplication.h"
 #include "tests/support/UnnamedControls.h"
 
 #include <QAbstractButton>
@@ -234,10 +235,7 @@ protected:
     RecordingCenter center;
     std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
     InMemoryKeyValueStore defaults;
-    int argc = 1;
-    char name[7] = "pelimo";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
+    testing::PelimoApplication app;
     ApplicationShell shell{{QStringLiteral("pelimo")}};
     AppModel* model = nullptr;
     MainWindow* window = nullptr;

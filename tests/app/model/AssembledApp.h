@@ -5,11 +5,11 @@
 // environment belong to the process, so a program built on this fixture runs on its own.
 
 #include "tests/app/model/ModelFixture.h"
+#include "tests/support/PelimoApplication.h"
 
 #include "app/assembly/AppAssembly.h"
 #include "app/shell/Application.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,14 +45,7 @@ protected:
     RecordingCenter center;
     std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
     InMemoryKeyValueStore defaults;
-
-private:
-    int argc_ = 1;
-    char name_[7] = "pelimo";
-    char* argv_[2] = {name_, nullptr};
-
-protected:
-    QApplication app{argc_, argv_};
+    PelimoApplication app;
 };
 
 } // namespace pelimo::testing

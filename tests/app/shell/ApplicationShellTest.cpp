@@ -5,6 +5,7 @@
 #include "app/shell/LaunchState.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstance.h"
+#include "tests/support/PelimoApplication.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -22,10 +23,7 @@ TEST(ApplicationShell, QuietStartThenALaterStartBringsTheWindowWithItsFile)
     QTemporaryDir config;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    int argc = 1;
-    char name[] = "pelimo";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    pelimo::testing::PelimoApplication app;
     pelimo::configureApplication(app);
 
     pelimo::ApplicationShell shell({QStringLiteral("pelimo"), QStringLiteral("--quiet-start")});

@@ -1,6 +1,7 @@
 #include "app/shell/Application.h"
 #include "app/shell/MainWindow.h"
 #include "core/settings/InMemoryKeyValueStore.h"
+#include "tests/support/PelimoApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,13 +17,8 @@ namespace {
 
 // Each test makes the application afresh, as a start of the process does.
 class MainWindow : public ::testing::Test {
-private:
-    int argc_ = 1;
-    char name_[7] = "pelimo";
-    char* argv_[2] = {name_, nullptr};
-
 protected:
-    QApplication app{argc_, argv_};
+    pelimo::testing::PelimoApplication app;
 };
 
 TEST_F(MainWindow, StartsShowsKoreanTextAndQuits)
