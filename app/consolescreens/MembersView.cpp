@@ -13,8 +13,10 @@
 #include "core/console/MyChannelLogic.h"
 #include "core/consolescreens/ConsoleScreenRules.h"
 
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -32,12 +34,36 @@ namespace pelimo {
 namespace {
 
 // Row clicks with their position (the release badge opens its menu, the rest of the row acts).
+// From the keyboard, Return or Space on the current row acts as a click on the row, and the menu
+// key (or Shift+F10) as a click on its badge.
 class MemberListView : public QListView {
 public:
     using QListView::QListView;
     std::function<void(const QModelIndex&, const QPoint&)> onClick;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+        const QModelIndex index = currentIndex();
+        if (activates && event->modifiers() == Qt::NoModifier && index.isValid() && onClick) {
+            const QRect row = visualRect(index);
+            onClick(index, QPoint(row.left() + row.width() / 3, row.center().y()));
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const QModelIndex index = currentIndex();
+        if (event->reason() == QContextMenuEvent::Keyboard && index.isValid() && onClick) {
+            onClick(index, MemberDelegate::badgeRect(visualRect(index)).center().toPoint());
+            return;
+        }
+        QListView::contextMenuEvent(event);
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QListView::mouseReleaseEvent(event);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
 #include <QStyleOptionViewItem>
@@ -28,6 +29,20 @@ public:
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button && (button->features & QStyleOptionButton::Flat) && (button->state & State_HasFocus))
             FocusRing::paint(*painter, QRectF(button->rect), 6);
+    }
+
+    // A push button with a style sheet of its own (the accent buttons) gets only the desktop
+    // style's faint focus rectangle around its text; it gets the ring around the whole button,
+    // in its text colour, which shows on the accent fill.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* button = qobject_cast<const QPushButton*>(widget);
+        if (element == PE_FrameFocusRect && button && !button->isFlat() && !button->styleSheet().isEmpty()) {
+            FocusRing::paint(*painter, QRectF(button->rect()), 6, option->palette.color(QPalette::ButtonText));
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

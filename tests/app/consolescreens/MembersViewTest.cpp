@@ -137,6 +137,29 @@ TEST(MembersViewTest, ARowIsReadAsItShows)
     EXPECT_TRUE(rowText(1).startsWith(QStringLiteral("선택 안 됨"))) << rowText(1).toStdString();
 }
 
+// From the keyboard a row acts as a click on it: Space chooses while choosing, Return opens the
+// member's editor.
+TEST(MembersViewTest, ARowActsFromTheKeyboard)
+{
+    Harness h;
+    h.view.setMembers(sampleMembers(), false);
+    h.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.view));
+    QListView* list = h.view.list();
+    list->setFocus();
+    list->setCurrentIndex(h.view.model()->index(4));
+
+    h.view.selectButton()->click();
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(h.store.selected, (std::set<std::string>{"s5"}));
+    h.view.selectButton()->click();
+
+    list->setCurrentIndex(h.view.model()->index(0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_NE(h.view.popover(), nullptr);
+    EXPECT_TRUE(h.view.popover()->isVisible());
+}
+
 TEST(MembersViewTest, SelectionModeSelectAllAndSend)
 {
     Harness h;
