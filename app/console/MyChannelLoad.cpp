@@ -14,6 +14,11 @@ namespace pelimo {
 
 QCoro::Task<> MyChannelStore::load(std::string appId)
 {
+    return loadChannel(std::move(appId), MemberReading::whole);
+}
+
+QCoro::Task<> MyChannelStore::loadChannel(std::string appId, MemberReading reading)
+{
     QPointer<MyChannelStore> self(this);
     if (!this->appId() || *this->appId() != appId)
         switchChannel(appId);
@@ -28,10 +33,16 @@ QCoro::Task<> MyChannelStore::load(std::string appId)
 
     // Every request goes out at once. The members come page after page: for a list not shown yet
     // each page appears as it arrives (the first after one round trip); a list already on screen
-    // is replaced once, whole. The figures do not wait for them.
+    // is replaced once, whole, or, after one of the store's own operations, only caught up from
+    // its start. The figures do not wait for them.
     const std::string s = *session;
     auto abandoned = std::make_shared<bool>(false);
-    auto members = streamMembers(s, appId, generation, subscribers().empty(), abandoned);
+    auto members = reading == MemberReading::catchUp && membersWhole_
+        ? catchUpMembers(s, appId,
+                         [self, generation, abandoned] {
+                             return self && generation == self->loadGeneration_ && !*abandoned;
+                         })
+        : streamMembers(s, appId, generation, subscribers().empty(), abandoned);
     auto channelFuture = call([api = api_, s, appId] { return api->fetchChannel(s, appId); });
     auto historyFuture = call([api = api_, s, appId] {
         return api->fetchHistory(s, appId, std::nullopt, recentHistoryLimit);
@@ -154,7 +165,7 @@ QCoro::Task<> MyChannelStore::endFailedLoad(std::optional<APIError> failure, boo
 
 QCoro::Task<> MyChannelStore::reloadInBackground(std::string appId)
 {
-    auto reloading = load(std::move(appId));
+    auto reloading = loadChannel(std::move(appId), MemberReading::catchUp);
     co_await reloading;
 }
 

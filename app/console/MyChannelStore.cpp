@@ -42,6 +42,7 @@ MyChannelStore::MyChannelStore(Setup setup, QObject* parent)
     historyPager_ = new HistoryPager(api_, historyPageSize, pool_, this);
     for (HistoryPager* pager : {dashboardPager_, historyPager_})
         pager->setOnSessionGone([this] { sessionGone(); });
+    connect(this, &MyChannelStore::subscribersChanged, this, [this] { ++membersVersion_; });
     autoRefreshTimer_.setInterval(std::chrono::seconds(AutoRefresh::intervalSeconds));
     connect(&autoRefreshTimer_, &QTimer::timeout, this, &MyChannelStore::autoRefreshTick);
 }
@@ -145,6 +146,7 @@ void MyChannelStore::switchChannel(const std::string& appId)
     channel_.set(std::nullopt);
     subscribers_.set({});
     subscribersTruncated_.set(false);
+    membersWhole_ = false;
     history_.set({});
     releaseRequests_.set({});
     activeAskId_.set(std::nullopt);
@@ -191,6 +193,7 @@ void MyChannelStore::channelGoneReset(const std::string& appId)
 {
     channel_.set(std::nullopt);
     subscribers_.set({});
+    membersWhole_ = false;
     history_.set({});
     releaseRequests_.set({});
     activeAskId_.set(std::nullopt);

@@ -170,9 +170,10 @@ public:
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
     // ---- Loading ------------------------------------------------------------------------------
-    // Loads the channel (a change of channel first resets the channel's screens and state).
-    // Without a session it stops after that reset. 401 signs out, 404 resets and reports the
-    // channel gone, other failures set errorMessage.
+    // Loads the channel (a change of channel first resets the channel's screens and state), its
+    // members read whole. Without a session it stops after that reset. 401 signs out, 404 resets
+    // and reports the channel gone, other failures set errorMessage. The members screen's refresh
+    // and the reloads behind the store's own operations only catch the members up from the top.
     QCoro::Task<> load(std::string appId);
     // The operator looked at the members: new members count from now.
     void markDashboardSeen();
@@ -340,6 +341,10 @@ private:
     };
 
     // ---- Channel load and dashboard (MyChannelLoad.cpp) ---------------------------------------
+    // How a load reads the members: whole (a channel chosen, or chosen again), or caught up from
+    // the start of a list read whole before (the reloads behind the store's own operations).
+    enum class MemberReading { whole, catchUp };
+    QCoro::Task<> loadChannel(std::string appId, MemberReading reading);
     QCoro::Task<> endFailedLoad(std::optional<APIError> failure, bool unreadable, std::string appId,
                                 std::uint64_t generation);
     QCoro::Task<> reloadInBackground(std::string appId);
@@ -353,6 +358,11 @@ private:
     // ---- Members and release requests (MyChannelMembers.cpp) ----------------------------------
     QCoro::Task<MembersWalk> streamMembers(std::string session, std::string appId, std::uint64_t generation,
                                            bool progressive, std::shared_ptr<bool> abandoned);
+    // Reads the members from the start until a page meets the list held (ListCatchUp) and keeps
+    // the rest; `current` false ends it without a change.
+    QCoro::Task<MembersWalk> catchUpMembers(std::string session, std::string appId, std::function<bool()> current);
+    QCoro::Task<MembersWalk> readMembersWhole(std::string session, std::string appId, std::function<bool()> current);
+    // The members screen's refresh: a catch-up of a list read whole, else a whole reading.
     QCoro::Task<> refreshMembers(std::string session);
     // One operation on the shown channel's members or release requests: runs `operation` with the
     // session on the pool and shows the service's refusal. True when it went through and the store
@@ -401,6 +411,13 @@ private:
     ChannelCallback onChannelGone_;
     Callback onAckChanged_;
     bool windowActive_ = true;
+
+    // The member list was read to its end (or ceiling) since the channel was chosen: a catch-up
+    // may keep its rest.
+    bool membersWhole_ = false;
+    // Moved on by every change of the member list, so a catch-up knows the list it started from
+    // still stands.
+    std::uint64_t membersVersion_ = 0;
 
     // Generations: an answer is applied only while its own is current.
     std::uint64_t loadGeneration_ = 0;     // channel loads, moved on by every load and channel change

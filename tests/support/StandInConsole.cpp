@@ -447,6 +447,11 @@ void addConsoleEndpoints(Router& router)
             if (subscription.channelId == channel.id)
                 members.push_back(&subscription);
         }
+        // Newest first: who joined last is on the first page, as a console that reads only the
+        // start of a long list expects.
+        std::stable_sort(members.begin(), members.end(), [](const Subscription* a, const Subscription* b) {
+            return a->createdAt > b->createdAt;
+        });
         nlohmann::json list = nlohmann::json::array();
         for (std::size_t i = offset; i < members.size() && i < offset + limit; ++i) {
             const Subscription& member = *members[i];

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace pelimo {
 namespace {
 
@@ -673,6 +675,101 @@ TEST_F(MyChannelStoreTest, TheOpenHookEndsTheLoadOnTheFirstThread)
     wait(hooked.load(classroom.id));
     EXPECT_EQ(hooked.screen(), ConsoleScreen::thread(ask.id, classroomMember.id));
     EXPECT_TRUE(waitFor([&] { return !hooked.threadTurns().empty(); }));
+}
+
+
+// A long member list read whole once is only caught up from its start by a refresh: the service
+// lists the newest first, so a refresh with nothing new costs one page, and who joined, left or
+// was renamed near the top shows after the pages that reach back to the list held.
+class LargeMembersTest : public MyChannelStoreTest {
+protected:
+    static constexpr int members = 2000; // ten pages
+
+    void SetUp() override
+    {
+        MyChannelStoreTest::SetUp();
+        school = service.seedLarge(members);
+        ASSERT_TRUE(wait(owner->login("large@pelimo.app", "demo1234")));
+        std::optional<std::string> operatorId;
+        service.withState([&](standin::State& state) { operatorId = state.channels[school].ownerAccountId; });
+        otherChannel = service.addChannel({.name = "2학년 1반", .ownerAccountId = operatorId}).id;
+        wait(store->load(school));
+        ASSERT_EQ(store->subscribers().size(), std::size_t(members));
+        store->setScreen(ConsoleScreen::members());
+    }
+
+    std::size_t memberPagesRead() const { return requestsTo("GET", "/v1/console/applications/" + school + "/subscribers"); }
+
+    // What the service lists now, read whole.
+    std::vector<ConsoleSubscriber> serviceList() const
+    {
+        return ConsolePaging::allMembers(*api, *owner->session(), school).items;
+    }
+
+    std::string school;
+    std::string otherChannel;
+};
+
+TEST_F(LargeMembersTest, ARefreshReadsFromTheTopUntilItMeetsTheListItHolds)
+{
+    QSignalSpy changes(store.get(), &MyChannelStore::subscribersChanged);
+    service.clearRequests();
+    wait(store->refresh(AutoRefresh::RefreshScope::focus));
+    EXPECT_LE(service.requests().size(), 3u);
+    EXPECT_EQ(memberPagesRead(), 1u);
+    EXPECT_EQ(changes.count(), 0);
+
+    // One joins (the newest, on top), one near the top leaves and another is renamed.
+    const std::string left = store->subscribers()[3].subscriptionId;
+    const std::string renamed = store->subscribers()[7].subscriptionId;
+    const standin::Device newcomer = service.addDevice("ios", "새 학생");
+    const standin::Subscription joined = service.subscribe(newcomer.id, school);
+    service.withState([&](standin::State& state) {
+        state.subscriptions[joined.id].createdAt = standin::now() + std::chrono::seconds(5);
+        state.subscriptions.erase(left);
+        state.subscriptions[renamed].ownerDisplayName = "이름 바뀜";
+    });
+    service.clearRequests();
+    wait(store->refresh(AutoRefresh::RefreshScope::focus));
+    EXPECT_LE(service.requests().size(), 3u);
+    const std::vector<ConsoleSubscriber> expected = serviceList();
+    ASSERT_EQ(store->subscribers().size(), std::size_t(members));
+    EXPECT_EQ(store->subscribers(), expected);
+    EXPECT_EQ(store->subscribers().front().subscriptionId, joined.id);
+    EXPECT_TRUE(std::none_of(store->subscribers().begin(), store->subscribers().end(),
+                             [&](const ConsoleSubscriber& m) { return m.subscriptionId == left; }));
+    EXPECT_FALSE(store->subscribersTruncated());
+}
+
+// What the catch-up does not reach (a change below the pages it reads) shows with the next whole
+// reading: choosing the channel again, or another channel and back.
+TEST_F(LargeMembersTest, AReloadOrAChannelSwitchReadsTheWholeList)
+{
+    const std::string oldest = store->subscribers().back().subscriptionId;
+    service.withState([&](standin::State& state) { state.subscriptions.erase(oldest); });
+    service.clearRequests();
+    wait(store->load(school));
+    EXPECT_EQ(memberPagesRead(), 10u);
+    EXPECT_EQ(store->subscribers(), serviceList());
+
+    wait(store->load(otherChannel));
+    service.clearRequests();
+    wait(store->load(school));
+    EXPECT_EQ(memberPagesRead(), 10u);
+    EXPECT_EQ(store->subscribers().size(), std::size_t(members - 1));
+}
+
+// The operator's own edit of a member far down the list shows at once; the reload behind it only
+// catches the list up.
+TEST_F(LargeMembersTest, AnEditedMemberShowsWithoutReadingTheListAgain)
+{
+    const ConsoleSubscriber member = store->subscribers()[members - 5];
+    service.clearRequests();
+    wait(store->updateMember(member, std::string("반장"), std::string("연락 담당")));
+    EXPECT_LE(memberPagesRead(), 2u);
+    EXPECT_EQ(store->subscribers(), serviceList());
+    EXPECT_EQ(store->subscribers()[members - 5].ownerDisplayName, "반장");
+    EXPECT_EQ(store->subscribers()[members - 5].ownerNote, "연락 담당");
 }
 
 } // namespace
