@@ -49,6 +49,8 @@ QVariant TodoListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const TodoListEntry& e = entry(index.row());
+    if (role == Qt::AccessibleTextRole && e.todo && describe_)
+        return describe_(*e.todo);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return e.todo ? QString::fromStdString(e.todo->title) : e.header;
     return {};
@@ -177,6 +179,22 @@ TodoRowDelegate::RowTexts TodoRowDelegate::texts(const Todo& todo) const
     if (todo.sourceAppName)
         t.source = QString::fromStdString(*todo.sourceAppName) + QStringLiteral(" 메시지에서");
     return t;
+}
+
+QString TodoRowDelegate::accessibleText(const Todo& todo) const
+{
+    const RowTexts t = texts(todo);
+    QStringList parts{todo.done ? QStringLiteral("완료됨") : QStringLiteral("완료 안 됨")};
+    if (t.important)
+        parts << QStringLiteral("중요");
+    parts << t.title << QString(t.notes).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!t.due.isEmpty())
+        parts << (t.dueOverdue ? QStringLiteral("기한 %1 지남").arg(t.due) : QStringLiteral("기한 %1").arg(t.due));
+    if (t.bell)
+        parts << QStringLiteral("알림 있음");
+    parts << t.source << t.completed;
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
 }
 
 QRect TodoRowDelegate::cardRect(const QRect& itemRect, bool firstRow, bool lastRow)
@@ -361,6 +379,7 @@ TodoListView::TodoListView(QWidget* parent)
     setObjectName(QStringLiteral("todoList"));
     setModel(model_);
     setItemDelegate(delegate_);
+    model_->setDescriber([delegate = delegate_](const Todo& todo) { return delegate->accessibleText(todo); });
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,11 +37,15 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     const TodoListEntry& entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
+    // What a screen reader reads for a to-do's row; the view gives the one its rows are drawn with
+    // (the dates depend on its clock and calendar). Without it a row reads its title.
+    void setDescriber(std::function<QString(const Todo&)> describe) { describe_ = std::move(describe); }
     // The row of the to-do whose upper-case id text is `id`; -1 when it is not listed.
     int rowOf(const std::string& id) const;
 
 private:
     std::vector<TodoListEntry> entries_;
+    std::function<QString(const Todo&)> describe_;
 };
 
 // Draws the list's entries: a header as small upper-case secondary text; a to-do as a card (the
@@ -80,6 +85,9 @@ public:
         QString completed;
     };
     RowTexts texts(const Todo& todo) const;
+    // Everything the row shows, as one text: its state, "중요", the title, the notes, the due date
+    // (said to be past when it is), the reminder mark, the source, or when it was completed.
+    QString accessibleText(const Todo& todo) const;
 
 private:
     struct Metrics;

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 
@@ -155,6 +156,37 @@ TEST(TodoScreen, CheckCircleCompletesAndReopens)
     const QRect card = screen.view.list()->cardRectOf(id);
     QTest::mouseClick(screen.view.list()->viewport(), Qt::LeftButton, {}, card.center());
     EXPECT_FALSE(app.store->items()[0].done);
+}
+
+// A screen reader reads a to-do's row as it shows: its state, importance, title, notes, due date
+// (past or not), reminder and source; a completed one its completion.
+TEST(TodoScreen, ARowIsReadAsItShows)
+{
+    TodoApp app;
+    Todo open = todo("가정통신문 제출", "서명\n받아서");
+    open.important = true;
+    open.dueAt = nowMs() - hours(48);
+    open.reminderAt = nowMs() + hours(3);
+    open.sourceAppName = "한빛초등학교";
+    app.store->upsert(open);
+    Todo done = todo("우유");
+    done.done = true;
+    done.completedAt = nowMs();
+    app.store->upsert(done);
+    Screen screen(app);
+
+    TodoListView* list = screen.view.list();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(face, nullptr);
+    const auto said = [&](const Todo& t) {
+        return face->child(list->listModel()->rowOf(t.id.text()))->text(QAccessible::Name);
+    };
+    const QString openText = said(open);
+    for (const char* part : {"완료 안 됨", "중요", "가정통신문 제출", "서명 받아서", "지남", "알림 있음", "한빛초등학교"})
+        EXPECT_TRUE(openText.contains(QString::fromUtf8(part))) << openText.toStdString() << " lacks " << part;
+    const QString doneText = said(done);
+    EXPECT_TRUE(doneText.startsWith(QStringLiteral("완료됨, 우유"))) << doneText.toStdString();
+    EXPECT_TRUE(doneText.endsWith(QStringLiteral(" 완료"))) << doneText.toStdString();
 }
 
 TEST(TodoScreen, RevealHighlightsAndConsumesThePendingId)
