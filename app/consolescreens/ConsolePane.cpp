@@ -1,5 +1,6 @@
 #include "app/consolescreens/ConsolePane.h"
 
+#include "app/common/ElidedLabel.h"
 #include "app/common/LayoutItems.h"
 #include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
@@ -43,7 +44,8 @@ ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLo
     toolbarLayout_ = new QHBoxLayout(toolbar_);
     toolbarLayout_->setContentsMargins(12, 8, 12, 8);
     toolbarLayout_->setSpacing(6);
-    title_ = ConsoleParts::plainLabel(QStringLiteral("내 채널"), 14, QFont::Bold, this);
+    title_ = new ElidedLabel(QStringLiteral("내 채널"), this);
+    title_->setFont(InboxPainting::font(14, QFont::Bold));
     title_->setObjectName(QStringLiteral("consoleTitle"));
     setWindowTitle(title_->text());
     auto* divider = new QFrame(this);
@@ -103,6 +105,25 @@ void ConsolePane::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (toast_->isVisible())
         toast_->place();
+    fitToolbarLabels();
+}
+
+void ConsolePane::fitToolbarLabels()
+{
+    // Where the toolbar is narrower than its words need (a narrow window, a large scale), the
+    // buttons show their symbol only, instead of being cut mid-letter; the tooltip and the
+    // accessible name still say what each does.
+    for (const LabelledButton& labelled : labelledButtons_)
+        if (labelled.button)
+            labelled.button->setText(labelled.label);
+    toolbarLayout_->invalidate();
+    // The title gives way first (it elides), so the words need the toolbar's minimum width.
+    const bool roomForWords = toolbarLayout_->minimumSize().width() <= toolbar_->width();
+    if (roomForWords)
+        return;
+    for (const LabelledButton& labelled : labelledButtons_)
+        if (labelled.button)
+            labelled.button->setText(QString());
 }
 
 void ConsolePane::setState(const ConsoleViewState& state)
@@ -178,6 +199,7 @@ void ConsolePane::rebuildToolbar()
 {
     toolbarLayout_->removeWidget(title_); // kept across rebuilds
     ConsoleParts::discardItems(toolbarLayout_);
+    labelledButtons_.clear();
     back_ = nullptr;
     const QColor text = palette().color(QPalette::ButtonText);
     auto makeButton = [&](const QString& name, const QString& label, const char* symbol, const QString& tip) {
@@ -188,6 +210,10 @@ void ConsolePane::rebuildToolbar()
         button->setToolTip(tip);
         if (symbol)
             button->setIcon(SymbolIcons::icon(symbol, text));
+        if (!label.isEmpty() && symbol) {
+            button->setAccessibleName(label);
+            labelledButtons_.push_back({button, label});
+        }
         return button;
     };
     const ConsoleScreen screen = state_.screen;
@@ -245,6 +271,7 @@ void ConsolePane::rebuildToolbar()
         navLayout->addWidget(next);
         toolbarLayout_->addWidget(nav);
         showAddedChildren(*toolbar_);
+        fitToolbarLabels();
         return;
     }
 
@@ -284,6 +311,8 @@ void ConsolePane::rebuildToolbar()
     compose->setObjectName(QStringLiteral("toolbarCompose"));
     compose->setToolTip(QStringLiteral("새 메시지 보내기"));
     compose->setFont(InboxPainting::font(12));
+    compose->setAccessibleName(compose->text());
+    labelledButtons_.push_back({compose, compose->text()});
     connect(compose, &QPushButton::clicked, this, [this] {
         if (actions_ && actions_->compose)
             actions_->compose(std::nullopt);
@@ -291,6 +320,7 @@ void ConsolePane::rebuildToolbar()
     for (QPushButton* button : {members, history, settings, compose})
         toolbarLayout_->addWidget(button);
     showAddedChildren(*toolbar_);
+    fitToolbarLabels();
 }
 
 } // namespace pelimo

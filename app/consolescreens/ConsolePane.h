@@ -3,11 +3,13 @@
 #include "app/consolescreens/ConsoleActions.h"
 #include "app/consolescreens/ConsoleViewState.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -62,6 +64,7 @@ protected:
 
 private:
     void rebuildToolbar();
+    void fitToolbarLabels();
     void showScreen();
     void replaceScreen(QWidget*& slot, QWidget* screen);
 
@@ -74,6 +77,11 @@ private:
     QHBoxLayout* toolbarLayout_;
     QLabel* title_;
     QPushButton* back_ = nullptr;
+    struct LabelledButton {
+        QPointer<QPushButton> button;
+        QString label;
+    };
+    std::vector<LabelledButton> labelledButtons_; // toolbar buttons that lose their words when narrow
     QStackedWidget* stack_;
     DashboardView* dashboard_;
     MembersView* members_;

@@ -496,5 +496,52 @@ TEST(ConsolePaneTest, ToolbarFollowsTheScreen)
     EXPECT_EQ(store.screens.back(), ConsoleScreen::response("m-ask"));
 }
 
+TEST(ConsolePaneTest, ANarrowToolbarShowsSymbolsInsteadOfCuttingItsWords)
+{
+    FakeStore store;
+    // Inside a window, as in the app, where a narrow window gives the pane less than it asks for.
+    QWidget window;
+    window.resize(1000, 600);
+    ConsolePane pane(&store.actions, nullptr, nullptr);
+    pane.setParent(&window);
+    pane.setGeometry(0, 0, 1000, 600);
+    auto state = richState();
+    state.screen = ConsoleScreen::members(); // the widest toolbar: back, title and four buttons
+    pane.setState(state);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const QStringList buttons = {QStringLiteral("toolbarDashboard"), QStringLiteral("toolbarMembers"),
+                                 QStringLiteral("toolbarHistory"), QStringLiteral("toolbarSettings"),
+                                 QStringLiteral("toolbarCompose")};
+    const auto allInside = [&] {
+        for (const QString& name : buttons) {
+            QPushButton* button = pane.toolbarButton(name);
+            if (!button || !pane.rect().contains(QRect(button->mapTo(&pane, QPoint(0, 0)), button->size())))
+                return false;
+        }
+        return true;
+    };
+    for (const QString& name : buttons)
+        EXPECT_FALSE(pane.toolbarButton(name)->text().isEmpty()) << qPrintable(name);
+    EXPECT_TRUE(allInside());
+
+    pane.setGeometry(0, 0, 400, 600);
+    QCoreApplication::processEvents();
+    for (const QString& name : buttons) {
+        QPushButton* button = pane.toolbarButton(name);
+        EXPECT_TRUE(button->text().isEmpty()) << qPrintable(name);
+        EXPECT_FALSE(button->icon().isNull()) << qPrintable(name);
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << qPrintable(name);
+    }
+    EXPECT_EQ(pane.toolbarButton(QStringLiteral("toolbarHistory"))->accessibleName(), QStringLiteral("보낸 메시지"));
+    EXPECT_TRUE(allInside());
+    shoot(&pane, QStringLiteral("console-pane-narrow"));
+
+    pane.setGeometry(0, 0, 1000, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.toolbarButton(QStringLiteral("toolbarHistory"))->text(), QStringLiteral("보낸 메시지"));
+}
+
 } // namespace
 } // namespace pelimo
