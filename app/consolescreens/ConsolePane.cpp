@@ -1,6 +1,5 @@
 #include "app/consolescreens/ConsolePane.h"
 
-#include "app/common/ElidedLabel.h"
 #include "app/common/LayoutItems.h"
 #include "app/common/QtText.h"
 #include "app/consolescreens/ConsoleParts.h"
@@ -44,8 +43,7 @@ ConsolePane::ConsolePane(ConsoleActions* actions, AvatarImages* avatars, ImageLo
     toolbarLayout_ = new QHBoxLayout(toolbar_);
     toolbarLayout_->setContentsMargins(12, 8, 12, 8);
     toolbarLayout_->setSpacing(6);
-    title_ = new ElidedLabel(QStringLiteral("내 채널"), this);
-    title_->setFont(InboxPainting::font(14, QFont::Bold));
+    title_ = ConsoleParts::plainLabel(QStringLiteral("내 채널"), 14, QFont::Bold, this);
     title_->setObjectName(QStringLiteral("consoleTitle"));
     setWindowTitle(title_->text());
     auto* divider = new QFrame(this);
@@ -117,7 +115,6 @@ void ConsolePane::fitToolbarLabels()
         if (labelled.button)
             labelled.button->setText(labelled.label);
     toolbarLayout_->invalidate();
-    // The title gives way first (it elides), so the words need the toolbar's minimum width.
     const bool roomForWords = toolbarLayout_->minimumSize().width() <= toolbar_->width();
     if (roomForWords)
         return;

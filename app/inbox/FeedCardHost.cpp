@@ -55,7 +55,13 @@ FeedCardHost::FeedCardHost(FeedModel* model, CardContext* context, QWidget* pare
     prefetch_.setSingleShot(true);
     prefetch_.setInterval(prefetchDelay);
     connect(&prefetch_, &QTimer::timeout, this, [this] { layoutVisible(false, prefetchPerPass); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { revealFocus(now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // A card taken off screen (scrolled away, back to the pool) hands its focus on by itself:
+        // that is no move of the user's, and the list must not jump back to follow it.
+        const bool leftWithItsCard = old && viewport()->isAncestorOf(old) && !old->isVisibleTo(viewport());
+        if (!leftWithItsCard)
+            revealFocus(now);
+    });
     rowsReset();
 }
 

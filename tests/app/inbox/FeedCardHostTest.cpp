@@ -258,6 +258,25 @@ TEST_F(CardHostFixture, TabbingThroughCardsScrollsTheFocusedOneIntoView)
     EXPECT_GT(host.verticalScrollBar()->value(), 0);
 }
 
+// Scrolling away from the card that has the focus takes the card off screen and the focus with
+// it; the list stays where the user scrolled instead of jumping back to the next focused card.
+TEST_F(CardHostFixture, ScrollingAwayFromTheFocusedCardKeepsWhereTheUserScrolled)
+{
+    model.update(manyThreads(200), false, false);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    MessageCardWidget* first = host.cardFor("card:m0");
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    QScrollBar* bar = host.verticalScrollBar();
+    for (const int value : {bar->maximum() / 3, bar->maximum() / 2}) {
+        bar->setValue(value);
+        nextFrame();
+        EXPECT_EQ(bar->value(), value);
+    }
+}
+
 // A card is read by its header (channel, title, time) and described by its body, not as an
 // empty frame.
 TEST_F(CardHostFixture, ACardIsNamedByItsHeaderAndDescribedByItsBody)
