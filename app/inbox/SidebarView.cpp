@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QHBoxLayout>
@@ -47,6 +48,8 @@ class SidebarList : public QListView {
 public:
     using QListView::QListView;
     std::function<void(const QModelIndex&)> onKeyboardMove;
+    // The menu key (or Shift+F10) on the current row; false when the row has nothing to offer.
+    std::function<bool(const QModelIndex&)> onMenuKey;
 
     // A focused list has a current row, which draws the focus ring: Qt gives one on the first
     // focus only, and a rebuild of the rows takes it away.
@@ -61,6 +64,14 @@ protected:
     {
         QListView::focusInEvent(event);
         showFocusRow();
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (event->reason() == QContextMenuEvent::Keyboard && onMenuKey && currentIndex().isValid()
+            && onMenuKey(currentIndex()))
+            return;
+        QListView::contextMenuEvent(event);
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -489,6 +500,10 @@ SidebarView::SidebarView(InboxFeedController* controller, InboxOverview* overvie
                 choose(index);
         };
     }
+    // The unseen-reply badge of an operated channel, from the keyboard: the menu key on its row.
+    channelList->onMenuKey = [this](const QModelIndex& index) {
+        return openNewestUnseenResponse(channelModel_->rows()[std::size_t(index.row())]);
+    };
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { overview_->setAppQuery(text.toStdString()); });
     connect(controller_, &InboxFeedController::selectionChanged, this, &SidebarView::showSelection);
     for (auto signal : {&InboxOverview::subscriptionsChanged, &InboxOverview::unreadChanged, &InboxOverview::appQueryChanged,
@@ -671,13 +686,22 @@ bool SidebarView::eventFilter(QObject* watched, QEvent* event)
             const SidebarRow& row = channelModel_->rows()[std::size_t(index.row())];
             const QRect rect = channels_->visualRect(index);
             if (row.section == SidebarRow::Section::mine && sidebarBadgeRect(row, rect).contains(position)) {
-                if (const auto message = MenubarRules::operatorLatestMessageId(overview_->operatorChannels(), row.item->id))
-                    Q_EMIT operatorResponseRequested(qString(row.item->id), qString(*message));
+                openNewestUnseenResponse(row);
                 return true;
             }
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool SidebarView::openNewestUnseenResponse(const SidebarRow& row)
+{
+    if (row.kind != SidebarRow::Kind::channel || row.section != SidebarRow::Section::mine || !row.item
+        || !CountBadge::isShown(row.count))
+        return false;
+    if (const auto message = MenubarRules::operatorLatestMessageId(overview_->operatorChannels(), row.item->id))
+        Q_EMIT operatorResponseRequested(qString(row.item->id), qString(*message));
+    return true;
 }
 
 } // namespace pelimo

@@ -112,6 +112,8 @@ protected:
 private:
     void showSelection();
     void placeHeaderButtons();
+    // The unseen-reply badge's action for an operated channel's row; false for a row without one.
+    bool openNewestUnseenResponse(const SidebarRow& row);
     void choose(const QModelIndex& index);
     std::set<SidebarHeaderAction> offeredActions_;
     std::vector<std::pair<SidebarHeaderAction, QAbstractButton*>> headerButtons_;

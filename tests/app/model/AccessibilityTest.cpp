@@ -8,6 +8,7 @@
 #include "app/assembly/AppAssembly.h"
 #include "app/console/AccountSheets.h"
 #include "app/console/AccountStore.h"
+#include "app/console/OperatorPoller.h"
 #include "app/consolescreens/ConsolePane.h"
 #include "app/consolescreens/DashboardView.h"
 #include "app/consolescreens/MembersView.h"
@@ -28,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -361,6 +363,34 @@ TEST_F(AccessibilityTest, TabReachesTheSidebarControlsAndReturnPressesThem)
     QTest::keyClick(logout, Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return !account->loggedIn(); }));
     EXPECT_TRUE(waitFor([&] { return login->isVisible() && !logout->isVisible(); }));
+}
+
+// The unseen-reply badge of an operated channel is a button in its row; from the keyboard the menu
+// key on the row does what a click on the badge does: it opens the newest unseen answers.
+TEST_F(AccessibilityTest, TheMenuKeyOnAnOperatedChannelOpensItsNewestUnseenAnswers)
+{
+    sidebar->headerButton(SidebarHeaderAction::login)->click();
+    signIn();
+    const std::string id = classroomId();
+    // The unseen answers arrive with the operator poller's next round; ask for it now.
+    auto* poller = model->findChild<OperatorPoller*>();
+    ASSERT_NE(poller, nullptr);
+    QCoro::waitFor(poller->pollOnce());
+    SidebarRowsModel* rows = sidebar->channelModel();
+    ASSERT_TRUE(waitFor([&] {
+        const int row = rows->rowOf(SidebarItem::myChannel(id));
+        return row >= 0 && rows->rows()[std::size_t(row)].count > 0;
+    })) << "the console seed has unseen answers in the classroom";
+    QListView* list = sidebar->channelList();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(rows->index(rows->rowOf(SidebarItem::myChannel(id))));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
+    QApplication::sendEvent(list, &menuKey);
+    ConsolePane* pane = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        pane = qobject_cast<ConsolePane*>(content->currentDetail());
+        return pane && pane->responseScreen() && pane->responseScreen()->isVisible();
+    }));
 }
 
 // Enough subscriptions for the sidebar's list to scroll in a small window.
