@@ -1,12 +1,14 @@
 #include "app/todo/TodoListView.h"
 
 #include "app/inbox/InboxPainting.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
 #include "core/calendar/DateFormatting.h"
 #include "core/todo/TodoSections.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -286,6 +288,8 @@ void TodoRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(QPen(Palette::accent(), 3 * highlightStrength_));
         painter->drawPath(path);
     }
+    if (FocusRing::shownOn(option))
+        FocusRing::paint(*painter, shape.adjusted(-1, -1, 1, 1), 14);
 
     // The completion button.
     const QRect check(card.left() + padH, card.top() + padV, checkSize, checkSize);
@@ -377,11 +381,14 @@ TodoListView::TodoListView(QWidget* parent)
     , ring_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("todoList"));
+    setAccessibleName(QStringLiteral("할 일 목록"));
     setModel(model_);
     setItemDelegate(delegate_);
     model_->setDescriber([delegate = delegate_](const Todo& todo) { return delegate->accessibleText(todo); });
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the list; the arrows walk its rows, Space completes or reopens, Return edits,
+    // Delete removes and the menu key opens the row's menu, as the mouse does.
+    setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -390,6 +397,17 @@ TodoListView::TodoListView(QWidget* parent)
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
+
+    // The keys act on the same to-do after the list is rebuilt (completing one moves it).
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const Todo* current = currentTodo();
+        keptCurrentId_ = current ? std::optional<std::string>(current->id.text()) : std::nullopt;
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (keptCurrentId_)
+            if (const int row = model_->rowOf(*keptCurrentId_); row >= 0)
+                setCurrentIndex(model_->index(row));
+    });
 
     ring_->setDuration(300);
     ring_->setEasingCurve(QEasingCurve::InOutQuad);
@@ -495,19 +513,66 @@ void TodoListView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
+const Todo* TodoListView::currentTodo() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return nullptr;
+    const std::optional<Todo>& todo = model_->entry(current.row()).todo;
+    return todo ? &*todo : nullptr;
+}
+
+void TodoListView::focusInEvent(QFocusEvent* event)
+{
+    // A focused list always has a row for the keys to act on and the ring to show.
+    if (!currentTodo())
+        for (int row = 0; row < model_->rowCount(); ++row)
+            if (model_->entry(row).todo) {
+                setCurrentIndex(model_->index(row));
+                break;
+            }
+    QListView::focusInEvent(event);
+}
+
+void TodoListView::keyPressEvent(QKeyEvent* event)
+{
+    const Todo* todo = currentTodo();
+    if (todo && event->modifiers() == Qt::NoModifier) {
+        const Todo copy = *todo;
+        switch (event->key()) {
+        case Qt::Key_Space:
+            Q_EMIT toggleRequested(copy);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Q_EMIT editRequested(copy);
+            return;
+        case Qt::Key_Delete:
+            Q_EMIT deleteRequested(copy);
+            return;
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
 void TodoListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const Todo* found = todoAt(event->pos());
+    // From the keyboard the menu is the current row's, opened over it.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const Todo* found = fromKeyboard ? currentTodo() : todoAt(event->pos());
     if (!found)
         return;
     const Todo todo = *found;
+    const QPoint at = fromKeyboard ? viewport()->mapToGlobal(visualRect(currentIndex()).center()) : event->globalPos();
     QMenu menu(this);
     const QColor color = palette().color(QPalette::Text);
     QAction* toggle = menu.addAction(SymbolIcons::icon(todo.done ? "arrow.uturn.backward" : "checkmark", color),
                                      todo.done ? QStringLiteral("완료 취소") : QStringLiteral("완료"));
     QAction* edit = menu.addAction(SymbolIcons::icon("pencil", color), QStringLiteral("편집"));
     QAction* remove = menu.addAction(SymbolIcons::icon("trash", QColor(0xd7, 0x3a, 0x31)), QStringLiteral("삭제"));
-    QAction* chosen = menu.exec(event->globalPos());
+    QAction* chosen = menu.exec(at);
     if (chosen == toggle)
         Q_EMIT toggleRequested(todo);
     else if (chosen == edit)

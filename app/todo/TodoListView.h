@@ -99,8 +99,9 @@ private:
     Calendar calendar_ = Calendar::system();
 };
 
-// The scrolling list of the to-do screen. A click on a row's circle completes or reopens it, a
-// double click asks to edit it, and its context menu offers 완료/완료 취소, 편집 and 삭제.
+// The scrolling list of the to-do screen. A click on a row's circle (or Space) completes or reopens
+// it, a double click (or Return) asks to edit it, Delete removes it, and its context menu offers
+// 완료/완료 취소, 편집 and 삭제.
 class TodoListView : public QListView {
     Q_OBJECT
 public:
@@ -127,17 +128,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     const Todo* todoAt(const QPoint& point, QRect* card = nullptr) const;
+    const Todo* currentTodo() const;
 
     TodoListModel* model_;
     TodoRowDelegate* delegate_;
     QVariantAnimation* ring_;
     std::optional<std::string> highlightedId_;
     std::optional<std::string> ringedId_;
+    std::optional<std::string> keptCurrentId_;
     std::optional<std::string> pressedCheck_;
 };
 

@@ -158,6 +158,36 @@ TEST(TodoScreen, CheckCircleCompletesAndReopens)
     EXPECT_FALSE(app.store->items()[0].done);
 }
 
+// The list is reached with Tab and used from the keyboard as with the mouse: Space completes the
+// focused to-do, Return asks to edit it, Delete asks to remove it.
+TEST(TodoScreen, TheListIsUsedFromTheKeyboard)
+{
+    TodoApp app;
+    app.store->upsert(todo("우유"));
+    Screen screen(app);
+    TodoListView* list = screen.view.list();
+    EXPECT_TRUE(list->focusPolicy() & Qt::TabFocus);
+    list->setFocus(Qt::TabFocusReason);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(list, &focusIn); // offscreen windows are not active; the list acts as if
+    ASSERT_TRUE(list->currentIndex().isValid());
+
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(app.store->items()[0].done);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(app.store->items()[0].done);
+
+    QSignalSpy edits(list, &TodoListView::editRequested);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits[0][0].value<Todo>().title, "우유");
+
+    QTest::keyClick(list, Qt::Key_Delete);
+    QMessageBox* box = screen.view.deleteConfirmation();
+    ASSERT_TRUE(box);
+    box->reject();
+}
+
 // A screen reader reads a to-do's row as it shows: its state, importance, title, notes, due date
 // (past or not), reminder and source; a completed one its completion.
 TEST(TodoScreen, ARowIsReadAsItShows)
