@@ -303,7 +303,10 @@ TEST_F(SettingsWindowTest, TheChannelIdentifierIsCheckedTrimmedAndSent)
     // Prefilled with the default as stored.
     EXPECT_EQ(sheet->field()->text(), QStringLiteral("  parent@example.com "));
 
-    // Blank, or longer than 128 characters: the sheet stays and nothing is sent.
+    // Blank, or longer than 128 characters: the sheet stays and nothing is sent. (The model's own
+    // syncs go on meanwhile; only the identifier's request counts.)
+    const std::string identifierPath =
+        "/v1/subscriptions/" + model->overview()->subscriptions().front().subscriptionId + "/external";
     stand.service.clearRequests();
     const std::pair<QString, QString> refused[] = {
         {QStringLiteral(" \t "), QStringLiteral("아이디를 입력하세요.")},
@@ -315,7 +318,7 @@ TEST_F(SettingsWindowTest, TheChannelIdentifierIsCheckedTrimmedAndSent)
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("identifierProblem"))->text(), problem);
     }
-    EXPECT_TRUE(stand.service.requests().empty());
+    EXPECT_TRUE(stand.service.requestsTo("PUT", identifierPath).empty());
 
     // A pasted identifier with a line break: sent without it, and the row shows it.
     sheet->field()->setText(QStringLiteral(" 2024-17\n"));
@@ -324,7 +327,7 @@ TEST_F(SettingsWindowTest, TheChannelIdentifierIsCheckedTrimmedAndSent)
         auto* value = window->findChild<QLabel*>(QStringLiteral("externalIdValue"));
         return value && value->text() == QStringLiteral("2024-17");
     }));
-    const auto puts = stand.service.requestsTo("PUT", "/v1/subscriptions/" + model->overview()->subscriptions().front().subscriptionId + "/external");
+    const auto puts = stand.service.requestsTo("PUT", identifierPath);
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts.front().json()["external_id"], "2024-17");
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("identifierButton"))->text(), QStringLiteral("변경"));
