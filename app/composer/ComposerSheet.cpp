@@ -235,7 +235,14 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
         else if (now == body_)
             lastFocus_ = Focus::body;
     });
-    attachmentRow_->setLinkHandler([this](const std::string& text) { return attachLink(text); });
+    attachmentRow_->setLinkHandler([this](const std::string& text) {
+        if (!attachLink(text))
+            return false;
+        // The link field closes once its link is attached. Left to itself the focus would fall on
+        // 보내기, and a second Return (or a held key) would send the message: writing goes on instead.
+        body_->setFocus();
+        return true;
+    });
     connect(attachmentRow_, &AttachmentRow::pickRequested, this, &ComposerSheet::pickImage);
     connect(attachmentRow_, &AttachmentRow::clearRequested, this, &ComposerSheet::clearAttachment);
     if (deps_.backend) {

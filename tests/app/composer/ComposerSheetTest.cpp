@@ -385,6 +385,10 @@ TEST_F(ComposerSheetTest, ReturnInASingleLineFieldNeverSends)
     }
     EXPECT_EQ(backend->attachment(), AttachmentState::linked("https://example.com/a.png"));
     EXPECT_FALSE(row->linkOpen());
+    // The field closed under the key: a second Return, or the key held down, lands in the body.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    nothingWent(QStringLiteral("a second Return after attaching"));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->bodyEditor());
 
     std::vector<QWidget*> fields{sheet->titleField(), sheet->deadlineEdit(), sheet->scheduleEdit()};
     fields.insert(fields.end(), sheet->choiceFields().begin(), sheet->choiceFields().end());
