@@ -1,6 +1,7 @@
 #include "app/cards/ImageViewerWindow.h"
 
 #include "app/common/QtText.h"
+#include "app/common/WindowKeys.h"
 #include "app/cards/CardClock.h"
 #include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
@@ -223,6 +224,7 @@ ImageViewerWindow::ImageViewerWindow(MessageImageRequest request, ImageLoader* l
     addHidden(QKeySequence(Qt::Key_Left), [this] { step(-1); });
     addHidden(QKeySequence(Qt::Key_Right), [this] { step(+1); });
     addHidden(QKeySequence(Qt::Key_Escape), [this] { close(); });
+    WindowKeys::install(this);
 
     refresh();
 }

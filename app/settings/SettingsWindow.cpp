@@ -3,6 +3,7 @@
 #include "app/common/Confirmation.h"
 #include "app/common/LayoutItems.h"
 #include "app/common/QtText.h"
+#include "app/common/WindowKeys.h"
 #include "app/inbox/AvatarImages.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
@@ -160,6 +161,7 @@ SettingsWindow::SettingsWindow(Parts parts, QWidget* parent)
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(localizedText("설정"));
     setFixedSize(windowWidth, windowHeight);
+    WindowKeys::install(this);
     build();
 
     AppModel* model = parts_.model;

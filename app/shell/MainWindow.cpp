@@ -1,6 +1,7 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/common/ScreenFit.h"
+#include "app/common/WindowKeys.h"
 #include "core/settings/KeyValueStore.h"
 
 #include <QAction>
@@ -28,19 +29,9 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(placeholder);
     // The first start's size, cut to smaller screens (ScreenFit, on show).
     resize(960, 640);
-    // The desktop's standard keys: Ctrl+W closes the window (the application stays in the tray),
-    // Ctrl+Q quits.
-    closeWindow_ = new QAction(QStringLiteral("창 닫기"), this);
-    closeWindow_->setObjectName(QStringLiteral("closeWindow"));
-    closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(closeWindow_, &QAction::triggered, this, &QWidget::close);
-    addAction(closeWindow_);
-    quit_ = new QAction(QStringLiteral("끝내기"), this);
-    quit_->setObjectName(QStringLiteral("quit"));
-    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit_->setMenuRole(QAction::QuitRole);
-    connect(quit_, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
-    addAction(quit_);
+    const WindowKeys keys = WindowKeys::install(this);
+    closeWindow_ = keys.close;
+    quit_ = keys.quit;
 }
 
 void MainWindow::setContent(QWidget* content)

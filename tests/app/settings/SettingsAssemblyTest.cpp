@@ -1,5 +1,5 @@
 // The settings window in the assembled application: its menu command, the navigator's routes and
-// the model's request for device management.
+// the model's request for device management, and its close key.
 
 #include "tests/app/model/AssembledApp.h"
 
@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,12 @@ TEST_F(SettingsAssembly, TheMenuCommandAndTheDeviceRequestOpenTheOneWindow)
     open->trigger();
     SettingsWindow* window = shownSettings();
     ASSERT_TRUE(window);
-    window->close();
+    // Ctrl+W closes the settings window, not the main window behind it.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(shell.mainWindow()->isVisible());
     navigator->request(Navigator::Route::settings);
     EXPECT_EQ(shownSettings(), window);
 
