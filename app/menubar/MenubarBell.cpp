@@ -59,30 +59,32 @@ QColor outlineFor(const QColor& colour)
 
 QIcon icon(const MenubarBellLabel& label, const QColor& plainColour)
 {
-    // Each tray size drawn for itself, so that the badge dot stays a dot at 16 pixels. The panel's
-    // colour is not known for sure (a tray host may say nothing, or give a palette that does not
-    // match the panel), so the bell carries a one-pixel outline in the opposite lightness of its
-    // own colour: it reads on a light and a dark panel alike.
+    // Each tray size drawn for itself, so that the badge dot stays a dot at 16 pixels, and the
+    // double sizes for scaled screens, where an enlarged small bell would blur. The panel's colour is
+    // not known for sure (a tray host may say nothing, or give a palette that does not match the
+    // panel), so the bell carries an outline (one pixel, two at double size) in the opposite
+    // lightness of its own colour: it reads on a light and a dark panel alike.
     const QColor body = label.isPlain() ? plainColour : colour(label.bellColour());
     const QColor badge = label.isPlain() ? plainColour : colour(label.badgeColour());
     const std::string symbol = label.isPlain() ? std::string("bell.fill") : label.symbolName();
+    const QColor outline = outlineFor(body);
     QIcon result;
-    for (int size : {16, 22, 24, 32}) {
-        const QRectF inside(1, 1, size - 2, size - 2);
+    for (int size : {16, 22, 24, 32, 44, 48, 64}) {
+        const int unit = size >= 44 ? 2 : 1;
+        const QRectF inside(unit, unit, size - 2 * unit, size - 2 * unit);
         QPixmap shape(size, size);
         shape.fill(Qt::transparent);
         {
             QPainter painter(&shape);
             painter.setRenderHint(QPainter::Antialiasing);
-            const QColor outline = outlineFor(body);
             SymbolIcons::paint(painter, inside, symbol, outline, outline);
         }
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -unit; dx <= unit; ++dx)
+            for (int dy = -unit; dy <= unit; ++dy)
                 if (dx != 0 || dy != 0)
                     painter.drawPixmap(dx, dy, shape);
         SymbolIcons::paint(painter, inside, symbol, badge, body);

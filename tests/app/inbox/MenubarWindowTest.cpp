@@ -197,29 +197,35 @@ TEST(MenubarBellIcon, ReadsOnLightAndDarkPanels)
         const char* what;
         MenubarBellLabel label;
     } states[] = {{"plain", {false, false}}, {"unread", {true, false}}, {"attention", {false, true}}, {"both", {true, true}}};
-    for (const auto& state : states)
-        for (const QColor& given : {QColor(Qt::black), QColor(Qt::white)})
-            for (const QColor& panel : {QColor(0xf2, 0xf2, 0xf2), QColor(0x30, 0x30, 0x33)}) {
-                const QIcon icon = MenubarBell::icon(state.label, given);
-                QImage onPanel(22, 22, QImage::Format_RGB32);
-                onPanel.fill(panel);
-                {
-                    QPainter painter(&onPanel);
-                    painter.drawPixmap(0, 0, icon.pixmap(22, 22));
-                }
-                int standingOut = 0;
-                bool accent = false;
-                for (int y = 0; y < onPanel.height(); ++y)
-                    for (int x = 0; x < onPanel.width(); ++x) {
-                        const QColor pixel = onPanel.pixelColor(x, y);
-                        standingOut += contrast(pixel, panel) >= 3.0;
-                        accent = accent || pixel.rgb() == Palette::accent().rgb();
+    // At scale 1 and on a scaled screen (twice the pixels, drawn for that size).
+    for (const qreal scale : {1.0, 2.0})
+        for (const auto& state : states)
+            for (const QColor& given : {QColor(Qt::black), QColor(Qt::white)})
+                for (const QColor& panel : {QColor(0xf2, 0xf2, 0xf2), QColor(0x30, 0x30, 0x33)}) {
+                    const QIcon icon = MenubarBell::icon(state.label, given);
+                    const QPixmap bell = icon.pixmap(QSize(22, 22), scale);
+                    ASSERT_EQ(bell.size(), QSize(22, 22) * scale);
+                    QImage onPanel(bell.size(), QImage::Format_RGB32);
+                    onPanel.fill(panel);
+                    {
+                        QPainter painter(&onPanel);
+                        painter.drawImage(0, 0, bell.toImage());
                     }
-                EXPECT_GE(standingOut, 20) << state.what << " bell given " << given.name().toStdString() << " on "
-                                           << panel.name().toStdString();
-                // Unread shows in the accent colour.
-                EXPECT_EQ(accent, state.label.unread) << state.what;
-            }
+                    int standingOut = 0;
+                    bool accent = false;
+                    for (int y = 0; y < onPanel.height(); ++y)
+                        for (int x = 0; x < onPanel.width(); ++x) {
+                            const QColor pixel = onPanel.pixelColor(x, y);
+                            standingOut += contrast(pixel, panel) >= 3.0;
+                            accent = accent || pixel.rgb() == Palette::accent().rgb();
+                        }
+                    EXPECT_GE(standingOut, 20 * scale * scale)
+                        << state.what << " bell given " << given.name().toStdString() << " on "
+                        << panel.name().toStdString() << " at scale " << scale;
+                    // Unread shows in the accent colour, also where the bell is not enlarged from a
+                    // smaller picture (an enlarged one would blend the accent away at its edges).
+                    EXPECT_EQ(accent, state.label.unread) << state.what << " at scale " << scale;
+                }
 }
 
 } // namespace
