@@ -7,6 +7,7 @@
 #include "app/composer/ComposerParts.h"
 #include "app/composer/EmojiPickerButton.h"
 #include "app/composer/ImageIntake.h"
+#include "app/console/AccountSheets.h"
 #include "app/consolescreens/ConsoleParts.h"
 #include "app/consolescreens/HistoryView.h"
 #include "app/consolescreens/InvitationCard.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +39,7 @@
 
 
 #include <map>
+#include <set>
 
 namespace pelimo {
 namespace {
@@ -248,6 +252,16 @@ protected:
                 arrange();
             save(window.get(), screen + "-" + theme() + (narrow ? "-820" : "-wide"));
         }
+    }
+
+    // A question before something is removed: on the screen with its buttons inside it, the safe
+    // answer the default.
+    void expectConfirmationUsable(QMessageBox* box, const std::string& name)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box)) << name;
+        EXPECT_EQ(box->defaultButton(), box->escapeButton()) << name;
+        save(box, name);
+        testing::expectButtonsInside(box, name);
     }
 
     // A sheet as it opens, and at the smallest size it lets itself be made.
@@ -472,6 +486,124 @@ TEST_P(ConsoleScreenshots, ResponsesRenotifyAndThread)
     ASSERT_TRUE(waitFor([&] { return thread->emojiButton()->popover()->isVisible(); }));
     save(thread->emojiButton()->popover(), "thread-emoji-popover-" + theme());
     thread->emojiButton()->popover()->hide();
+}
+
+// The questions before the operator removes something, and the release request's menu opened at
+// the screen's bottom-right corner: each on the screen with its buttons inside it, "취소" or
+// "닫기" keeping things as they were.
+TEST_P(ConsoleScreenshots, ConfirmationsAndMenus)
+{
+    show("toolbarHistory", ConsoleScreen::history());
+    ASSERT_TRUE(waitFor([&] { return store->scheduled().size() >= 3 && !store->loading(); }));
+    settle();
+    // One row of each kind: a waiting message is cancelled, a failed one deleted. The list is
+    // rebuilt after each answer, so each kind's button is looked up afresh.
+    std::set<QString> kinds;
+    for (QPushButton* action : pane->history()->findChildren<QPushButton*>(QStringLiteral("scheduledCancel")))
+        kinds.insert(action->text());
+    int asked = 0;
+    for (const QString& kind : kinds) {
+        QPushButton* action = nullptr;
+        for (QPushButton* button : pane->history()->findChildren<QPushButton*>(QStringLiteral("scheduledCancel")))
+            if (button->text() == kind)
+                action = button;
+        ASSERT_TRUE(action);
+        const std::size_t before = store->scheduled().size();
+        const auto watch = testing::whenMessageBoxShown([&](QMessageBox* box) {
+            ++asked;
+            expectConfirmationUsable(box, "history-confirmation-" + std::to_string(asked) + "-" + theme());
+        });
+        action->click();
+        settle(50);
+        EXPECT_EQ(store->scheduled().size(), before) << kind.toStdString();
+    }
+    EXPECT_EQ(asked, int(kinds.size()));
+    ASSERT_FALSE(kinds.empty());
+
+    show("toolbarMembers", ConsoleScreen::members());
+    MembersView* members = pane->members();
+    ASSERT_TRUE(waitFor([&] { return members->model()->rowCount() > 2; }));
+    members->openPopover(0);
+    ASSERT_TRUE(waitFor([&] { return members->popover() && members->popover()->isVisible(); }));
+    auto* remove = members->popover()->findChild<QPushButton*>(QStringLiteral("popoverRemove"));
+    ASSERT_TRUE(remove);
+    bool removalAsked = false;
+    const auto removalWatch = testing::whenMessageBoxShown([&](QMessageBox* box) {
+        removalAsked = true;
+        expectConfirmationUsable(box, "member-removal-confirmation-" + theme());
+    });
+    const std::size_t memberCount = store->subscribers().size();
+    remove->click();
+    EXPECT_TRUE(removalAsked);
+    settle(50);
+    EXPECT_EQ(store->subscribers().size(), memberCount);
+    if (members->popover())
+        members->popover()->close();
+    settle(50);
+
+    int requestRow = -1;
+    for (int row = 0; row < members->model()->rowCount() && requestRow < 0; ++row)
+        if (members->model()->releaseRequestAt(row))
+            requestRow = row;
+    ASSERT_GE(requestRow, 0);
+    // The request's badge at the foot of the list, clicked: its menu opens over it, on the screen.
+    auto* list = members->findChild<QListView*>(QStringLiteral("membersList"));
+    ASSERT_TRUE(list);
+    const QModelIndex request = members->model()->index(requestRow, 0);
+    list->scrollTo(request, QAbstractItemView::PositionAtBottom);
+    settle(50);
+    const QPoint badge = MemberDelegate::badgeRect(list->visualRect(request)).center().toPoint();
+    bool menuSeen = false;
+    const auto menuWatch = testing::whenMenuShown([&](QMenu* menu) {
+        menuSeen = true;
+        save(menu, "release-menu-" + theme());
+    });
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, badge);
+    EXPECT_TRUE(menuSeen);
+}
+
+// The account sheets as the console's routes open them: signing in with the service's refusal,
+// signing up with a password that does not match, creating a channel with a long name.
+TEST_P(ConsoleScreenshots, AccountSheets)
+{
+    AccountStore* account = hub->account();
+    const auto shown = [](auto* type) {
+        using Sheet = std::remove_pointer_t<decltype(type)>;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<Sheet*>(top); sheet && sheet->isVisible())
+                return sheet;
+        return static_cast<Sheet*>(nullptr);
+    };
+
+    account->setCreateChannelOpen(true);
+    ChannelCreateSheet* create = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (create = shown(static_cast<ChannelCreateSheet*>(nullptr))); }));
+    type(create->nameField(), QStringLiteral("한빛초등학교 3학년 2반 학부모 알림장 — 2026학년도 1학기 현장 체험 학습 안내"));
+    type(create->descriptionField(), QStringLiteral("준비물과 일정, 방과후 프로그램 소식을 전합니다."));
+    shootSheet(create, "channel-create");
+    account->setCreateChannelOpen(false);
+    ASSERT_TRUE(waitFor([&] { return !shown(static_cast<ChannelCreateSheet*>(nullptr)); }));
+
+    account->setLoginOpen(true);
+    LoginSheet* login = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (login = shown(static_cast<LoginSheet*>(nullptr))); }));
+    type(login->emailField(), QStringLiteral("demo@pelimo.app"));
+    type(login->passwordField(), QStringLiteral("wrong-password"));
+    login->submit();
+    ASSERT_TRUE(waitFor([&] { return !account->busy() && login->messageLabel()->isVisible(); }));
+    shootSheet(login, "login");
+
+    login->switchToSignup();
+    SignupSheet* signup = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (signup = shown(static_cast<SignupSheet*>(nullptr))); }));
+    type(signup->emailField(), QStringLiteral("new.member@example.com"));
+    type(signup->passwordField(), QStringLiteral("password-1"));
+    type(signup->confirmField(), QStringLiteral("password-2"));
+    ASSERT_TRUE(signup->messageLabel()->isVisible());
+    EXPECT_EQ(signup->messageLabel()->text(), QStringLiteral("비밀번호가 일치하지 않습니다."));
+    shootSheet(signup, "signup-error");
+    account->setSignupOpen(false);
+    settle(50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ConsoleScreenshots, ::testing::Values(ThemeMode::light, ThemeMode::dark),

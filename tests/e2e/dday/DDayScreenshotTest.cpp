@@ -7,6 +7,7 @@
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxWindowContent.h"
+#include "app/personal/ListNoticeBar.h"
 #include "app/style/Theme.h"
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"
@@ -18,6 +19,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScreen>
@@ -178,11 +182,95 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
     view->presentEdit(ddays->items()[3]);
     shoot(QStringLiteral("/dday-editor-edit"));
 
+    // A row's menu opened at the foot of the screen, at its right edge: whole on the screen. Its
+    // "삭제" asks first, and "취소" keeps the D-Day.
+    QWidget* viewport = view->list()->viewport();
+    view->list()->scrollToBottom();
+    QTest::qWait(100);
+    const QRect area = window.screen()->availableGeometry();
+    QPoint at;
+    const auto openMenu = [&]() -> QMenu* {
+        for (int y = viewport->height() - 4; y > 0 && !testing::shownMenu(); y -= 6) {
+            at = QPoint(viewport->width() - 4, y);
+            if (!view->list()->indexAt(at).isValid())
+                continue;
+            Q_EMIT view->list()->customContextMenuRequested(at);
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(50);
+        return testing::shownMenu();
+    };
+    testing::inBothThemes([&](const QString& suffix) {
+        QMenu* menu = openMenu();
+        ASSERT_TRUE(menu);
+        // It had no room below the pointer.
+        ASSERT_GT(viewport->mapToGlobal(at).y() + menu->height(), area.bottom());
+        testing::shoot(menu, QStringLiteral("dday-row-menu") + suffix);
+        menu->close();
+        QTest::qWait(50);
+    });
+    QMenu* menu = openMenu();
+    ASSERT_TRUE(menu);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("삭제"))
+            remove = action;
+    ASSERT_TRUE(remove);
+    const std::size_t before = ddays->items().size();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+    auto* confirmation = view->findChild<QMessageBox*>(QStringLiteral("ddayDelete"));
+    ASSERT_TRUE(confirmation);
+    testing::expectConfirmationUsable(confirmation, QStringLiteral("dday-delete-confirmation"));
+    confirmation->escapeButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(ddays->items().size(), before);
+
     // The empty screen.
     for (const DDay& dday : std::vector<DDay>(ddays->items()))
         ddays->remove(dday);
     QTest::qWait(100);
     ASSERT_TRUE(window.grab().toImage().save(file(QStringLiteral("/dday-screen-empty"))));
+}
+
+// Keeps what it was given and refuses every write, as a full disk does.
+class RefusingStore final : public KeyValueStore {
+public:
+    std::optional<KeyValue> value(std::string_view key) const override { return held.value(key); }
+    KeyValueWrite setValue(std::string_view, KeyValue) override { return KeyValueWrite::failed("디스크 공간이 부족합니다."); }
+    void remove(std::string_view) override {}
+
+    InMemoryKeyValueStore held;
+};
+
+// A damaged list whose previous version reads, on a disk that takes no writes: the strip over the
+// list says the save failed and why, and offers the previous version, all of it in sight.
+TEST_F(DDayScreenshot, TheNoticeStripWhenTheListCannotBeSaved)
+{
+    now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    addSamples();
+    RefusingStore disk;
+    disk.held.setValue("pel.ddays.v2.previous", *defaults.value("pel.ddays.v2"));
+    disk.held.setData("pel.ddays.v2", R"({"items":[)");
+    auto damaged = std::make_shared<DDayStore>(
+        PersonalListServices{disk, cloud, notifier, [this] { return now; }, [] { return test::seoul(); }});
+    damaged->start(false);
+    DDayStoreModel screenModel(damaged, [this] { return now; }, test::seoul(), &notifier);
+    screenModel.upsert(sample("새 디데이", day(9)));
+
+    QMainWindow window;
+    auto* view = new DDayView(&screenModel, model.get());
+    window.setCentralWidget(view);
+    window.resize(1040, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+    ASSERT_TRUE(view->noticeLabel()->isVisible());
+    EXPECT_TRUE(view->noticeLabel()->text().startsWith(QStringLiteral("저장하지 못했습니다 — ")))
+        << view->noticeLabel()->text().toStdString();
+    auto* restore = view->findChild<QPushButton*>(QStringLiteral("restorePrevious"));
+    ASSERT_TRUE(restore && restore->isVisible());
+    testing::shootInBothThemes(&window, QStringLiteral("dday-notice"));
+    testing::expectTextsWhole(&window, "dday notice");
 }
 
 } // namespace

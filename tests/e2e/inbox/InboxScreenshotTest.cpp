@@ -2,11 +2,13 @@
 
 #include "app/cards/CardContext.h"
 #include "app/cards/ImageLoader.h"
+#include "app/cards/ImageViewerWindow.h"
 #include "app/cards/MessageCardWidget.h"
 #include "app/cards/WrappedText.h"
 #include "app/inbox/FeedCardHost.h"
 #include "app/inbox/InboxFeedController.h"
 #include "app/inbox/InboxOverview.h"
+#include "app/inbox/DetailNoticeView.h"
 #include "app/inbox/InboxWindowContent.h"
 #include "app/inbox/MessageFeedView.h"
 #include "app/style/Theme.h"
@@ -20,6 +22,7 @@
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLinearGradient>
 #include <QLabel>
@@ -293,6 +296,75 @@ TEST(InboxScreenshot, WritesTheWindowWithSampleData)
     ASSERT_TRUE(bells.save(dir + QStringLiteral("/tray-bell%1.png").arg(scale)));
 
     EXPECT_TRUE(testing::showsSomething(shot));
+
+    // A card's menu opened at the screen's bottom-right corner: it opens up and to the left,
+    // whole on the screen.
+    window.resize(1040, 680);
+    QTest::qWait(100);
+    const QPoint corner = window.screen()->availableGeometry().bottomRight() - QPoint(2, 2);
+    testing::inBothThemes([&](const QString& suffix) {
+        MessageCardWidget* card = host->shownCards().front();
+        auto* body = card->findChild<WrappedText*>();
+        ASSERT_TRUE(body);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, body->mapTo(card, body->rect().center()), corner);
+        QApplication::sendEvent(card, &menuEvent);
+        ASSERT_TRUE(QTest::qWaitFor([] { return testing::shownMenu(); }));
+        QMenu* menu = testing::shownMenu();
+        QTest::qWait(50);
+        testing::shoot(menu, QStringLiteral("inbox-card-menu") + suffix);
+        EXPECT_TRUE(menu->geometry().contains(corner - QPoint(4, 4)))
+            << testing::describeRect(menu->geometry()) << " opened at " << corner.x() << "," << corner.y();
+        menu->close();
+        QTest::qWait(50);
+    });
+
+    // The notice of a removal from channels with long names, in the window at its narrowest:
+    // every line wraps inside the detail area.
+    window.resize(InboxWindowContent::minimumWidth, 680);
+    controller.setSelection(std::nullopt);
+    controller.setDetailNotice(DetailNoticeKind::removedFromChannel(
+        {"한빛초등학교 3학년 2반 학부모 알림장 — 2026학년도 1학기 현장 체험 학습과 방과후 프로그램 안내 채널",
+         "과학 동아리 별과 행성을 보는 모임의 금요일 저녁 옥상 천문대 관측회"}));
+    QTest::qWait(100);
+    auto* notice = qobject_cast<DetailNoticeView*>(content->currentDetail());
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(notice->titleText().contains(QStringLiteral("한빛초등학교"))
+                || notice->descriptionText().contains(QStringLiteral("한빛초등학교")));
+    testing::shootInBothThemes(&window, QStringLiteral("inbox-removal-notice"));
+    for (QLabel* label : notice->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        const QRect inNotice(label->mapTo(notice, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(notice->rect().contains(inNotice)) << label->text().toStdString() << " at " << testing::describeRect(inNotice);
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
+    controller.setDetailNotice(std::nullopt);
+
+    // A picture in the viewer, large and small: the window sizes itself to the picture within the
+    // screen.
+    const struct {
+        const char* id;
+        QSize size;
+        const char* name;
+    } pictures[] = {{"big", {4000, 2600}, "image-viewer-large"}, {"small", {64, 40}, "image-viewer-small"}};
+    for (const auto& picture : pictures) {
+        Q_EMIT cards.imageOpenRequested(MessageImageRequest{picture.id, dataImage(picture.size.width(), picture.size.height()), "우리 가족",
+                                            std::string("운동회 단체 사진"), ago(minutes(5))});
+        ImageViewerWindow* viewer = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<ImageViewerWindow*>(top); found && found->isVisible() && found->hasImage()
+                    && found->navigator().request().messageId == picture.id)
+                    viewer = found;
+            return viewer != nullptr;
+        }, 10000)) << picture.name;
+        QTest::qWait(200);
+        testing::shootInBothThemes(viewer, QString::fromLatin1(picture.name));
+        viewer->close();
+        QTest::qWait(50);
+    }
 }
 
 } // namespace

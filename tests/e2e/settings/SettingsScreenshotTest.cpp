@@ -4,6 +4,7 @@
 #include "app/inbox/InboxOverview.h"
 #include "app/pairing/DeviceManageView.h"
 #include "app/pairing/DevicePairingStore.h"
+#include "app/settings/ChannelIdentifierSheet.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/subscriptions/AddCodeDialog.h"
 #include "app/shell/LoginItems.h"
@@ -13,6 +14,8 @@
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
+#include <QCoroTask>
+#include <QMessageBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +221,61 @@ TEST_F(SettingsScreens, JoiningAnotherDevicesCode)
     ASSERT_TRUE(waitFor([&] { return pairing->joiner().kind == JoinerPhase::Kind::approved; }));
     save(joiner, "joiner-approved.png");
     ASSERT_TRUE(waitFor([&] { return manage->findChildren<QWidget*>(QStringLiteral("deviceRow")).size() == 2; }));
+
+    // Unlinking the other device asks first.
+    QPushButton* unlink = nullptr;
+    for (QPushButton* button : manage->findChildren<QPushButton*>(QStringLiteral("unlinkButton")))
+        if (button->isVisible())
+            unlink = button;
+    ASSERT_TRUE(unlink);
+    unlink->click();
+    auto* box = manage->findChild<QMessageBox*>(QStringLiteral("unlinkConfirmation"));
+    ASSERT_TRUE(box);
+    testing::expectConfirmationUsable(box, QStringLiteral("unlink-confirmation"));
+    box->escapeButton()->click();
+}
+
+// A channel with a name longer than the sheet: the identifier sheet with its problem line, and
+// the confirmation before unsubscribing it.
+TEST_F(SettingsScreens, ChannelIdentifierSheetAndUnsubscribing)
+{
+    const QString longName = QStringLiteral(
+        "한빛초등학교 3학년 2반 학부모 알림장 — 2026학년도 1학기 현장 체험 학습과 방과후 프로그램 안내 채널");
+    standin::Channel club;
+    club.name = longName.toStdString();
+    club.externalIdMode = "optional";
+    club = stand.service.addChannel(club);
+    const auto subscription = stand.service.subscribe(self.id, club.id, std::string("M-1024"));
+    QCoro::waitFor(model->refreshSubscriptions());
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* candidate : window->findChildren<QWidget*>(QStringLiteral("subscriptionRow")))
+            if (auto* name = candidate->findChild<QLabel*>(QStringLiteral("channelName")); name && name->text() == longName)
+                row = candidate;
+        return row != nullptr;
+    }));
+
+    row->findChild<QPushButton*>(QStringLiteral("identifierButton"))->click();
+    ChannelIdentifierSheet* sheet = window->identifierSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    sheet->field()->setText(QString(129, QLatin1Char('x')));
+    sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    auto* problem = sheet->findChild<QLabel*>(QStringLiteral("identifierProblem"));
+    ASSERT_TRUE(problem->isVisible());
+    testing::shootInBothThemes(sheet, QStringLiteral("channel-identifier-problem"));
+    testing::expectTextsWhole(sheet, "channel identifier sheet");
+    sheet->reject();
+    ASSERT_TRUE(waitFor([&] { return !window->identifierSheet(); }));
+
+    row->findChild<QPushButton*>(QStringLiteral("unsubscribeButton"))->click();
+    auto* box = window->findChild<QMessageBox*>(QStringLiteral("unsubscribeConfirmation"));
+    ASSERT_TRUE(box);
+    testing::expectConfirmationUsable(box, QStringLiteral("unsubscribe-confirmation"));
+    box->escapeButton()->click();
+    QTest::qWait(100);
+    // "취소" kept the subscription.
+    EXPECT_TRUE(stand.service.requestsTo("DELETE", "/v1/subscriptions/" + subscription.id).empty());
 }
 
 // The add-code sheet: its two tabs, and a channel that needs an identifier already taken, with

@@ -9,10 +9,15 @@
 #include "app/todo/TodoListView.h"
 #include "app/todo/TodoView.h"
 #include "core/calendar/Calendar.h"
+#include "core/todo/TodoEnvelope.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -20,6 +25,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 
 namespace pelimo {
@@ -155,9 +163,77 @@ TEST(TodoScreenshot, WritesTheScreenAndItsSheets)
     view->sheet()->reject();
     QTRY_VERIFY(!view->sheet());
 
+    // A row's menu opened at the screen's bottom-right corner: whole on the screen. Its "삭제"
+    // asks first, and "취소" keeps the to-do.
+    const QPoint corner = window.screen()->availableGeometry().bottomRight() - QPoint(2, 2);
+    QWidget* rows = view->list()->viewport();
+    const auto openMenu = [&](const std::function<void(QMenu*)>& look) {
+        bool menuSeen = false;
+        const auto watch = testing::whenMenuShown([&](QMenu* menu) {
+            menuSeen = true;
+            look(menu);
+        });
+        for (int row = 0; row < view->list()->model()->rowCount() && !menuSeen; ++row) {
+            const QRect rect = view->list()->visualRect(view->list()->model()->index(row, 0));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(), corner);
+            QApplication::sendEvent(rows, &event);
+        }
+        EXPECT_TRUE(menuSeen);
+    };
+    testing::inBothThemes([&](const QString& suffix) {
+        openMenu([&](QMenu* menu) {
+            QTest::qWait(50);
+            testing::shoot(menu, QStringLiteral("todo-row-menu") + suffix);
+            EXPECT_TRUE(menu->geometry().contains(corner - QPoint(4, 4))) << testing::describeRect(menu->geometry());
+        });
+    });
+    openMenu([&](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("삭제"))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    const std::size_t before = app.store->items().size();
+    QTRY_VERIFY(view->deleteConfirmation());
+    testing::expectConfirmationUsable(view->deleteConfirmation(), QStringLiteral("todo-delete-confirmation"));
+    view->deleteConfirmation()->escapeButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(app.store->items().size(), before);
+
     view->setQuery(QStringLiteral("없는 할 일"));
     QTest::qWait(100);
     save(window, QStringLiteral("todo-search-empty.png"));
+}
+
+// A damaged list whose previous version reads, in a data folder that has become a file: the strip
+// over the list says the save failed and why, and offers the previous version, all of it in sight.
+TEST(TodoScreenshot, TheNoticeStripWhenTheListCannotBeSaved)
+{
+    QTemporaryDir folder;
+    const auto data = TodoApp::dataFolder(folder);
+    std::filesystem::create_directories(data);
+    TodoEnvelope previous;
+    previous.items = sample();
+    std::ofstream(data / "pel.todos.v1.previous") << previous.encode();
+    std::ofstream(data / "pel.todos.v1") << R"({"items":[)";
+    TodoApp app({}, nullptr, &folder);
+    std::filesystem::rename(data, data.parent_path() / "moved");
+    std::ofstream(data) << "a file where the data folder belongs";
+    app.store->upsert(sample()[3]);
+
+    QMainWindow window;
+    auto* view = new TodoView(*app.model, *app.store);
+    window.setCentralWidget(view);
+    window.resize(1040, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+    ASSERT_TRUE(view->noticeLabel()->isVisible());
+    EXPECT_TRUE(view->noticeLabel()->text().startsWith(QStringLiteral("저장하지 못했습니다 — ")))
+        << view->noticeLabel()->text().toStdString();
+    auto* restore = view->findChild<QPushButton*>(QStringLiteral("restorePrevious"));
+    ASSERT_TRUE(restore && restore->isVisible());
+    testing::shootInBothThemes(&window, QStringLiteral("todo-notice"));
+    testing::expectTextsWhole(&window, "todo notice");
 }
 
 TEST(TodoScreenshot, WritesTheEmptyScreen)
