@@ -1,5 +1,7 @@
 #include "app/backup/BackupExportSheet.h"
 
+#include "app/common/ScreenFit.h"
+
 #include "app/backup/BackupLists.h"
 #include "app/common/QtText.h"
 #include "app/sheets/SheetParts.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -60,9 +63,17 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
     setWindowModality(Qt::WindowModal);
     setFixedWidth(440);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    // The sections, the warning and the lines under them scroll where the screen is too short for
+    // them; the sheet grows and shrinks with them, its buttons stay in sight.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 20);
+    outer->setSpacing(8);
+    auto* form = new QWidget(this);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(20, 20, 20, 0);
     column->setSpacing(8);
+    outer->addWidget(SheetParts::formScroll(form, this), 1);
+    ScreenFit::followContent(this);
     column->addWidget(SheetParts::label(QStringLiteral("내보내기"), 15, QFont::Bold, this));
     column->addWidget(SheetParts::caption(QStringLiteral("고른 종류를 파일 한 장(.pelimo)으로 저장합니다."), 12, this));
     column->addSpacing(6);
@@ -107,14 +118,14 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
     column->addWidget(notice_);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 0, 20, 0);
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
     cancel->setAutoDefault(false);
     continue_ = SheetParts::prominentButton(QStringLiteral("계속"), this);
     buttons->addWidget(cancel);
     buttons->addWidget(continue_);
-    column->addSpacing(8);
-    column->addLayout(buttons);
+    outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(continue_, &QPushButton::clicked, this, [this] { exportBackup(); });
 
@@ -158,7 +169,6 @@ void BackupExportSheet::refreshLines()
     notice_->setVisible(noticeText_.has_value());
     notice_->setText(noticeText_.value_or(QString()));
     continue_->setEnabled(!selected_.empty() && !busy_);
-    adjustSize();
 }
 
 QCoro::Task<> BackupExportSheet::exportBackup()

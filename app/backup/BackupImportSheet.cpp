@@ -3,6 +3,7 @@
 #include "app/backup/BackupLists.h"
 #include "app/common/Confirmation.h"
 #include "app/common/QtText.h"
+#include "app/common/ScreenFit.h"
 #include "app/sheets/SheetParts.h"
 #include "app/inbox/InboxOverview.h"
 #include "app/inbox/InboxPainting.h"
@@ -127,6 +128,9 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     setWindowTitle(QStringLiteral("가져오기"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(460);
+    // The sheet grows and shrinks with its stage up to the screen's height; what does not fit
+    // then scrolls inside the stage, the buttons stay in sight.
+    ScreenFit::followContent(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -160,8 +164,12 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
 
     // Review of a loaded file: sections, mode, the channels it lists.
     reviewPage_ = new QWidget(stages_);
-    auto* review = new QVBoxLayout(reviewPage_);
+    auto* reviewScroll = new QVBoxLayout(reviewPage_);
+    reviewScroll->setContentsMargins(0, 0, 0, 0);
+    auto* reviewForm = new QWidget(reviewPage_);
+    auto* review = new QVBoxLayout(reviewForm);
     review->setContentsMargins(0, 0, 0, 0);
+    reviewScroll->addWidget(SheetParts::formScroll(reviewForm, reviewPage_));
     auto* kindsTitle = SheetParts::caption(QStringLiteral("가져올 종류"), 12, reviewPage_);
     review->addWidget(kindsTitle);
     for (BackupSectionKind kind : BackupSectionKinds::allCases) {
@@ -223,15 +231,13 @@ BackupImportSheet::BackupImportSheet(BackupLists& lists, QThreadPool* pool, std:
     donePage_ = new QWidget(stages_);
     auto* done = new QVBoxLayout(donePage_);
     done->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(donePage_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(360);
-    auto* results = new QWidget(scroll);
+    auto* results = new QWidget(donePage_);
     resultsColumn_ = new QVBoxLayout(results);
     resultsColumn_->setContentsMargins(0, 0, 6, 0);
     resultsColumn_->setSpacing(8);
-    scroll->setWidget(results);
+    // No sideways scrolling: the rows fit the sheet's width (long channel names elide).
+    QScrollArea* scroll = SheetParts::formScroll(results, donePage_);
+    scroll->setMaximumHeight(360);
     done->addWidget(scroll);
     stages_->addWidget(donePage_);
 
@@ -754,9 +760,8 @@ QWidget* BackupImportSheet::makeRow(std::size_t index)
     const bool anyBusy = !busyRows_.empty();
 
     auto* header = new QHBoxLayout;
-    auto* name = new QLabel(QString::fromStdString(subRow.name), widget);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(InboxPainting::font(13));
+    // A channel's name from the file may be of any length: it elides, whole in its tooltip.
+    QLabel* name = SheetParts::name(QString::fromStdString(subRow.name), 13, QFont::Normal, widget);
     auto* status = new QLabel(qString(statusText(subRow.outcome)), widget);
     status->setTextFormat(Qt::PlainText);
     status->setFont(InboxPainting::font(12));

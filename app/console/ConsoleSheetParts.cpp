@@ -71,7 +71,8 @@ QLabel* makeMessage(QDialog* sheet)
     label->setFixedWidth(width - 40);
     label->setFont(sized(sheet->font(), 12));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x26));
+    // The system red: bright enough to read on the dark palette's sheet as well as the light one.
+    palette.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
     label->setPalette(palette);
     label->hide();
     return label;
@@ -112,7 +113,9 @@ QPushButton* makeLink(const QString& text, QDialog* sheet)
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(sized(sheet->font(), 11.5));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }")
+    // A pixel either side: without it the button is exactly as wide as the text's advance and
+    // the last glyph's overhang is cut off.
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 2px; text-align: left; }")
                               .arg(Palette::accent().name()));
     return button;
 }

@@ -30,7 +30,8 @@ ChannelIdentifierSheet::ChannelIdentifierSheet(const SubscriptionSummary& subscr
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto* name = SheetParts::label(shownText(subscription.applicationName), 13.5, QFont::Bold, this);
+    // A channel's name may be longer than the sheet is wide: it elides, whole in its tooltip.
+    auto* name = SheetParts::name(shownText(subscription.applicationName), 13.5, QFont::Bold, this);
     name->setObjectName(QStringLiteral("channelName"));
     column->addWidget(name);
     column->addWidget(SheetParts::caption(localizedText("이 채널에서 사용할 아이디입니다."), 11.5, this));
