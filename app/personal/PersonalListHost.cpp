@@ -102,8 +102,15 @@ std::optional<ListNotice> PersonalListHost::notice(const PersonalListBase& store
         }
     }
     const bool offersRestore = store.restorableItems().value_or(0) > 0;
-    if (offersRestore)
-        lines << QStringLiteral("이전 버전에 항목 %1개가 남아 있습니다.").arg(*store.restorableItems());
+    const QString previousKept = QString::fromStdString(store.previousKeptKey().value_or(std::string()));
+    if (offersRestore) {
+        QString line = QStringLiteral("이전 버전에 항목 %1개가 남아 있습니다.").arg(*store.restorableItems());
+        if (!previousKept.isEmpty())
+            line += QStringLiteral(" 데이터 폴더의 \u201C%1\u201D에도 따로 보관했습니다.").arg(previousKept);
+        lines << line;
+    } else if (store.previousUnreadable() && !previousKept.isEmpty()) {
+        lines << QStringLiteral("이전 버전도 읽을 수 없어 데이터 폴더의 \u201C%1\u201D에 그대로 보관했습니다.").arg(previousKept);
+    }
     if (const auto restored = store.restoredItems())
         lines << QStringLiteral("이전 버전의 항목 %1개를 되살렸습니다.").arg(*restored);
     if (lines.isEmpty())

@@ -90,8 +90,12 @@ void PersonalListBase::keepUnreadable(std::string reason, std::string bytes)
         unreadableBytes_ = std::move(bytes);
         copyAside();
     }
-    if (const auto previous = store.data(previousKey()); previous && !store.readProblem(previousKey()))
+    if (const auto previous = store.data(previousKey()); previous && !store.readProblem(previousKey())) {
+        previousBytes_ = *previous;
         restorableItems_ = readableItemCount(*previous);
+        previousUnreadable_ = !restorableItems_;
+        keepPrevious();
+    }
 }
 
 void PersonalListBase::notePreviousRestored(std::size_t items)
@@ -112,36 +116,51 @@ std::optional<std::string> PersonalListBase::freeSideKey() const
     return std::nullopt;
 }
 
-bool PersonalListBase::copyAside()
+std::optional<std::string> PersonalListBase::keepCopy(const std::string& base, const std::string& bytes)
 {
-    if (setAsideKey_ || !unreadableBytes_)
-        return true;
     KeyValueStore& store = services_.defaults;
     for (int n = 1; n <= maxSideCopies; ++n) {
-        std::string side = keys_.key + ".unreadable";
+        std::string side = base;
         if (n > 1)
             side += "." + std::to_string(n);
         if (store.contains(side)) {
             // An earlier start kept the same bytes already; anything else there stays untouched.
-            if (store.data(side) == unreadableBytes_) {
-                setAsideKey_ = side;
-                return true;
-            }
+            if (store.data(side) == bytes && !store.readProblem(side))
+                return side;
             continue;
         }
-        if (store.setData(side, *unreadableBytes_).stored() && store.data(side) == unreadableBytes_) {
-            setAsideKey_ = side;
-            return true;
-        }
-        return false;
+        if (store.setData(side, bytes).stored() && store.data(side) == bytes)
+            return side;
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool PersonalListBase::copyAside()
+{
+    if (setAsideKey_ || !unreadableBytes_)
+        return true;
+    setAsideKey_ = keepCopy(keys_.key + ".unreadable", *unreadableBytes_);
+    return setAsideKey_.has_value();
+}
+
+bool PersonalListBase::keepPrevious()
+{
+    if (previousKeptKey_ || !previousBytes_)
+        return true;
+    // A previous version that does not read either is kept with the unreadable copies.
+    const std::string base = previousUnreadable_ ? keys_.key + ".unreadable" : keys_.key + ".last-good";
+    previousKeptKey_ = keepCopy(base, *previousBytes_);
+    return previousKeptKey_.has_value();
 }
 
 std::optional<std::string> PersonalListBase::moveAside()
 {
     if (!unreadable_ || movedAside_)
         return std::nullopt;
+    // The saves from here on replace "<key>.previous" one after another.
+    if (!keepPrevious())
+        return "이전 버전을 따로 보관하지 못해, 덮어쓰지 않으려고 저장을 멈췄습니다.";
     KeyValueStore& store = services_.defaults;
     if (!store.contains(keys_.key)) {
         // Gone meanwhile (the user took it away): nothing is left to keep from being written over.

@@ -19,8 +19,11 @@
 // - A save that fails (a full disk, a read-only folder) keeps the changes in memory and says
 //   why (saveFailure()); the next change and retrySave() save again, and the first save that works
 //   clears it.
-// - When the stored list could not be read and its previous version can, that version can be
-//   restored (restorePrevious()), merged with what was added since.
+// - When the stored list could not be read, its previous version ("<key>.previous") is kept
+//   before the first save under a side key of its own ("<key>.last-good", or with the unreadable
+//   copies when it does not read either): the saves that follow replace "<key>.previous", and
+//   the version from before the damage must outlive them. A readable one can be restored
+//   (restorePrevious()), merged with what was added since, for as long as the run lasts.
 // - Reminders are planned afresh at every change, at each calendar day change and after a wake
 //   from sleep, so a long session keeps its soonest reminders registered.
 // - Reminders that fell due while the application was not running (at most the last 24 hours)
@@ -37,6 +40,7 @@
 #include "core/personal/CloudKeyValueStore.h"
 #include "core/settings/KeyValueStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -106,8 +110,14 @@ public:
     // The number of items of the previous version ("<key>.previous") while it can be restored:
     // the stored list could not be read, and its previous version can.
     std::optional<std::size_t> restorableItems() const { return restorableItems_; }
-    // The number of items the previous version brought back; none before restorePrevious().
+    // The number of items the previous version brought back that the list lacked; none before
+    // restorePrevious().
     std::optional<std::size_t> restoredItems() const { return restoredItems_; }
+    // The settings key that keeps the previous version found beside an unreadable list; none
+    // while it is not kept (or there was none).
+    const std::optional<std::string>& previousKeptKey() const { return previousKeptKey_; }
+    // The previous version found beside an unreadable list could not be read either.
+    bool previousUnreadable() const { return previousUnreadable_; }
 
     // The base of the badge numbers that reminders carry (the unread total); 0 until set.
     void setBadgeBaseProvider(std::function<std::int64_t()> provider);
@@ -152,6 +162,8 @@ protected:
     virtual std::optional<std::size_t> readableItemCount(const std::string& bytes) = 0;
     // The key of the previous version that the settings keep beside the list.
     std::string previousKey() const { return keys_.key + ".previous"; }
+    // The bytes of the previous version found beside an unreadable list, as read at start.
+    const std::optional<std::string>& previousBytes() const { return previousBytes_; }
     void notePreviousRestored(std::size_t items);
     // When reminders last had their chance to show; none on a first run.
     std::optional<Timestamp> coveredUntil() const;
@@ -162,6 +174,12 @@ protected:
 private:
     // Copies the bytes that did not decode to a side key; false when no copy could be made.
     bool copyAside();
+    // Copies the previous version found beside an unreadable list to a side key of its own; false
+    // when no copy could be made.
+    bool keepPrevious();
+    // Stores the bytes under the first key of the family "<base>", "<base>.2", ... that holds
+    // nothing, or finds them already there; the key, or none when no copy could be made.
+    std::optional<std::string> keepCopy(const std::string& base, const std::string& bytes);
     // Moves the unreadable value off the list's key; why not, when it cannot.
     std::optional<std::string> moveAside();
     // The first side key that holds nothing.
@@ -181,6 +199,9 @@ private:
     std::optional<std::string> saveFailure_;
     std::optional<std::size_t> restorableItems_;
     std::optional<std::size_t> restoredItems_;
+    std::optional<std::string> previousBytes_;
+    std::optional<std::string> previousKeptKey_;
+    bool previousUnreadable_ = false;
 };
 
 template <class Item>
@@ -272,13 +293,19 @@ public:
 
     void restorePrevious() override
     {
-        if (!restorableItems())
+        // The version counted at start, not what "<key>.previous" holds now: the saves since
+        // have replaced that.
+        if (!restorableItems() || !previousBytes())
             return;
-        LoadedEnvelope<Item> previous = decodeStored(defaults().data(previousKey()));
+        LoadedEnvelope<Item> previous = decodeStored(previousBytes());
         if (previous.unreadable)
             return;
-        notePreviousRestored(previous.envelope.items.size());
         const Envelope merged = mergeEnvelopes(envelope(), previous.envelope, now());
+        std::unordered_set<Uuid> listed;
+        for (const Item& item : items_)
+            listed.insert(item.id);
+        notePreviousRestored(static_cast<std::size_t>(std::count_if(
+            merged.items.begin(), merged.items.end(), [&listed](const Item& item) { return !listed.contains(item.id); })));
         withdrawLeaving(merged.items);
         apply(merged);
         pushToCloud();

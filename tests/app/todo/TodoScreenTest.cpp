@@ -698,9 +698,13 @@ TEST(TodoStoreFiles, TheScreenOffersThePreviousVersionOfADamagedList)
     EXPECT_TRUE(restore->isVisible());
     EXPECT_EQ(restore->text(), QStringLiteral("이전 버전으로 복원"));
 
+    // Each save replaces the list file's previous version; the version offered stays the one counted.
     app.store->upsert(todo("새 할 일"));
+    app.store->upsert(todo("또 하나"));
     restore->click();
-    EXPECT_EQ(app.store->items().size(), 4u);
+    EXPECT_EQ(app.store->items().size(), 5u);
+    EXPECT_TRUE(screen.view.noticeLabel()->text().contains(QStringLiteral("항목 3개를 되살렸습니다")))
+        << screen.view.noticeLabel()->text().toStdString();
     EXPECT_FALSE(restore->isVisible());
 }
 

@@ -1,7 +1,8 @@
 // The to-do list store over its list file, on a disk that misbehaves: another user's file, a link
 // or a folder in the file's place, a read-only folder, a full disk, a damaged list with a good or a
-// damaged previous version. After each comes a save and a restart; what the user added is either
-// on disk or said not to be, and what was there before survives, exactly as it was.
+// damaged previous version. After each come two saves (the second replaces the list file the first
+// wrote) and a restart; what the user added is either on disk or said not to be, and what was
+// there before survives, exactly as it was.
 //
 // The full disk and the read-only folder are real where this process may mount (a small tmpfs in
 // a mount namespace of its own); elsewhere the list file's writer fails the way they would.
@@ -39,6 +40,16 @@ std::string contents(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Some file in the folder holds exactly these bytes.
+bool keptInAFile(const fs::path& folder, const std::string& bytes)
+{
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink() && contents(entry.path()) == bytes)
+            return true;
+    }
+    return false;
 }
 
 void put(const fs::path& path, const std::string& bytes)
@@ -204,7 +215,7 @@ TEST(ListStoreOnDisk, NothingAddedIsLostUnsaidAndWhatWasThereSurvives)
              EXPECT_EQ(info.st_uid, otherUser);
              EXPECT_EQ(contents(kept), goodList);
          },
-         {"새 할 일"}, true},
+         {"새 할 일", "또 하나"}, true},
         {"a symbolic link in the file's place",
          [&elsewhere](Disk& disk) {
              put(elsewhere, goodList);
@@ -215,7 +226,7 @@ TEST(ListStoreOnDisk, NothingAddedIsLostUnsaidAndWhatWasThereSurvives)
              EXPECT_EQ(fs::read_symlink(disk.folder() / "pel.todos.v1.unreadable"), elsewhere);
              EXPECT_EQ(contents(elsewhere), goodList);
          },
-         {"새 할 일"}},
+         {"새 할 일", "또 하나"}},
         {"a folder in the file's place",
          [](Disk& disk) {
              fs::create_directory(disk.folder() / "pel.todos.v1");
@@ -223,15 +234,15 @@ TEST(ListStoreOnDisk, NothingAddedIsLostUnsaidAndWhatWasThereSurvives)
          },
          "폴더", {}, "", {}, std::nullopt,
          [](Disk& disk) { EXPECT_EQ(contents(disk.folder() / "pel.todos.v1.unreadable" / "inside"), "kept"); },
-         {"새 할 일"}},
+         {"새 할 일", "또 하나"}},
         {"a read-only folder",
          [](Disk& disk) { put(disk.folder() / "pel.todos.v1", goodList); },
          std::nullopt, [](Disk& disk) { disk.setReadOnly(true); }, "읽기 전용", [](Disk& disk) { disk.setReadOnly(false); },
-         std::nullopt, [](Disk&) {}, {"우유 사기", "보고서 내기", "새 할 일"}},
+         std::nullopt, [](Disk&) {}, {"우유 사기", "보고서 내기", "새 할 일", "또 하나"}},
         {"a full disk",
          [](Disk& disk) { put(disk.folder() / "pel.todos.v1", goodList); },
          std::nullopt, [](Disk& disk) { disk.fill(); }, "공간이 부족", [](Disk& disk) { disk.makeRoom(); }, std::nullopt,
-         [](Disk&) {}, {"우유 사기", "보고서 내기", "새 할 일"}},
+         [](Disk&) {}, {"우유 사기", "보고서 내기", "새 할 일", "또 하나"}},
         {"a damaged list with a good previous version",
          [](Disk& disk) {
              put(disk.folder() / "pel.todos.v1", damaged);
@@ -239,10 +250,10 @@ TEST(ListStoreOnDisk, NothingAddedIsLostUnsaidAndWhatWasThereSurvives)
          },
          "", {}, "", {}, 2,
          [](Disk& disk) {
-             EXPECT_EQ(contents(disk.folder() / "pel.todos.v1.previous"), goodList);
+             EXPECT_TRUE(keptInAFile(disk.folder(), goodList));
              EXPECT_EQ(contents(disk.folder() / "pel.todos.v1.unreadable"), damaged);
          },
-         {"새 할 일"}},
+         {"새 할 일", "또 하나"}},
         {"a damaged list and a damaged previous version",
          [](Disk& disk) {
              put(disk.folder() / "pel.todos.v1", damaged);
@@ -250,10 +261,10 @@ TEST(ListStoreOnDisk, NothingAddedIsLostUnsaidAndWhatWasThereSurvives)
          },
          "", {}, "", {}, std::nullopt,
          [](Disk& disk) {
-             EXPECT_EQ(contents(disk.folder() / "pel.todos.v1.previous"), "{]");
+             EXPECT_TRUE(keptInAFile(disk.folder(), "{]"));
              EXPECT_EQ(contents(disk.folder() / "pel.todos.v1.unreadable"), damaged);
          },
-         {"새 할 일"}},
+         {"새 할 일", "또 하나"}},
     };
 
     for (const Case& c : cases) {
@@ -294,6 +305,10 @@ TEST(ListStoreOnDisk, NothingAddedIsLostUnsaidAndWhatWasThereSurvives)
                     first.list.retrySave();
                     EXPECT_FALSE(first.list.saveFailure());
                 }
+                // The second save finds the list file the first one wrote.
+                first.list.upsert(todo("또 하나"));
+                EXPECT_FALSE(first.list.saveFailure()) << *first.list.saveFailure();
+                EXPECT_EQ(first.list.restorableItems(), c.restorable);
             }
             c.survives(disk);
 
@@ -308,7 +323,8 @@ TEST(ListStoreOnDisk, NothingAddedIsLostUnsaidAndWhatWasThereSurvives)
 }
 
 // Restoring the previous version of a damaged list brings its items back beside what was added
-// meanwhile, and the restart reads them all.
+// meanwhile, also after several saves have replaced the list file since, and the restart reads
+// them all.
 TEST(ListStoreOnDisk, APreviousVersionIsRestoredBesideWhatWasAdded)
 {
     char base[] = "/tmp/pelimo-list-disk-XXXXXX";
@@ -322,14 +338,15 @@ TEST(ListStoreOnDisk, APreviousVersionIsRestoredBesideWhatWasAdded)
             ListRun first(disk, settings);
             ASSERT_EQ(first.list.restorableItems(), 2u);
             first.list.upsert(todo("새 할 일"));
+            first.list.upsert(todo("또 하나"));
             first.list.restorePrevious();
             EXPECT_EQ(first.list.restoredItems(), 2u);
             EXPECT_FALSE(first.list.restorableItems());
-            EXPECT_EQ(first.list.items().size(), 3u);
+            EXPECT_EQ(first.list.items().size(), 4u);
         }
         ListRun again(disk, settings);
         std::vector<std::string> titles = again.titles();
-        std::vector<std::string> expected = {"우유 사기", "보고서 내기", "새 할 일"};
+        std::vector<std::string> expected = {"우유 사기", "보고서 내기", "새 할 일", "또 하나"};
         std::sort(titles.begin(), titles.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(titles, expected);
