@@ -162,7 +162,10 @@ void BackupExportSheet::refreshLines()
     error_->setText(errorMessage_.value_or(QString()));
     saved_->setVisible(savedTo_.has_value());
     if (savedTo_) {
-        const QString line = QStringLiteral("저장했습니다 · ") + *savedTo_;
+        // Under a failed save, the file saved before is named as such: "저장했습니다" there would
+        // read as if the failed save had worked.
+        const QString line = (errorMessage_ ? QStringLiteral("앞서 저장한 파일 · ") : QStringLiteral("저장했습니다 · "))
+            + *savedTo_;
         saved_->setText(saved_->fontMetrics().elidedText(line, Qt::ElideMiddle, 400));
         saved_->setToolTip(*savedTo_);
     }
@@ -226,6 +229,8 @@ QCoro::Task<> BackupExportSheet::exportBackup()
     busy_ = false;
     if (failure) {
         errorMessage_ = QStringLiteral("저장하지 못했습니다. ") + QString::fromStdString(*failure);
+        // What it said was about the file saved before.
+        noticeText_.reset();
     } else {
         savedTo_ = QDir::toNativeSeparators(path);
         errorMessage_.reset();

@@ -458,6 +458,16 @@ void BackupImportSheet::cancelSubscriptions()
     refresh();
 }
 
+std::optional<std::string> BackupImportSheet::saveFailure(BackupSectionKind section) const
+{
+    const PersonalListBase* list = nullptr;
+    if (section == BackupSectionKind::ddays)
+        list = lists_.ddays();
+    else if (section == BackupSectionKind::todos)
+        list = lists_.todos();
+    return list ? list->saveFailure() : std::nullopt;
+}
+
 bool BackupImportSheet::canUndo() const
 {
     if (!snapshot_ || undone_)
@@ -710,6 +720,17 @@ void BackupImportSheet::rebuildRows()
         row->addStretch(1);
         row->addWidget(SheetParts::caption(qString(BackupController::resultSummary(result.counts)), 12, line));
         resultsColumn_->addWidget(line);
+        // The list shows what was imported, but it is on disk only once its save works.
+        if (const auto failure = saveFailure(result.section)) {
+            auto* unsaved = SheetParts::caption(
+                QStringLiteral("저장하지 못했습니다 — %1 가져온 항목은 앱을 닫기 전까지 그대로 있고, 저장할 수 있게 "
+                               "되는 대로 저장합니다.")
+                    .arg(QString::fromStdString(*failure)),
+                12, parent);
+            unsaved->setObjectName(QStringLiteral("unsavedList"));
+            unsaved->setStyleSheet(QStringLiteral("color: #d70015;"));
+            resultsColumn_->addWidget(unsaved);
+        }
     }
     if (snapshot_ && (canUndo() || undone_)) {
         auto* line = new QWidget(parent);

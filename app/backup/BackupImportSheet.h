@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 class QButtonGroup;
@@ -123,6 +124,8 @@ private:
     void setStage(Stage stage);
     void refresh();
     void rebuildRows();
+    // Why the list of a section could not be saved; none when it was (or it is not a list).
+    std::optional<std::string> saveFailure(BackupSectionKind section) const;
     QWidget* makeRow(std::size_t index);
 
     BackupLists& lists_;

@@ -12,6 +12,7 @@
 #include "core/backup/BackupCodec.h"
 #include "core/backup/BackupFileIO.h"
 #include "core/device/DeviceStore.h"
+#include "core/settings/InMemoryKeyValueStore.h"
 #include "core/todo/TodoListStore.h"
 #include "tests/support/FormProbes.h"
 #include "tests/support/PelimoApplication.h"
@@ -124,12 +125,17 @@ TEST_F(BackupSheets, ExportWritesTheChosenSectionsOwnerOnlyAndSaysWhere)
     sheet.show();
     screenshot(sheet, "backup-export.png");
 
-    // A failed save says why and keeps the earlier saved line.
+    // A failed save says why and keeps the earlier saved line, which no longer says "saved" as
+    // if the failed save had worked.
     sheet.setSaveLocation([&](const QString&) { return path(QStringLiteral("missing/folder/x.pelimo")); });
     QCoro::waitFor(sheet.exportBackup());
     ASSERT_TRUE(sheet.errorMessage().has_value());
     EXPECT_TRUE(sheet.errorMessage()->startsWith(QStringLiteral("저장하지 못했습니다. ")));
     EXPECT_TRUE(sheet.savedTo().has_value());
+    auto* savedLine = sheet.findChild<QLabel*>(QStringLiteral("exportSaved"));
+    ASSERT_TRUE(savedLine);
+    EXPECT_FALSE(savedLine->text().contains(QStringLiteral("저장했습니다"))) << savedLine->text().toStdString();
+    EXPECT_TRUE(savedLine->text().contains(QStringLiteral("mine.pelimo"))) << savedLine->text().toStdString();
 
     // Nothing chosen: nothing to continue with.
     sheet.setSelected(BackupSectionKind::todos, false);
@@ -174,6 +180,58 @@ TEST_F(BackupSheets, AMergeAddsAndCanBeUndone)
     EXPECT_EQ(todos->items().size(), 1u);
     EXPECT_TRUE(sheet->undone());
     EXPECT_FALSE(sheet->canUndo());
+}
+
+// Settings whose writes fail the way a full disk does, while `full` is set.
+class FullDisk final : public KeyValueStore {
+public:
+    bool full = false;
+    std::optional<KeyValue> value(std::string_view key) const override { return kept_.value(key); }
+    KeyValueWrite setValue(std::string_view key, KeyValue value) override
+    {
+        if (full)
+            return KeyValueWrite::failed("디스크 공간이 부족합니다.");
+        return kept_.setValue(key, std::move(value));
+    }
+    void remove(std::string_view key) override { kept_.remove(key); }
+
+private:
+    InMemoryKeyValueStore kept_;
+};
+
+// An import into a list that cannot be saved shows its items, and its result says they are not
+// saved yet instead of reading as done.
+TEST_F(BackupSheets, AnImportIntoAListThatCannotBeSavedSaysSo)
+{
+    FullDisk disk;
+    TodoListStore list(PersonalListServices{disk, PersonalListHost::cloud(), model->notifier(), {}, {}});
+    list.start(false);
+    FeatureRegistry fullRegistry;
+    fullRegistry.provide<PersonalListStore<Todo>>(&list);
+    BackupLists fullLists(*model, fullRegistry);
+    disk.full = true;
+
+    BackupImportSheet sheet(fullLists, model->pool(), backupOf({todo("파일의 할 일")}, QStringLiteral("full.pelimo")));
+    sheet.setOpenLocation([] { return QString(); });
+    sheet.show();
+    ASSERT_TRUE(waitFor([&] { return sheet.file().has_value(); }));
+    sheet.startImport();
+    ASSERT_EQ(sheet.stage(), BackupImportSheet::Stage::done);
+    ASSERT_EQ(list.items().size(), 1u);
+    auto* unsaved = sheet.findChild<QLabel*>(QStringLiteral("unsavedList"));
+    ASSERT_TRUE(unsaved);
+    EXPECT_TRUE(unsaved->isVisible());
+    EXPECT_TRUE(unsaved->text().startsWith(QStringLiteral("저장하지 못했습니다 — 디스크 공간이 부족합니다.")))
+        << unsaved->text().toStdString();
+    screenshot(sheet, "backup-import-unsaved.png");
+
+    // Undone while the disk is still full: the list is back as it was, and still says it is unsaved.
+    sheet.undo();
+    EXPECT_TRUE(list.items().empty());
+    EXPECT_TRUE(list.saveFailure());
+    disk.full = false;
+    list.retrySave();
+    EXPECT_FALSE(list.saveFailure());
 }
 
 TEST_F(BackupSheets, AReplaceThatRemovesItemsAsksFirst)
