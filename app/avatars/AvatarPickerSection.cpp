@@ -75,7 +75,7 @@ protected:
             painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         }
         // Around the circle, so that a focused swatch reads apart from the chosen one.
-        if (hasFocus())
+        if (FocusRing::shownOn(*this))
             FocusRing::paint(painter, QRectF(rect()), width() / 2.0);
     }
 
@@ -126,7 +126,7 @@ protected:
             painter.setPen(QPen(Palette::accent(), 2));
             painter.drawPath(shape);
         }
-        if (hasFocus())
+        if (FocusRing::shownOn(*this))
             FocusRing::paint(painter, QRectF(tile).adjusted(3, 3, -3, -3), 5, palette().color(QPalette::WindowText));
     }
 

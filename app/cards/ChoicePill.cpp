@@ -2,6 +2,7 @@
 
 #include "app/style/SymbolIcons.h"
 #include "app/cards/CardStyle.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 
 #include <QPainter>
@@ -102,7 +103,7 @@ void ChoicePill::paintEvent(QPaintEvent*)
     painter.setPen(textColor);
     painter.drawText(QRect(x, content.y(), content.right() - x + 1, content.height()), textFlags, text());
 
-    if (hasFocus()) {
+    if (FocusRing::shownOn(*this)) {
         // The keyboard focus ring, drawn inside the chip: the accent doubles the outline of an open
         // choice; on the accent fill of the given answer it is drawn in the fill's own text colour.
         QPainterPath ring;

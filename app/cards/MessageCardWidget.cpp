@@ -13,6 +13,7 @@
 #include "app/cards/ThreadBubblesView.h"
 #include "app/cards/WrappedText.h"
 #include "app/common/QtText.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 #include "core/cards/CardText.h"
 #include "core/cards/ReplyArea.h"
@@ -566,7 +567,7 @@ void MessageCardWidget::paintEvent(QPaintEvent*)
         outline.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), cornerRadius,
                                cornerRadius);
         painter.strokePath(outline, QPen(Palette::accent(), width));
-    } else if (hasFocus()) {
+    } else if (FocusRing::shownOn(*this)) {
         // The keyboard focus ring.
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);

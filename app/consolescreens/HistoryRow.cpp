@@ -231,7 +231,7 @@ void HistoryRow::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(x, top + headMetrics.height() + 1, textWidth, subMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, subMetrics.elidedText(text, Qt::ElideRight, textWidth));
     }
-    if (hasFocus())
+    if (FocusRing::shownOn(*this))
         FocusRing::paint(painter, QRectF(rect()), 6);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/inbox/InboxPainting.h"
 #include "app/style/SymbolIcons.h"
+#include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 #include "core/calendar/DateFormatting.h"
 #include "core/calendar/Localized.h"
@@ -251,7 +252,7 @@ protected:
         painter.fillPath(shape, isChecked() ? Palette::accent() : Palette::withAlpha(Palette::accent(), 0.12));
         const QRectF glyph(rect().center().x() - 8.5 + 0.5, rect().center().y() - 8.5 + 0.5, 17, 17);
         SymbolIcons::paint(painter, glyph, symbol_, isChecked() ? QColor(Qt::white) : Palette::accent());
-        if (hasFocus()) {
+        if (FocusRing::shownOn(*this)) {
             painter.setPen(QPen(Palette::withAlpha(Palette::accent(), 0.7), 1.5));
             painter.drawPath(shape);
         }

@@ -159,7 +159,7 @@ protected:
             painter.setPen(action_ == SidebarHeaderAction::login ? Palette::accent() : InboxPainting::secondary(palette()));
             painter.drawText(area, Qt::AlignCenter, text());
         }
-        if (hasFocus())
+        if (FocusRing::shownOn(*this))
             FocusRing::paint(painter, area, 5);
     }
 

@@ -57,7 +57,7 @@ protected:
         if (underMouse())
             painter.fillRect(rect(), InboxPainting::quaternary(palette()));
         painter_(painter, rect(), palette());
-        if (hasFocus())
+        if (FocusRing::shownOn(*this))
             FocusRing::paint(painter, QRectF(rect()).adjusted(2, 1, -2, -1), 6);
     }
 

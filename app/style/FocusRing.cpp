@@ -10,12 +10,18 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
 #include <QStyleOptionViewItem>
+#include <QWidget>
 
 namespace pelimo {
 
 namespace {
 
 constexpr qreal ringWidth = 2;
+
+bool keyboardFocused(const QStyleOption& option)
+{
+    return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
+}
 
 // The desktop's style, with the ring on the buttons it draws frameless.
 class FlatButtonFocusStyle : public QProxyStyle {
@@ -27,7 +33,7 @@ public:
         if (element != CE_PushButton)
             return;
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (button && (button->features & QStyleOptionButton::Flat) && (button->state & State_HasFocus))
+        if (button && (button->features & QStyleOptionButton::Flat) && keyboardFocused(*button))
             FocusRing::paint(*painter, QRectF(button->rect), 6);
     }
 
@@ -39,7 +45,8 @@ public:
     {
         const auto* button = qobject_cast<const QPushButton*>(widget);
         if (element == PE_FrameFocusRect && button && !button->isFlat() && !button->styleSheet().isEmpty()) {
-            FocusRing::paint(*painter, QRectF(button->rect()), 6, option->palette.color(QPalette::ButtonText));
+            if (option->state & State_KeyboardFocusChange)
+                FocusRing::paint(*painter, QRectF(button->rect()), 6, option->palette.color(QPalette::ButtonText));
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -52,7 +59,7 @@ public:
         if (control != CC_ToolButton)
             return;
         const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-        if (button && (button->state & State_AutoRaise) && (button->state & State_HasFocus))
+        if (button && (button->state & State_AutoRaise) && keyboardFocused(*button))
             FocusRing::paint(*painter, QRectF(button->rect), 6);
     }
 };
@@ -78,9 +85,14 @@ void FocusRing::paint(QPainter& painter, const QRectF& rect, qreal radius, const
     painter.restore();
 }
 
+bool FocusRing::shownOn(const QWidget& widget)
+{
+    return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 bool FocusRing::shownOn(const QStyleOptionViewItem& option)
 {
-    return option.state & QStyle::State_HasFocus;
+    return keyboardFocused(option);
 }
 
 void FocusRing::drawOnFlatButtons(QApplication& app)

@@ -6,6 +6,7 @@
 class QApplication;
 class QPainter;
 class QStyleOptionViewItem;
+class QWidget;
 
 namespace pelimo {
 
@@ -17,7 +18,13 @@ namespace FocusRing {
 void paint(QPainter& painter, const QRectF& rect, qreal radius);
 void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour);
 
-// Whether a painted list row is the focused list's current row: the row a key press acts on.
+// Whether `widget` shows the ring: it has the focus, and the focus in its window has been moved
+// with the keyboard (Tab, a shortcut). Before that, as in the desktop's own style, a focus that came
+// with the window or a click shows none, so a row that merely holds the focus is never mistaken for
+// the chosen one.
+bool shownOn(const QWidget& widget);
+
+// The same for a painted list row: the focused list's current row, the row a key press acts on.
 bool shownOn(const QStyleOptionViewItem& option);
 
 // Makes the application's style draw the ring on the flat push buttons and the tool buttons that

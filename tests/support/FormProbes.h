@@ -81,6 +81,14 @@ inline std::vector<std::string> valuesTheWheelChanged(QWidget& form)
     return changed;
 }
 
+// Gives `widget` the keyboard focus as Tab would. Its window then shows where the focus is: a
+// focus ring shows only once the keyboard has moved the focus in a window.
+inline void tabFocus(QWidget* widget)
+{
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    widget->setFocus(Qt::TabFocusReason);
+}
+
 // Shows `window`, makes it the active window and gives `field` the keyboard focus, as a click in
 // it would.
 inline bool focusIn(QWidget* window, QWidget* field)

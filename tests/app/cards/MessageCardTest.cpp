@@ -13,6 +13,7 @@
 #include "app/cards/WrappedText.h"
 #include "core/api/APIError.h"
 #include "core/threads/ThreadGrouping.h"
+#include "tests/support/FormProbes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -565,12 +566,12 @@ TEST(ChoicePillTest, AFocusedPillIsDrawnApart)
             window.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-            neighbour->setFocus(Qt::TabFocusReason);
+            testing::tabFocus(neighbour);
             const QImage unfocused = pill->grab().toImage();
-            pill->setFocus(Qt::TabFocusReason);
+            testing::tabFocus(pill);
             ASSERT_TRUE(pill->hasFocus());
             const QImage focused = pill->grab().toImage();
-            neighbour->setFocus(Qt::TabFocusReason);
+            testing::tabFocus(neighbour);
             const QImage leftAgain = pill->grab().toImage();
 
             EXPECT_NE(focused, unfocused) << "dark " << dark << ", selected " << selected;

@@ -261,12 +261,12 @@ TEST(DashboardViewTest, ARecentMessageIsReadWithItsFiguresAndOpenedFromTheKeyboa
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     const QImage unfocused = rows[0]->grab().toImage();
-    rows[0]->setFocus(Qt::TabFocusReason);
+    testing::tabFocus(rows[0]);
     ASSERT_TRUE(rows[0]->hasFocus());
     EXPECT_NE(rows[0]->grab().toImage(), unfocused) << "the focused row looks like the others";
     QTest::keyClick(rows[0], Qt::Key_Return);
     EXPECT_EQ(store.calls.back(), "response:m-ask");
-    rows[1]->setFocus(Qt::TabFocusReason);
+    testing::tabFocus(rows[1]);
     QTest::keyClick(rows[1], Qt::Key_Space);
     EXPECT_EQ(store.calls.back(), "response:m-2");
 }

@@ -153,12 +153,13 @@ protected:
     void signIn()
     {
         ASSERT_TRUE(waitFor([&] { return visibleSheet<LoginSheet>() != nullptr; }));
-        LoginSheet* login = visibleSheet<LoginSheet>();
+        // The sheet deletes itself once it closed.
+        QPointer<LoginSheet> login = visibleSheet<LoginSheet>();
         login->emailField()->setText(QString::fromUtf8(operatorEmail));
         login->passwordField()->setText(QString::fromUtf8(operatorPassword));
         login->submit();
         ASSERT_TRUE(waitFor([&] { return account->loggedIn() && !account->channels().empty(); }));
-        ASSERT_TRUE(waitFor([&] { return !login->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return !login || !login->isVisible(); }));
     }
 
     std::string classroomId() const
@@ -201,7 +202,10 @@ protected:
             QTest::keyClick(before ? before.data() : window, Qt::Key_Tab);
             QCoreApplication::processEvents();
             QWidget* focused = QApplication::focusWidget();
-            if (before && before != focused && before->isVisible() && checkFocusLooks && looks(before) == focusedLook)
+            // The focus the walk starts from may have come with the window or a click, which shows
+            // no ring; every later one came by Tab.
+            if (presses > 0 && before && before != focused && before->isVisible() && checkFocusLooks
+                && looks(before) == focusedLook)
                 ADD_FAILURE() << where.toStdString() << ": " << describe(before).toStdString()
                               << " looks the same with and without the focus";
             if (!focused || focused == before) {

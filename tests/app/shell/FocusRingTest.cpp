@@ -1,6 +1,7 @@
 #include "app/style/FocusRing.h"
 
 #include "app/style/Palette.h"
+#include "tests/support/FormProbes.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ int pixelsChangedByFocus(QWidget* widget)
     widget->clearFocus();
     QCoreApplication::processEvents();
     const QImage before = widget->grab().toImage();
-    widget->setFocus(Qt::TabFocusReason);
+    testing::tabFocus(widget);
     QCoreApplication::processEvents();
     EXPECT_TRUE(widget->hasFocus());
     const QImage after = widget->grab().toImage();
@@ -78,6 +79,43 @@ TEST(FocusRingTest, FlatAndStyledButtonsShowTheFocusAllAround)
         const int outline = button->width() + button->height();
         EXPECT_GE(pixelsChangedByFocus(button), outline) << c.what;
     }
+}
+
+// A ring shows where the keyboard is, never merely where the focus is: the focus a window starts
+// with or a click gives draws none (a row that holds it would pass for the chosen one); once Tab
+// has moved the focus in that window, it does.
+TEST(FocusRingTest, OnlyAFocusMovedByTheKeyboardShowsTheRing)
+{
+    FocusRing::drawOnFlatButtons(*qApp);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("구성원"), &window);
+    auto* second = new QPushButton(QStringLiteral("보낸 메시지"), &window);
+    for (QPushButton* button : {first, second}) {
+        button->setFlat(true);
+        layout->addWidget(button);
+    }
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    second->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    const QImage unfocused = first->grab().toImage();
+
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_FALSE(FocusRing::shownOn(*first));
+    EXPECT_EQ(first->grab().toImage(), unfocused) << "the window's first focus";
+    QTest::mouseClick(second, Qt::LeftButton);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(first->grab().toImage(), unfocused) << "a click";
+
+    QTest::keyClick(first, Qt::Key_Tab);
+    QTest::keyClick(second, Qt::Key_Backtab);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_TRUE(FocusRing::shownOn(*first));
+    EXPECT_NE(first->grab().toImage(), unfocused) << "a focus moved by Tab";
 }
 
 } // namespace
