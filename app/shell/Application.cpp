@@ -95,8 +95,9 @@ void configureApplication(QApplication& app)
     app.setFont(font);
     // The wheel and Return rules of every form.
     FormGuards::install(app);
-    // Flat buttons show the keyboard focus as the controls the app draws itself do.
-    FocusRing::drawOnFlatButtons(app);
+    // Flat buttons show the keyboard focus as the controls the app draws itself do, once the
+    // keyboard moves it.
+    FocusRing::install(app);
     // Fields and icon-only buttons are read by the label, placeholder or tooltip they show.
     AccessibleNames::nameUnnamedControls(app);
     // The system's font list is read the first time any text is laid out, a pause of its own on

@@ -3,6 +3,7 @@
 #include "app/style/Palette.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -64,6 +65,45 @@ public:
     }
 };
 
+// Marks a window as driven from the keyboard once a navigation key is pressed in it.
+class NavigationKeyWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !isNavigationKey(static_cast<QKeyEvent*>(event)->key()))
+            return false;
+        QWidget* window = widget->window();
+        if (!window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+            widget->update();
+        }
+        return false;
+    }
+
+private:
+    static bool isNavigationKey(int key)
+    {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 void FocusRing::paint(QPainter& painter, const QRectF& rect, qreal radius)
@@ -95,12 +135,13 @@ bool FocusRing::shownOn(const QStyleOptionViewItem& option)
     return keyboardFocused(option);
 }
 
-void FocusRing::drawOnFlatButtons(QApplication& app)
+void FocusRing::install(QApplication& app)
 {
     if (dynamic_cast<FlatButtonFocusStyle*>(app.style()))
         return;
     // The application takes the style over and deletes it with the next one.
     QApplication::setStyle(new FlatButtonFocusStyle);
+    app.installEventFilter(new NavigationKeyWatcher(&app));
 }
 
 } // namespace pelimo

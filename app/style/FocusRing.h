@@ -27,10 +27,12 @@ bool shownOn(const QWidget& widget);
 // The same for a painted list row: the focused list's current row, the row a key press acts on.
 bool shownOn(const QStyleOptionViewItem& option);
 
-// Makes the application's style draw the ring on the flat push buttons and the tool buttons that
-// rise on hover, which the desktop's styles draw with no frame and so with no sign of the focus.
-// Called once at start, before the first window is made.
-void drawOnFlatButtons(QApplication& app);
+// The application's ring rules, set once at start before the first window is made: its style draws
+// the ring on the flat push buttons and the tool buttons that rise on hover, which the desktop's
+// styles draw with no frame and so with no sign of the focus; and a navigation key (an arrow, Home,
+// End, a page key) shows the focus in its window from then on, as Tab does, so a list the user
+// clicked into shows the row its arrows move.
+void install(QApplication& app);
 
 } // namespace FocusRing
 

@@ -38,7 +38,7 @@ int pixelsChangedByFocus(QWidget* widget)
 // dotted rectangle around the text.
 TEST(FocusRingTest, FlatAndStyledButtonsShowTheFocusAllAround)
 {
-    FocusRing::drawOnFlatButtons(*qApp);
+    FocusRing::install(*qApp);
     const struct {
         const char* what;
         std::function<QWidget*(QWidget&)> build;
@@ -82,40 +82,46 @@ TEST(FocusRingTest, FlatAndStyledButtonsShowTheFocusAllAround)
 }
 
 // A ring shows where the keyboard is, never merely where the focus is: the focus a window starts
-// with or a click gives draws none (a row that holds it would pass for the chosen one); once Tab
-// has moved the focus in that window, it does.
-TEST(FocusRingTest, OnlyAFocusMovedByTheKeyboardShowsTheRing)
+// with or a click gives draws none (a row that holds it would pass for the chosen one); once Tab or a
+// navigation key (here a page key, which a button leaves alone) has been pressed in that window, it does.
+TEST(FocusRingTest, OnlyAFocusTheKeyboardMovesOrUsesShowsTheRing)
 {
-    FocusRing::drawOnFlatButtons(*qApp);
-    QWidget window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* first = new QPushButton(QStringLiteral("구성원"), &window);
-    auto* second = new QPushButton(QStringLiteral("보낸 메시지"), &window);
-    for (QPushButton* button : {first, second}) {
-        button->setFlat(true);
-        layout->addWidget(button);
+    FocusRing::install(*qApp);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_PageDown}) {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* first = new QPushButton(QStringLiteral("구성원"), &window);
+        auto* second = new QPushButton(QStringLiteral("보낸 메시지"), &window);
+        for (QPushButton* button : {first, second}) {
+            button->setFlat(true);
+            layout->addWidget(button);
+        }
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        second->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        const QImage unfocused = first->grab().toImage();
+
+        first->setFocus(Qt::ActiveWindowFocusReason);
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_FALSE(FocusRing::shownOn(*first));
+        EXPECT_EQ(first->grab().toImage(), unfocused) << "the window's first focus";
+        QTest::mouseClick(second, Qt::LeftButton);
+        QTest::mouseClick(first, Qt::LeftButton);
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_EQ(first->grab().toImage(), unfocused) << "a click";
+
+        if (key == Qt::Key_Tab) {
+            QTest::keyClick(first, Qt::Key_Tab);
+            QTest::keyClick(second, Qt::Key_Backtab);
+        } else {
+            QTest::keyClick(first, key);
+        }
+        ASSERT_TRUE(first->hasFocus());
+        EXPECT_TRUE(FocusRing::shownOn(*first)) << key;
+        EXPECT_NE(first->grab().toImage(), unfocused) << "after the key " << key;
     }
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    second->setFocus(Qt::MouseFocusReason);
-    QCoreApplication::processEvents();
-    const QImage unfocused = first->grab().toImage();
-
-    first->setFocus(Qt::ActiveWindowFocusReason);
-    EXPECT_TRUE(first->hasFocus());
-    EXPECT_FALSE(FocusRing::shownOn(*first));
-    EXPECT_EQ(first->grab().toImage(), unfocused) << "the window's first focus";
-    QTest::mouseClick(second, Qt::LeftButton);
-    QTest::mouseClick(first, Qt::LeftButton);
-    EXPECT_TRUE(first->hasFocus());
-    EXPECT_EQ(first->grab().toImage(), unfocused) << "a click";
-
-    QTest::keyClick(first, Qt::Key_Tab);
-    QTest::keyClick(second, Qt::Key_Backtab);
-    ASSERT_TRUE(first->hasFocus());
-    EXPECT_TRUE(FocusRing::shownOn(*first));
-    EXPECT_NE(first->grab().toImage(), unfocused) << "a focus moved by Tab";
 }
 
 } // namespace
