@@ -194,6 +194,7 @@ void ConsolePane::showScreen()
 
 void ConsolePane::rebuildToolbar()
 {
+    const ConsoleParts::KeptFocus keptFocus(toolbar_);
     toolbarLayout_->removeWidget(title_); // kept across rebuilds
     ConsoleParts::discardItems(toolbarLayout_);
     labelledButtons_.clear();

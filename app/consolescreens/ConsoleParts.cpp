@@ -8,6 +8,7 @@
 #include "app/style/Theme.h"
 #include "core/console/MyChannelLogic.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -53,6 +54,47 @@ void discardItems(QLayout* layout)
             discardItems(child);
         }
         delete item;
+    }
+}
+
+namespace {
+
+const char* const rowKeyProperty = "pelimoRowKey";
+
+// Where `widget` stands in `view`: the row keys and object names from it up to the view.
+QString placeIn(const QWidget* widget, const QWidget* view)
+{
+    QStringList names;
+    for (const QWidget* w = widget; w && w != view; w = w->parentWidget()) {
+        const QVariant key = w->property(rowKeyProperty);
+        names.prepend(key.isValid() ? key.toString() : w->objectName());
+    }
+    return names.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+void setRowKey(QWidget* row, const QString& key) { row->setProperty(rowKeyProperty, key); }
+
+KeptFocus::KeptFocus(QWidget* view)
+    : view_(view)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != view && view->isAncestorOf(focused))
+        place_ = placeIn(focused, view);
+}
+
+KeptFocus::~KeptFocus()
+{
+    if (place_.isEmpty())
+        return;
+    const QList<QWidget*> controls = view_->findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        if (control->focusPolicy() != Qt::NoFocus && !control->isHidden() && placeIn(control, view_) == place_) {
+            // The rows are not shown yet; the focus comes to the control as they are.
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 

@@ -22,6 +22,26 @@ QPushButton* accentButton(const QString& text, const char* symbol, QWidget* pare
 // Empties a layout that is rebuilt, like clearLayout, and also takes its widgets from their parent
 // at once, so that a lookup by name (findChild) finds only the rebuilt ones.
 void discardItems(QLayout* layout);
+// Names a rebuilt row by what it stands for (a message id), so that the keyboard focus on it or on
+// one of its controls can be found again in the next build of the rows (KeptFocus).
+void setRowKey(QWidget* row, const QString& key);
+
+// Keeps the keyboard focus across a rebuild of a view's rows: made before the old rows go, it
+// gives the focus, when it goes out of scope, to the new control in the same place, known by the
+// row keys and object names on its way up to the view. A screen that refreshes itself every few
+// seconds would otherwise drop a keyboard user's place each time.
+class KeptFocus {
+public:
+    explicit KeptFocus(QWidget* view);
+    ~KeptFocus();
+    KeptFocus(const KeptFocus&) = delete;
+    KeptFocus& operator=(const KeptFocus&) = delete;
+
+private:
+    QWidget* view_;
+    QString place_; // empty when the focus was not in the view
+};
+
 // Orange, green and red as the console's figures use them.
 QColor orange();
 QColor green();

@@ -122,6 +122,7 @@ void DashboardView::setState(const ConsoleViewState& state, Timestamp now)
 
 void DashboardView::rebuild()
 {
+    const ConsoleParts::KeptFocus keptFocus(this);
     ConsoleParts::discardItems(columnLayout_);
     progress_->setVisible(state_.loading && !state_.channel);
     progress_->raise();
@@ -256,6 +257,7 @@ QWidget* DashboardView::todoCard()
         for (bool approve : {true, false}) {
             auto* button = new QPushButton(approve ? QStringLiteral("승인") : QStringLiteral("기각"), card);
             button->setObjectName(approve ? QStringLiteral("releaseApprove") : QStringLiteral("releaseDismiss"));
+            ConsoleParts::setRowKey(button, button->objectName() + QLatin1Char(':') + qString(request.id));
             button->setFont(InboxPainting::font(11.5));
             button->setEnabled(!running);
             connect(button, &QPushButton::clicked, this, [this, request, approve] { runRelease(request, approve); });

@@ -64,6 +64,7 @@ HistoryRow::HistoryRow(ConsoleHistoryItem item, std::int64_t unseen, Timestamp n
     , thumbnails_(thumbnails)
 {
     setObjectName(QStringLiteral("historyRow"));
+    ConsoleParts::setRowKey(this, qString(item_.messageId));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -123,6 +123,7 @@ void HistoryView::confirmCancel(const ScheduledMessage& message)
 
 void HistoryView::rebuild()
 {
+    const ConsoleParts::KeptFocus keptFocus(this);
     const bool empty = ConsoleScreenRules::historyShowsEmptyState(state_.historyPager.items.empty(),
                                                                   state_.scheduled.empty(), state_.historyPager.loading)
                        && !scheduledFailure_;
@@ -162,6 +163,7 @@ void HistoryView::rebuild()
             const auto texts = ConsoleScreenRules::scheduledTexts(message);
             auto* row = new QWidget(list_);
             row->setObjectName(QStringLiteral("scheduledRow"));
+            ConsoleParts::setRowKey(row, qString(message.id));
             auto* rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(0, 2, 0, 2);
             rowLayout->setSpacing(10);

@@ -6,6 +6,7 @@
 #include "app/consolescreens/HistoryView.h"
 #include "app/consolescreens/MembersView.h"
 #include "app/consolescreens/SettingsView.h"
+#include "app/style/FocusRing.h"
 #include "tests/app/consolescreens/ScreensFixture.h"
 #include "tests/support/FormProbes.h"
 
@@ -269,6 +270,50 @@ TEST(DashboardViewTest, ARecentMessageIsReadWithItsFiguresAndOpenedFromTheKeyboa
     testing::tabFocus(rows[1]);
     QTest::keyClick(rows[1], Qt::Key_Space);
     EXPECT_EQ(store.calls.back(), "response:m-2");
+}
+
+// The dashboard and the history rebuild their rows whenever the channel refreshes (every few
+// seconds on the dashboard): a keyboard user's place stays on the message it was on, also when a
+// newer message came in above it.
+TEST(ConsoleRowsTest, ARefreshKeepsTheKeyboardOnTheMessageItWasOn)
+{
+    FakeStore store;
+    DashboardView dashboard(&store.actions, nullptr);
+    HistoryView history(&store.actions, nullptr);
+    const std::vector<QWidget*> views{&dashboard, &history};
+    for (QWidget* view : views) {
+        const auto setState = [&](const ConsoleViewState& state) {
+            if (auto* d = qobject_cast<DashboardView*>(view))
+                d->setState(state, now());
+            else
+                static_cast<HistoryView*>(view)->setState(state, now());
+        };
+        ConsoleViewState state = richState();
+        setState(state);
+        view->resize(820, 900);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        HistoryRow* second = nullptr;
+        for (HistoryRow* row : view->findChildren<HistoryRow*>())
+            if (row->item().messageId == "m-2")
+                second = row;
+        ASSERT_TRUE(second) << view->objectName().toStdString();
+        testing::tabFocus(second);
+
+        ConsoleHistoryItem newer = state.dashboardPager.items.front();
+        newer.messageId = "m-new";
+        for (auto* pager : {&state.dashboardPager, &state.historyPager})
+            pager->items.insert(pager->items.begin(), newer);
+        setState(state);
+        QCoreApplication::processEvents();
+        auto* focused = qobject_cast<HistoryRow*>(QApplication::focusWidget());
+        ASSERT_TRUE(focused) << view->objectName().toStdString();
+        EXPECT_NE(focused, second);
+        EXPECT_EQ(focused->item().messageId, "m-2") << view->objectName().toStdString();
+        EXPECT_TRUE(FocusRing::shownOn(*focused));
+        view->hide();
+    }
 }
 
 TEST(HistoryViewTest, ShowLoadsScheduledAndFirstPageOnlyWhenEmpty)
