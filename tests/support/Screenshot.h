@@ -167,6 +167,23 @@ inline void shootInBothThemes(QWidget* window, const QString& name)
     });
 }
 
+// Shows a personal list's screen in `window` while its list cannot be saved and a previous
+// version can be restored, checks that its notice strip says so and offers the restore, and shoots
+// it in both palettes with every text whole.
+inline void shootUnsavedListNotice(QWidget* window, QLabel* notice, const QString& name)
+{
+    window->resize(1040, 720);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("저장하지 못했습니다 — "))) << notice->text().toStdString();
+    auto* restore = window->findChild<QPushButton*>(QStringLiteral("restorePrevious"));
+    ASSERT_TRUE(restore && restore->isVisible());
+    shootInBothThemes(window, name);
+    expectTextsWhole(window, name.toStdString());
+}
+
 // The popup menu on screen now (a context menu opened with popup() or exec()), if any.
 inline QMenu* shownMenu()
 {

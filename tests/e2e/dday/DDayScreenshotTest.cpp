@@ -260,17 +260,7 @@ TEST_F(DDayScreenshot, TheNoticeStripWhenTheListCannotBeSaved)
     QMainWindow window;
     auto* view = new DDayView(&screenModel, model.get());
     window.setCentralWidget(view);
-    window.resize(1040, 720);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(100);
-    ASSERT_TRUE(view->noticeLabel()->isVisible());
-    EXPECT_TRUE(view->noticeLabel()->text().startsWith(QStringLiteral("저장하지 못했습니다 — ")))
-        << view->noticeLabel()->text().toStdString();
-    auto* restore = view->findChild<QPushButton*>(QStringLiteral("restorePrevious"));
-    ASSERT_TRUE(restore && restore->isVisible());
-    testing::shootInBothThemes(&window, QStringLiteral("dday-notice"));
-    testing::expectTextsWhole(&window, "dday notice");
+    testing::shootUnsavedListNotice(&window, view->noticeLabel(), QStringLiteral("dday-notice"));
 }
 
 } // namespace

@@ -223,17 +223,7 @@ TEST(TodoScreenshot, TheNoticeStripWhenTheListCannotBeSaved)
     QMainWindow window;
     auto* view = new TodoView(*app.model, *app.store);
     window.setCentralWidget(view);
-    window.resize(1040, 720);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(100);
-    ASSERT_TRUE(view->noticeLabel()->isVisible());
-    EXPECT_TRUE(view->noticeLabel()->text().startsWith(QStringLiteral("저장하지 못했습니다 — ")))
-        << view->noticeLabel()->text().toStdString();
-    auto* restore = view->findChild<QPushButton*>(QStringLiteral("restorePrevious"));
-    ASSERT_TRUE(restore && restore->isVisible());
-    testing::shootInBothThemes(&window, QStringLiteral("todo-notice"));
-    testing::expectTextsWhole(&window, "todo notice");
+    testing::shootUnsavedListNotice(&window, view->noticeLabel(), QStringLiteral("todo-notice"));
 }
 
 TEST(TodoScreenshot, WritesTheEmptyScreen)
