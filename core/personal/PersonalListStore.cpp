@@ -149,7 +149,7 @@ bool PersonalListBase::keepPrevious()
     if (previousKeptKey_ || !previousBytes_)
         return true;
     // A previous version that does not read either is kept with the unreadable copies.
-    const std::string base = previousUnreadable_ ? keys_.key + ".unreadable" : keys_.key + ".last-good";
+    const std::string base = previousUnreadable_ ? keys_.key + ".unreadable" : keys_.key + ".previous.kept";
     previousKeptKey_ = keepCopy(base, *previousBytes_);
     return previousKeptKey_.has_value();
 }

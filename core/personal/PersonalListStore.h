@@ -20,7 +20,7 @@
 //   why (saveFailure()); the next change and retrySave() save again, and the first save that works
 //   clears it.
 // - When the stored list could not be read, its previous version ("<key>.previous") is kept
-//   before the first save under a side key of its own ("<key>.last-good", or with the unreadable
+//   before the first save under a side key of its own ("<key>.previous.kept", or with the unreadable
 //   copies when it does not read either): the saves that follow replace "<key>.previous", and
 //   the version from before the damage must outlive them. A readable one can be restored
 //   (restorePrevious()), merged with what was added since, for as long as the run lasts.

@@ -693,6 +693,12 @@ TEST(TodoStoreFiles, TheScreenOffersThePreviousVersionOfADamagedList)
     ASSERT_TRUE(app.store->notice());
     EXPECT_TRUE(screen.view.noticeLabel()->text().contains(QStringLiteral("항목 3개")))
         << screen.view.noticeLabel()->text().toStdString();
+    // The saves to come replace the previous version: the notice names the copy that outlives
+    // them, by a name the strip does not break in two.
+    EXPECT_TRUE(screen.view.noticeLabel()->text().contains(QStringLiteral("\u201Cpel.todos.v1.previous.kept\u201D")))
+        << screen.view.noticeLabel()->text().toStdString();
+    std::ifstream keptCopy(data / "pel.todos.v1.previous.kept", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptCopy), {}), previous.encode());
     QPushButton* restore = screen.view.findChild<QPushButton*>(QStringLiteral("restorePrevious"));
     ASSERT_TRUE(restore);
     EXPECT_TRUE(restore->isVisible());
