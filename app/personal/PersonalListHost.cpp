@@ -96,8 +96,9 @@ std::optional<ListNotice> PersonalListHost::notice(const PersonalListBase& store
                                     "\u201C%2\u201D에 그대로 보관했습니다.")
                          .arg(listTitle, side);
         } else {
-            lines << QStringLiteral("저장된 %1 목록을 읽을 수 없고 따로 보관하지도 못했습니다. 원래 내용을 지키기 위해 "
-                                    "이번 실행의 변경은 저장되지 않습니다.")
+            // Not kept yet (the disk is full, the folder read-only): saving waits until it is.
+            lines << QStringLiteral("저장된 %1 목록을 읽을 수 없어 빈 목록으로 시작했습니다. 원래 파일은 그대로 두었고, "
+                                    "따로 보관할 수 있게 되면 보관한 다음에 저장합니다.")
                          .arg(listTitle);
         }
     }

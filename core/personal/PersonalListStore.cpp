@@ -88,6 +88,7 @@ void PersonalListBase::keepUnreadable(std::string reason, std::string bytes)
     } else {
         unreadable_ = std::move(reason);
         unreadableBytes_ = std::move(bytes);
+        // Where no copy can be made yet, the first save tries again and waits for it.
         copyAside();
     }
     if (const auto previous = store.data(previousKey()); previous && !store.readProblem(previousKey())) {
@@ -116,7 +117,8 @@ std::optional<std::string> PersonalListBase::freeSideKey() const
     return std::nullopt;
 }
 
-std::optional<std::string> PersonalListBase::keepCopy(const std::string& base, const std::string& bytes)
+std::optional<std::string> PersonalListBase::keepCopy(const std::string& base, const std::string& bytes,
+                                                      std::optional<std::string>& kept)
 {
     KeyValueStore& store = services_.defaults;
     for (int n = 1; n <= maxSideCopies; ++n) {
@@ -125,33 +127,36 @@ std::optional<std::string> PersonalListBase::keepCopy(const std::string& base, c
             side += "." + std::to_string(n);
         if (store.contains(side)) {
             // An earlier start kept the same bytes already; anything else there stays untouched.
-            if (store.data(side) == bytes && !store.readProblem(side))
-                return side;
+            if (store.data(side) == bytes && !store.readProblem(side)) {
+                kept = side;
+                return std::nullopt;
+            }
             continue;
         }
-        if (store.setData(side, bytes).stored() && store.data(side) == bytes)
-            return side;
+        if (KeyValueWrite written = store.setData(side, bytes); !written.stored())
+            return written.failure;
+        if (store.data(side) != bytes)
+            return "따로 보관한 내용을 다시 읽지 못했습니다.";
+        kept = side;
         return std::nullopt;
     }
-    return std::nullopt;
+    return "따로 보관할 자리가 없습니다.";
 }
 
-bool PersonalListBase::copyAside()
+std::optional<std::string> PersonalListBase::copyAside()
 {
     if (setAsideKey_ || !unreadableBytes_)
-        return true;
-    setAsideKey_ = keepCopy(keys_.key + ".unreadable", *unreadableBytes_);
-    return setAsideKey_.has_value();
+        return std::nullopt;
+    return keepCopy(keys_.key + ".unreadable", *unreadableBytes_, setAsideKey_);
 }
 
-bool PersonalListBase::keepPrevious()
+std::optional<std::string> PersonalListBase::keepPrevious()
 {
     if (previousKeptKey_ || !previousBytes_)
-        return true;
+        return std::nullopt;
     // A previous version that does not read either is kept with the unreadable copies.
     const std::string base = previousUnreadable_ ? keys_.key + ".unreadable" : keys_.key + ".previous.kept";
-    previousKeptKey_ = keepCopy(base, *previousBytes_);
-    return previousKeptKey_.has_value();
+    return keepCopy(base, *previousBytes_, previousKeptKey_);
 }
 
 std::optional<std::string> PersonalListBase::moveAside()
@@ -159,8 +164,8 @@ std::optional<std::string> PersonalListBase::moveAside()
     if (!unreadable_ || movedAside_)
         return std::nullopt;
     // The saves from here on replace "<key>.previous" one after another.
-    if (!keepPrevious())
-        return "이전 버전을 따로 보관하지 못해, 덮어쓰지 않으려고 저장을 멈췄습니다.";
+    if (const auto failure = keepPrevious())
+        return *failure + " 이전 버전을 따로 보관할 수 없어, 덮어쓰지 않으려고 저장을 멈췄습니다.";
     KeyValueStore& store = services_.defaults;
     if (!store.contains(keys_.key)) {
         // Gone meanwhile (the user took it away): nothing is left to keep from being written over.
@@ -169,8 +174,8 @@ std::optional<std::string> PersonalListBase::moveAside()
         unreadableValue_ = false;
         return std::nullopt;
     }
-    if (unreadableBytes_ && !copyAside())
-        return "읽을 수 없는 원래 목록을 따로 보관하지 못해, 덮어쓰지 않으려고 저장을 멈췄습니다.";
+    if (const auto failure = copyAside())
+        return *failure + " 읽을 수 없는 원래 목록을 따로 보관할 수 없어, 덮어쓰지 않으려고 저장을 멈췄습니다.";
     // Bytes that were read are moved onto their own copy; a value that could not be read to a
     // free side key.
     const std::optional<std::string> side = setAsideKey_ ? setAsideKey_ : freeSideKey();

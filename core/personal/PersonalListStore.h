@@ -172,14 +172,16 @@ protected:
     bool syncActive_ = false;
 
 private:
-    // Copies the bytes that did not decode to a side key; false when no copy could be made.
-    bool copyAside();
-    // Copies the previous version found beside an unreadable list to a side key of its own; false
-    // when no copy could be made.
-    bool keepPrevious();
+    // Copies the bytes that did not decode to a side key; why not, when no copy could be made.
+    std::optional<std::string> copyAside();
+    // Copies the previous version found beside an unreadable list to a side key of its own; why
+    // not, when no copy could be made.
+    std::optional<std::string> keepPrevious();
     // Stores the bytes under the first key of the family "<base>", "<base>.2", ... that holds
-    // nothing, or finds them already there; the key, or none when no copy could be made.
-    std::optional<std::string> keepCopy(const std::string& base, const std::string& bytes);
+    // nothing, or finds them already there, and sets `kept` to that key; why not, when no copy
+    // could be made.
+    std::optional<std::string> keepCopy(const std::string& base, const std::string& bytes,
+                                        std::optional<std::string>& kept);
     // Moves the unreadable value off the list's key; why not, when it cannot.
     std::optional<std::string> moveAside();
     // The first side key that holds nothing.

@@ -7,6 +7,7 @@
 #include "app/todo/TodoListView.h"
 #include "app/todo/TodoView.h"
 #include "core/calendar/Calendar.h"
+#include "core/personal/CloudKeyValueStore.h"
 #include "core/todo/TodoListStore.h"
 #include "core/todo/TodoReminders.h"
 
@@ -674,6 +675,54 @@ TEST(TodoStoreFiles, ASaveThatFailsIsSaidAndSavedOnceItCan)
     TodoApp again({}, nullptr, &folder);
     ASSERT_EQ(again.store->items().size(), 1u);
     EXPECT_EQ(again.store->items()[0].title, "새 할 일");
+}
+
+// Settings that hold a damaged to-do list and whose writes fail while `full` is set.
+class FullDiskWithADamagedList final : public KeyValueStore {
+public:
+    FullDiskWithADamagedList() { kept_.setData("pel.todos.v1", R"({"items":[)"); }
+    bool full = true;
+    std::optional<KeyValue> value(std::string_view key) const override { return kept_.value(key); }
+    KeyValueWrite setValue(std::string_view key, KeyValue value) override
+    {
+        if (full)
+            return KeyValueWrite::failed("디스크 공간이 부족합니다.");
+        return kept_.setValue(key, std::move(value));
+    }
+    void remove(std::string_view key) override { kept_.remove(key); }
+
+private:
+    InMemoryKeyValueStore kept_;
+};
+
+// A damaged list that cannot be set aside yet (the disk is full): the notice says the cause and
+// that the changes are saved once it can be kept, never that they will not be saved, and so it
+// goes once the disk has room.
+TEST(TodoStoreFiles, ADamagedListThatCannotBeKeptYetSaysWhyAndIsSavedLater)
+{
+    FullDiskWithADamagedList settings;
+    NullCloudKeyValueStore cloud;
+    testing::TodoCenter center;
+    UNNotifier notifier{center};
+    TodoListStore list(PersonalListServices{settings, cloud, notifier, {}, {}});
+    list.start(false);
+    ASSERT_TRUE(list.unreadable());
+    ASSERT_TRUE(PersonalListHost::notice(list, QStringLiteral("할 일")));
+    EXPECT_FALSE(PersonalListHost::notice(list, QStringLiteral("할 일"))->text.contains(QStringLiteral("저장되지 않습니다")))
+        << PersonalListHost::notice(list, QStringLiteral("할 일"))->text.toStdString();
+
+    list.upsert(todo("새 할 일"));
+    ASSERT_TRUE(list.saveFailure());
+    EXPECT_NE(list.saveFailure()->find("디스크 공간이 부족합니다."), std::string::npos) << *list.saveFailure();
+    const QString notice = PersonalListHost::notice(list, QStringLiteral("할 일"))->text;
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("저장하지 못했습니다 — 디스크 공간이 부족합니다."))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("저장되지 않습니다"))) << notice.toStdString();
+
+    settings.full = false;
+    list.retrySave();
+    EXPECT_FALSE(list.saveFailure());
+    EXPECT_EQ(settings.data("pel.todos.v1.unreadable"), R"({"items":[)");
+    EXPECT_EQ(settings.data("pel.todos.v1"), list.encodedEnvelope());
 }
 
 // A damaged list whose previous version reads: the screen offers that version back, with its

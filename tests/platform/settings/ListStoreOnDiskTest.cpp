@@ -254,6 +254,18 @@ TEST(ListStoreOnDisk, NothingAddedIsLostUnsaidAndWhatWasThereSurvives)
              EXPECT_EQ(contents(disk.folder() / "pel.todos.v1.unreadable"), damaged);
          },
          {"새 할 일", "또 하나"}},
+        {"a damaged list in a folder that is read-only from the start",
+         [](Disk& disk) {
+             put(disk.folder() / "pel.todos.v1", damaged);
+             put(disk.folder() / "pel.todos.v1.previous", goodList);
+             disk.setReadOnly(true);
+         },
+         "", {}, "읽기 전용", [](Disk& disk) { disk.setReadOnly(false); }, 2,
+         [](Disk& disk) {
+             EXPECT_TRUE(keptInAFile(disk.folder(), goodList));
+             EXPECT_EQ(contents(disk.folder() / "pel.todos.v1.unreadable"), damaged);
+         },
+         {"새 할 일", "또 하나"}},
         {"a damaged list and a damaged previous version",
          [](Disk& disk) {
              put(disk.folder() / "pel.todos.v1", damaged);
