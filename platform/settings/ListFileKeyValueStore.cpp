@@ -155,6 +155,12 @@ std::optional<std::string> ListFileKeyValueStore::writeFile(const std::filesyste
         struct stat current {};
         if (::lstat(path.c_str(), &current) != 0 || typeOrOwnerProblem(current.st_mode & S_IFMT, current.st_uid))
             return;
+        // Nor does it take the place of anything that is not this user's list file: the list is
+        // saved without a previous version instead.
+        if (auto problem = entryProblem(previous)) {
+            qCWarning(lcListFiles) << "not replacing" << previous.c_str() << ":" << problem->c_str();
+            return;
+        }
         ::unlink(previous.c_str());
         if (::link(path.c_str(), previous.c_str()) == 0)
             return;

@@ -22,7 +22,8 @@ namespace pelimo {
 // A damaged settings file can then not take the lists with it. A list file is written atomically
 // (a new file, flushed to disk, renamed over the old one), owner-only (0600), and the version it
 // replaces stays beside it as "<key>.previous" — only when that version is a regular file of this
-// user, so a file that could not be read never takes the place of a good previous version.
+// user, so a file that could not be read never takes the place of a good previous version, and
+// only over this user's regular file (another user's file, a link or a folder there stays).
 // "<key>.previous" can be read through the store but changes only that way.
 //
 // At construction a chosen key still found in the inner store (an older installation) moves to

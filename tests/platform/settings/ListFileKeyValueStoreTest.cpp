@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace pelimo {
 namespace {
@@ -84,6 +87,63 @@ TEST_F(ListFiles, AFileThatCannotBeReadIsNeverWrittenOver)
     store.setData("pel.todos.v1", "new");
     store.remove("pel.todos.v1");
     EXPECT_TRUE(fs::is_directory(folder() / "pel.todos.v1"));
+}
+
+// Whatever stands where the previous version goes and is not this user's list file (another
+// user's file, a link, a folder) stays as it is; the list is saved all the same.
+TEST_F(ListFiles, WhatIsNotThisUsersFileWhereThePreviousVersionGoesIsLeftAlone)
+{
+    const fs::path previous = folder() / "pel.todos.v1.previous";
+    const fs::path elsewhere = fs::path(dir_.path().toStdString()) / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> lay;
+        std::function<void()> check;
+        bool needsRoot = false;
+    };
+    const std::vector<Case> cases = {
+        {"another user's file",
+         [&] {
+             std::ofstream(previous) << "theirs";
+             ASSERT_EQ(::chown(previous.c_str(), 4242, 4242), 0);
+         },
+         [&] {
+             struct stat info {};
+             ASSERT_EQ(::lstat(previous.c_str(), &info), 0);
+             EXPECT_EQ(info.st_uid, 4242u);
+             EXPECT_EQ(contents(previous), "theirs");
+         },
+         true},
+        {"a symbolic link",
+         [&] {
+             std::ofstream(elsewhere) << "kept elsewhere";
+             fs::create_symlink(elsewhere, previous);
+         },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(previous));
+             EXPECT_EQ(contents(elsewhere), "kept elsewhere");
+         }},
+        {"a folder",
+         [&] {
+             fs::create_directories(previous);
+             std::ofstream(previous / "inside") << "kept";
+         },
+         [&] { EXPECT_EQ(contents(previous / "inside"), "kept"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        fs::remove_all(folder());
+        fs::remove(elsewhere);
+        fs::create_directories(folder());
+        c.lay();
+        ListFileKeyValueStore store(settings, folder(), {"pel.todos.v1"});
+        EXPECT_TRUE(store.setData("pel.todos.v1", "first").stored());
+        EXPECT_TRUE(store.setData("pel.todos.v1", "second").stored());
+        EXPECT_EQ(contents(folder() / "pel.todos.v1"), "second");
+        c.check();
+    }
 }
 
 // A settings file damaged before its first key reads as no keys, and the next write of any
