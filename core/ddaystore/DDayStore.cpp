@@ -29,9 +29,12 @@ void DDayStore::load()
     const auto current = defaults().data(keys().key);
     const auto legacy = defaults().data(legacyKey);
     LoadedEnvelope<DDay> loaded = loadDDayEnvelope(current, legacy);
-    // Only the current key is ever written, so only its bytes need setting aside.
+    // Only the current key is ever written, so only its bytes need setting aside; an older list
+    // that does not read stays under its own key, and the screen says so.
     if (loaded.unreadable && current)
         keepUnreadable(*loaded.unreadable, *current);
+    else if (loaded.unreadable)
+        noteUnreadableKeptAt(*loaded.unreadable, legacyKey);
 
     const Calendar cal = calendar();
     std::vector<DDay> migrated;

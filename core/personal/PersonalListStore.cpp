@@ -99,6 +99,14 @@ void PersonalListBase::keepUnreadable(std::string reason, std::string bytes)
     }
 }
 
+void PersonalListBase::noteUnreadableKeptAt(std::string reason, std::string key)
+{
+    unreadable_ = std::move(reason);
+    setAsideKey_ = std::move(key);
+    // Nothing stands in the list's own key to be moved before the first save.
+    movedAside_ = true;
+}
+
 void PersonalListBase::notePreviousRestored(std::size_t items)
 {
     restorableItems_.reset();

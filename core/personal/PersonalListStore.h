@@ -158,6 +158,9 @@ protected:
     bool persist(const std::string& bytes);
     // The stored bytes could not be read: keep them under a side key before anything is written.
     void keepUnreadable(std::string reason, std::string bytes);
+    // A list under an older key, which this version reads but never writes, could not be read: it
+    // stays there as it is, and setAsideKey() names it.
+    void noteUnreadableKeptAt(std::string reason, std::string key);
     // The number of items in stored bytes; none when they cannot be read.
     virtual std::optional<std::size_t> readableItemCount(const std::string& bytes) = 0;
     // The key of the previous version that the settings keep beside the list.

@@ -84,6 +84,24 @@ TEST_F(DDayStoreTest, LegacyListIsReadAndRewrittenOnlyWhenMigrationChangedIt)
     EXPECT_EQ(written.envelope.items, store->items());
 }
 
+// An older list that does not read is said, left as it is under its own key, and never written
+// over, also once the new list is saved.
+TEST_F(DDayStoreTest, AnUnreadableLegacyListIsSaidAndLeftAsItIs)
+{
+    const std::string damaged = R"([{"title":"no id"})";
+    defaults.setData("pel.ddays.v1", damaged);
+    auto store = open();
+    EXPECT_TRUE(store->items().empty());
+    ASSERT_TRUE(store->unreadable());
+    EXPECT_EQ(store->setAsideKey(), "pel.ddays.v1");
+
+    store->upsert(dday(idB, "새 디데이", at(seoul(), 2026, 6, 1)));
+    EXPECT_FALSE(store->saveFailure());
+    EXPECT_TRUE(store->unreadable()) << "the notice stays for the run";
+    EXPECT_EQ(defaults.data("pel.ddays.v1"), damaged);
+    EXPECT_EQ(open()->items().size(), 1u);
+}
+
 TEST_F(DDayStoreTest, UnreadableCurrentListIsSetAsideAndTheLegacyListNotUsedInstead)
 {
     const std::string damaged = R"({"items":[{"title":"no id"}],"schemaVersion":1,"tombstones":{}})";
