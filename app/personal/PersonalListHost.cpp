@@ -41,10 +41,14 @@ PersonalListHost::PersonalListHost(PersonalListBase& store, AppServices& service
     runningTimer_->setInterval(runningNoteIntervalMs);
     connect(runningTimer_, &QTimer::timeout, this, [this] { store_.noteRunning(); });
     runningTimer_->start();
+    // A save that failed is tried once more on the way out: room made since the last retry keeps
+    // the changes. Does nothing while the last save worked.
     if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { store_.noteRunning(); });
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            store_.noteRunning();
+            store_.retrySave();
+        });
 
-    // Does nothing while the last save worked.
     saveRetryTimer_ = new QTimer(this);
     saveRetryTimer_->setInterval(saveRetryIntervalMs);
     connect(saveRetryTimer_, &QTimer::timeout, this, [this] { store_.retrySave(); });

@@ -667,8 +667,9 @@ TEST(TodoStoreFiles, ASaveThatFailsIsSaidAndSavedOnceItCan)
     EXPECT_TRUE(screen.view.noticeLabel()->text().startsWith(QStringLiteral("저장하지 못했습니다 — ")))
         << screen.view.noticeLabel()->text().toStdString();
 
+    // Room is made and the application quits before the next retry: the way out saves.
     std::filesystem::remove(data);
-    app.store->list().retrySave();
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
     EXPECT_FALSE(app.store->notice());
     EXPECT_FALSE(screen.view.noticeLabel()->isVisible());
 
