@@ -15,6 +15,7 @@
 #include "core/settings/InMemoryKeyValueStore.h"
 #include "core/todo/TodoListStore.h"
 #include "tests/support/FormProbes.h"
+#include "tests/support/FullDiskSettings.h"
 #include "tests/support/PelimoApplication.h"
 
 #include <QApplication>
@@ -182,28 +183,11 @@ TEST_F(BackupSheets, AMergeAddsAndCanBeUndone)
     EXPECT_FALSE(sheet->canUndo());
 }
 
-// Settings whose writes fail the way a full disk does, while `full` is set.
-class FullDisk final : public KeyValueStore {
-public:
-    bool full = false;
-    std::optional<KeyValue> value(std::string_view key) const override { return kept_.value(key); }
-    KeyValueWrite setValue(std::string_view key, KeyValue value) override
-    {
-        if (full)
-            return KeyValueWrite::failed("디스크 공간이 부족합니다.");
-        return kept_.setValue(key, std::move(value));
-    }
-    void remove(std::string_view key) override { kept_.remove(key); }
-
-private:
-    InMemoryKeyValueStore kept_;
-};
-
 // An import into a list that cannot be saved shows its items, and its result says they are not
 // saved yet instead of reading as done.
 TEST_F(BackupSheets, AnImportIntoAListThatCannotBeSavedSaysSo)
 {
-    FullDisk disk;
+    testing::FullDiskSettings disk;
     TodoListStore list(PersonalListServices{disk, PersonalListHost::cloud(), model->notifier(), {}, {}});
     list.start(false);
     FeatureRegistry fullRegistry;

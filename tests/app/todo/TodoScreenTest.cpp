@@ -1,5 +1,6 @@
 #include "tests/app/todo/TodoFixture.h"
 #include "tests/support/FormProbes.h"
+#include "tests/support/FullDiskSettings.h"
 
 #include "app/personal/PersonalListHost.h"
 
@@ -678,30 +679,13 @@ TEST(TodoStoreFiles, ASaveThatFailsIsSaidAndSavedOnceItCan)
     EXPECT_EQ(again.store->items()[0].title, "새 할 일");
 }
 
-// Settings that hold a damaged to-do list and whose writes fail while `full` is set.
-class FullDiskWithADamagedList final : public KeyValueStore {
-public:
-    FullDiskWithADamagedList() { kept_.setData("pel.todos.v1", R"({"items":[)"); }
-    bool full = true;
-    std::optional<KeyValue> value(std::string_view key) const override { return kept_.value(key); }
-    KeyValueWrite setValue(std::string_view key, KeyValue value) override
-    {
-        if (full)
-            return KeyValueWrite::failed("디스크 공간이 부족합니다.");
-        return kept_.setValue(key, std::move(value));
-    }
-    void remove(std::string_view key) override { kept_.remove(key); }
-
-private:
-    InMemoryKeyValueStore kept_;
-};
-
 // A damaged list that cannot be set aside yet (the disk is full): the notice says the cause and
 // that the changes are saved once it can be kept, never that they will not be saved, and so it
 // goes once the disk has room.
 TEST(TodoStoreFiles, ADamagedListThatCannotBeKeptYetSaysWhyAndIsSavedLater)
 {
-    FullDiskWithADamagedList settings;
+    testing::FullDiskSettings settings(true);
+    settings.held.setData("pel.todos.v1", R"({"items":[)");
     NullCloudKeyValueStore cloud;
     testing::TodoCenter center;
     UNNotifier notifier{center};

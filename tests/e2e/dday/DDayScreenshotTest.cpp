@@ -12,6 +12,7 @@
 #include "core/inbox/InboxAccess.h"
 #include "core/store/LocalStore.h"
 #include "tests/app/dday/DDayFixture.h"
+#include "tests/support/FullDiskSettings.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
@@ -232,23 +233,13 @@ TEST_F(DDayScreenshot, WritesTheScreenAndTheEditorInItsThreeModes)
     ASSERT_TRUE(window.grab().toImage().save(file(QStringLiteral("/dday-screen-empty"))));
 }
 
-// Keeps what it was given and refuses every write, as a full disk does.
-class RefusingStore final : public KeyValueStore {
-public:
-    std::optional<KeyValue> value(std::string_view key) const override { return held.value(key); }
-    KeyValueWrite setValue(std::string_view, KeyValue) override { return KeyValueWrite::failed("디스크 공간이 부족합니다."); }
-    void remove(std::string_view) override {}
-
-    InMemoryKeyValueStore held;
-};
-
 // A damaged list whose previous version reads, on a disk that takes no writes: the strip over the
 // list says the save failed and why, and offers the previous version, all of it in sight.
 TEST_F(DDayScreenshot, TheNoticeStripWhenTheListCannotBeSaved)
 {
     now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     addSamples();
-    RefusingStore disk;
+    testing::FullDiskSettings disk(true);
     disk.held.setValue("pel.ddays.v2.previous", *defaults.value("pel.ddays.v2"));
     disk.held.setData("pel.ddays.v2", R"({"items":[)");
     auto damaged = std::make_shared<DDayStore>(
