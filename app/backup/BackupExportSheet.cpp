@@ -106,7 +106,7 @@ BackupExportSheet::BackupExportSheet(BackupLists& lists, QThreadPool* pool, QWid
     column->addLayout(warning);
 
     error_ = SheetParts::caption(QString(), 12, this);
-    error_->setStyleSheet(QStringLiteral("color: #d70015;"));
+    SheetParts::paintFailure(error_);
     error_->setObjectName(QStringLiteral("exportError"));
     saved_ = SheetParts::caption(QString(), 12, this);
     saved_->setWordWrap(false);

@@ -728,7 +728,7 @@ void BackupImportSheet::rebuildRows()
                     .arg(QString::fromStdString(*failure)),
                 12, parent);
             unsaved->setObjectName(QStringLiteral("unsavedList"));
-            unsaved->setStyleSheet(QStringLiteral("color: #d70015;"));
+            SheetParts::paintFailure(unsaved);
             resultsColumn_->addWidget(unsaved);
         }
     }

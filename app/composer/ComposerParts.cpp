@@ -90,22 +90,6 @@ QPushButton* secondaryButton(const QString& text, QWidget* parent)
 
 } // namespace
 
-QColor failureRed()
-{
-    return QColor(0xd7, 0x26, 0x26);
-}
-
-void paintFailureRed(QWidget* widget)
-{
-    // The deep red hardly reads on the dark palette: there the system's lighter red.
-    Theme::follow(widget, [widget] {
-        const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, dark ? SheetParts::red() : failureRed());
-        widget->setPalette(palette);
-    });
-}
-
 QLabel* sizedLabel(const QString& text, QWidget* parent, qreal size, bool bold, bool secondary)
 {
     auto* label = new QLabel(text, parent);
@@ -155,7 +139,7 @@ AttachmentRow::AttachmentRow(QWidget* parent)
     QFont small = badLine_->font();
     small.setPointSizeF(11);
     badLine_->setFont(small);
-    paintFailureRed(badLine_);
+    SheetParts::paintFailure(badLine_);
     emptyColumn->addWidget(badLine_);
     linkEntry_->hide();
     badLine_->hide();
@@ -246,7 +230,7 @@ void AttachmentRow::update()
     // A failure in red; everything else in the secondary colour of the current theme (a label
     // draws its text in its foreground role).
     if (failed)
-        paintFailureRed(text_);
+        SheetParts::paintFailure(text_);
     text_->setForegroundRole(failed ? QPalette::WindowText : QPalette::PlaceholderText);
     text_->setWordWrap(failed);
     text_->setMaximumHeight(failed ? text_->fontMetrics().lineSpacing() * 2 + 2 : QWIDGETSIZE_MAX);

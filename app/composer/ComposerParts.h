@@ -24,10 +24,6 @@ namespace pelimo {
 
 class ImageLoader;
 
-// The red of failures on the operator's sheets and screens.
-QColor failureRed();
-// Draws the widget's text (its WindowText role) in that red.
-void paintFailureRed(QWidget* widget);
 // A plain-text label at `size` points, bold or not, optionally in the secondary colour.
 QLabel* sizedLabel(const QString& text, QWidget* parent, qreal size, bool bold = false, bool secondary = false);
 

@@ -193,7 +193,7 @@ ComposerSheet::ComposerSheet(Deps deps, QWidget* parent)
 
     error_ = plain({}, this);
     error_->setWordWrap(true);
-    paintFailureRed(error_);
+    SheetParts::paintFailure(error_);
     error_->hide();
     column->addWidget(error_);
     column->addWidget(SheetParts::divider(this));

@@ -78,7 +78,7 @@ RemindSheet::RemindSheet(RemindBackend* backend, ReminderText reminderText, QWid
     body_->setFixedHeight(84);
     error_ = sizedLabel({}, form, 12);
     error_->setWordWrap(true);
-    paintFailureRed(error_);
+    SheetParts::paintFailure(error_);
     error_->hide();
     fc->addWidget(heading_);
     fc->addWidget(title_);

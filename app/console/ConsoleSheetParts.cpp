@@ -1,5 +1,6 @@
 #include "app/console/ConsoleSheetParts.h"
 
+#include "app/sheets/SheetParts.h"
 #include "app/style/Palette.h"
 
 #include <QDialog>
@@ -70,10 +71,7 @@ QLabel* makeMessage(QDialog* sheet)
     label->setWordWrap(true);
     label->setFixedWidth(width - 40);
     label->setFont(sized(sheet->font(), 12));
-    QPalette palette = label->palette();
-    // The system red: bright enough to read on the dark palette's sheet as well as the light one.
-    palette.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
-    label->setPalette(palette);
+    SheetParts::paintFailure(label);
     label->hide();
     return label;
 }

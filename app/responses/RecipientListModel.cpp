@@ -2,6 +2,7 @@
 
 #include "app/common/QtText.h"
 #include "app/composer/ComposerParts.h"
+#include "app/sheets/SheetParts.h"
 #include "app/style/FocusRing.h"
 #include "app/style/Palette.h"
 #include "app/style/SymbolIcons.h"
@@ -23,7 +24,7 @@ QColor toneColor(int tone, const QPalette& palette)
     case RecipientRows::Tone::orange:
         return QColor(0xe0, 0x83, 0x1a);
     case RecipientRows::Tone::red:
-        return failureRed();
+        return SheetParts::failureRed();
     case RecipientRows::Tone::secondary:
         break;
     }

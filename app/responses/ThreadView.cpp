@@ -190,7 +190,7 @@ ThreadView::ThreadView(Deps deps, QWidget* parent)
     cc->addLayout(controls);
     error_ = plain({}, composer);
     error_->setWordWrap(true);
-    paintFailureRed(error_);
+    SheetParts::paintFailure(error_);
     cc->addWidget(error_);
     column->addWidget(composer);
 

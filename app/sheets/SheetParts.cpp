@@ -7,6 +7,7 @@
 #include "app/style/SymbolIcons.h"
 #include "app/style/Theme.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -125,6 +126,21 @@ QColor orange()
 QColor red()
 {
     return QColor::fromRgbF(1.0f, 0.231f, 0.188f);
+}
+
+QColor failureRed()
+{
+    return QColor(0xd7, 0x26, 0x26);
+}
+
+void paintFailure(QWidget* widget)
+{
+    Theme::follow(widget, [widget] {
+        const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, dark ? red() : failureRed());
+        widget->setPalette(palette);
+    });
 }
 
 namespace {

@@ -48,6 +48,11 @@ QFrame* divider(QWidget* parent);
 // The system's orange and red, as the status blocks and error lines use them.
 QColor orange();
 QColor red();
+// The deep red of a failure line on the light palette.
+QColor failureRed();
+// Draws the widget's text (its WindowText role) as a failure: the deep red on the light palette,
+// the system's lighter red on the dark one, where the deep red hardly reads; it follows the theme.
+void paintFailure(QWidget* widget);
 
 // The scroll area around a sheet's form: no frame, no sideways scrolling, the form as wide as the
 // sheet. It asks for the form's whole height, so a sheet is as tall as its form where the screen
