@@ -46,6 +46,17 @@ protected:
         ASSERT_TRUE(waitFor([&] { return hub->poller()->primed(); }));
     }
 
+    // Shows the classroom's console, as a click on its sidebar row does, and waits for it to load.
+    MyChannelStore* openClassroom()
+    {
+        auto* store = console->registry.find<MyChannelStore>();
+        if (!store)
+            return nullptr;
+        model->feed()->setSelection(SidebarItem::myChannel(classroom.id));
+        model->feed()->handleSelectionChange(); // what the window does on a new selection
+        return waitFor([&] { return store->channel() && !store->loading(); }) ? store : nullptr;
+    }
+
     std::vector<std::string> delivered() const
     {
         std::vector<std::string> ids;
@@ -153,12 +164,9 @@ TEST_F(ConsoleModuleTest, LogOutWithASubscribedChannelSelectedKeepsIt)
 TEST_F(ConsoleModuleTest, SelectingAnOperatedChannelLoadsItAndAGoneChannelShowsTheNotice)
 {
     signIn();
-    MyChannelStore* store = console->registry.find<MyChannelStore>();
+    MyChannelStore* store = openClassroom();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(hub->channel(), store);
-    model->feed()->setSelection(SidebarItem::myChannel(classroom.id));
-    model->feed()->handleSelectionChange(); // what the window does on a new selection
-    ASSERT_TRUE(waitFor([&] { return store->channel() && !store->loading(); }));
     EXPECT_EQ(store->appId(), classroom.id);
     EXPECT_EQ(store->channel()->name, "3학년 2반");
 
@@ -175,11 +183,8 @@ TEST_F(ConsoleModuleTest, SelectingAnOperatedChannelLoadsItAndAGoneChannelShowsT
 TEST_F(ConsoleModuleTest, AnExpiredSessionSignsOutAtOnceAndSaysSo)
 {
     signIn();
-    MyChannelStore* store = console->registry.find<MyChannelStore>();
+    MyChannelStore* store = openClassroom();
     ASSERT_NE(store, nullptr);
-    model->feed()->setSelection(SidebarItem::myChannel(classroom.id));
-    model->feed()->handleSelectionChange();
-    ASSERT_TRUE(waitFor([&] { return store->channel() && !store->loading(); }));
 
     service.expireSessions(account.id);
     wait(store->refresh(AutoRefresh::RefreshScope::focus));
@@ -200,11 +205,8 @@ TEST_F(ConsoleModuleTest, AnExpiredSessionSignsOutAtOnceAndSaysSo)
 TEST_F(ConsoleModuleTest, AddingACodeRefreshesTheOperatedChannelOnShow)
 {
     signIn();
-    MyChannelStore* store = console->registry.find<MyChannelStore>();
+    MyChannelStore* store = openClassroom();
     ASSERT_NE(store, nullptr);
-    model->feed()->setSelection(SidebarItem::myChannel(classroom.id));
-    model->feed()->handleSelectionChange();
-    ASSERT_TRUE(waitFor([&] { return store->channel() && !store->loading(); }));
     store->setScreen(ConsoleScreen::members());
     const std::size_t before = store->subscribers().size();
 

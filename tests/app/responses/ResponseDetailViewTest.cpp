@@ -65,6 +65,18 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !view->loading(); }));
     }
 
+    // Shows a thread screen over the stand-in, `size` when given; no thread is opened yet.
+    void showThreadView(QSize size = {})
+    {
+        ThreadView::Deps deps;
+        deps.backend = backend.get();
+        deps.defaults = &defaults;
+        thread = std::make_unique<ThreadView>(std::move(deps));
+        if (size.isValid())
+            thread->resize(size);
+        thread->show();
+    }
+
     standin::Service service;
     QThreadPool pool;
     InMemoryKeyValueStore defaults;
@@ -227,12 +239,7 @@ TEST(ResponseCsvFolder, DownloadsOrHome)
 TEST_F(ResponsesTest, ThreadFollowUpTogglesAndSend)
 {
     backend->threadSubscription = seed.subscriptionIds[0];
-    ThreadView::Deps deps;
-    deps.backend = backend.get();
-    deps.defaults = &defaults;
-    thread = std::make_unique<ThreadView>(std::move(deps));
-    thread->resize(640, 560);
-    thread->show();
+    showThreadView(QSize(640, 560));
     thread->setThread(seed.messageId, seed.subscriptionIds[0]);
     thread->setThread(seed.messageId, seed.subscriptionIds[0]);
     ASSERT_TRUE(waitFor([&] { return !backend->threadLoading() && thread->shownTurns() == 1; }));
@@ -280,12 +287,7 @@ TEST_F(ResponsesTest, ThreadFollowUpTogglesAndSend)
 TEST_F(ResponsesTest, ThreadShowsWhenTheMemberAnsweredBesideTheAnswer)
 {
     backend->threadSubscription = seed.subscriptionIds[0];
-    ThreadView::Deps deps;
-    deps.backend = backend.get();
-    deps.defaults = &defaults;
-    thread = std::make_unique<ThreadView>(std::move(deps));
-    thread->resize(640, 560);
-    thread->show();
+    showThreadView(QSize(640, 560));
     thread->setThread(seed.messageId, seed.subscriptionIds[0]);
     ASSERT_TRUE(waitFor([&] { return !backend->threadLoading() && thread->shownTurns() == 1; }));
     const std::optional<ConsoleThreadReply>& reply = backend->threadTurns().front().reply;
@@ -312,11 +314,7 @@ TEST_F(ResponsesTest, ThreadShowsWhenTheMemberAnsweredBesideTheAnswer)
 TEST_F(ResponsesTest, FollowUpQuotaShowsTheFixedText)
 {
     backend->threadSubscription = seed.subscriptionIds[1];
-    ThreadView::Deps deps;
-    deps.backend = backend.get();
-    deps.defaults = &defaults;
-    thread = std::make_unique<ThreadView>(std::move(deps));
-    thread->show();
+    showThreadView();
     service.failNext("POST", "/v1/console/applications/" + seed.channelId + "/messages", 1,
                      standin::Response::error(429, "quota_exceeded", "Daily quota exceeded"));
     thread->editor()->setPlainText(QStringLiteral("마무리합니다"));
@@ -349,12 +347,7 @@ TEST_F(ResponsesTest, LongThreadRefreshKeepsTheGuiThreadFree)
         m.deliveries = {standin::Delivery::to(sub)};
         service.addMessage(m);
     }
-    ThreadView::Deps deps;
-    deps.backend = backend.get();
-    deps.defaults = &defaults;
-    thread = std::make_unique<ThreadView>(std::move(deps));
-    thread->resize(640, 700);
-    thread->show();
+    showThreadView(QSize(640, 700));
     thread->setThread(seed.messageId, sub);
     ASSERT_TRUE(waitFor([&] { return !backend->threadLoading() && thread->shownTurns() == 200; }));
 
